@@ -1,0 +1,245 @@
+#include "camera/camera_control.h"
+
+#include <array>
+
+#include "camera/capture_system_factory.h"
+#include "model/feature_table.h"
+
+namespace lumora::camera {
+namespace {
+
+// The four properties of one standard control, as member operations of TFCamera.
+struct ControlGroup {
+  int32_t (TFCamera::*get)();
+  void (TFCamera::*set)(int32_t);
+  bool (TFCamera::*getAuto)();
+  void (TFCamera::*setAuto)(bool);
+  TFRange (TFCamera::*range)();
+  bool (TFCamera::*supported)();
+};
+
+#define LUMORA_GROUP(Name)                                                            \
+  ControlGroup {                                                                      \
+    &TFCamera::Name, &TFCamera::Set##Name, &TFCamera::Name##Auto,                     \
+        &TFCamera::Set##Name##Auto, &TFCamera::Name##Range, &TFCamera::Name##Supported \
+  }
+
+// Feature numbers 1..17, in the order of the feature table.
+const std::array<ControlGroup, model::kRowFeatureCount> kGroups{{
+    LUMORA_GROUP(BacklightCompensation), LUMORA_GROUP(Brightness), LUMORA_GROUP(ColorEnable),
+    LUMORA_GROUP(Contrast),   LUMORA_GROUP(Exposure),   LUMORA_GROUP(Focus),
+    LUMORA_GROUP(Gain),       LUMORA_GROUP(Gamma),      LUMORA_GROUP(Hue),
+    LUMORA_GROUP(Iris),       LUMORA_GROUP(Pan),        LUMORA_GROUP(Roll),
+    LUMORA_GROUP(Saturation), LUMORA_GROUP(Sharpness),  LUMORA_GROUP(Tilt),
+    LUMORA_GROUP(WhiteBalance), LUMORA_GROUP(Zoom),
+}};
+
+#undef LUMORA_GROUP
+
+const ControlGroup* GroupOf(int feature) {
+  if (feature < 1 || feature > model::kRowFeatureCount) return nullptr;
+  return &kGroups[feature - 1];
+}
+
+}  // namespace
+
+CameraControl::CameraControl(CameraAccessSettings settings) : settings_(std::move(settings)) {}
+
+CameraControl::~CameraControl() = default;
+
+void CameraControl::OpenCameraAccess() {
+  std::shared_ptr<capture::CaptureSystem> system =
+      settings_.OpenSystem ? settings_.OpenSystem() : OpenCaptureSystemFromEnvironment();
+  backendName_ = system ? system->BackendName() : std::string();
+  CameraSettings cs;
+  cs.System = std::move(system);
+  cs.Filter = settings_.Filter;
+  cs.Arguments = settings_.Arguments;
+  cs.Debug = settings_.Debug;
+  cs.Presenter = settings_.Presenter;
+  SharedCamera_ = std::make_unique<TFCamera>(std::move(cs));
+  CameraDeviceList_ = SharedCamera_->Devices();
+}
+
+void CameraControl::CloseCameraAccess() { SharedCamera_.reset(); }
+
+void CameraControl::SetPropertyDialogPresenter(PropertyDialogPresenter* presenter) {
+  settings_.Presenter = presenter;
+  if (SharedCamera_) SharedCamera_->SetPropertyDialogPresenter(presenter);
+}
+
+std::string CameraControl::GetCameraIdentity(int cam, int kind) const {
+  if (cam < 0 || cam >= GetCameraCount()) return "NIL - Driver error";
+  const TFVideoCaptureDevice& d = CameraDeviceList_[cam];
+  switch (kind) {
+    case 1: return d.Name;
+    case 2: return d.Path;
+    case 3: return d.Description;
+    default: return {};
+  }
+}
+
+TFCamera* CameraControl::Select(int cam) {
+  if (!SharedCamera_ || cam < 0 || cam >= GetCameraCount()) return nullptr;
+  const std::string& name = CameraDeviceList_[cam].Name;
+  if (name.empty()) return nullptr;
+  SharedCamera_->SetDeviceName(name);
+  return SharedCamera_.get();
+}
+
+void CameraControl::CameraTrace(const std::string& line) {
+  // Kept off every visible channel; with "-trace" it joins the camera's own trace lines.
+  if (SharedCamera_) SharedCamera_->Logme(line);
+}
+
+bool CameraControl::IsCameraConfigurable(int cam, const std::string& callerName, bool trace) {
+  if (trace) CameraTrace("IsCameraConfigurable called by " + callerName);
+  bool any = false;
+  try {
+    for (int f = 1; f <= model::kRowFeatureCount; ++f)
+      if (IsFeatureSupported(cam, f)) any = true;
+  } catch (const std::exception& e) {
+    if (trace) CameraTrace(std::string("IsCameraConfigurable: ") + e.what());
+    return false;
+  }
+  return any;
+}
+
+bool CameraControl::IsFeatureSupported(int cam, int feature) {
+  TFCamera* c = Select(cam);
+  if (!c) return false;
+  if (const ControlGroup* g = GroupOf(feature)) return (c->*g->supported)();
+  if (feature == model::kFeatureFrequency) return c->PowerLineFrequencySupported();
+  return feature == model::kFeatureLowLight;
+}
+
+TFRange CameraControl::RangeOf(TFCamera& camera, int feature) {
+  return (camera.*GroupOf(feature)->range)();
+}
+
+bool CameraControl::IsFeatureAutoCapable(int cam, int feature) {
+  TFCamera* c = Select(cam);
+  if (!c || !GroupOf(feature)) return false;
+  const TFRange r = RangeOf(*c, feature);
+  return r.Auto && r.Manual;
+}
+
+int32_t CameraControl::GetFeatureValue(int cam, int feature) {
+  TFCamera* c = Select(cam);
+  if (!c) return -1;
+  if (const ControlGroup* g = GroupOf(feature)) return (c->*g->get)();
+  if (feature == model::kFeatureFrequency)
+    return c->PowerLineFrequency() == TFPowerLineFrequency::Pf50Hz ? 50 : 60;
+  if (feature == model::kFeatureLowLight)
+    return c->AutoExposurePriority_aka_LowLightComp() == 1 ? 1 : 0;
+  return -1;
+}
+
+bool CameraControl::SetFeatureValue(int cam, int feature, int32_t value) {
+  try {
+    TFCamera* c = Select(cam);
+    if (!c) return false;
+    if (const ControlGroup* g = GroupOf(feature)) {
+      (c->*g->set)(value);
+    } else if (feature == model::kFeatureFrequency) {
+      try {
+        c->SetPowerLineFrequency(value == 50 ? TFPowerLineFrequency::Pf50Hz
+                                             : TFPowerLineFrequency::Pf60Hz);
+      } catch (const std::exception&) {
+        // The camera refuses that frequency: switch flicker compensation off instead.
+        c->SetPowerLineFrequency(TFPowerLineFrequency::PfUnknown);
+      }
+    } else if (feature == model::kFeatureLowLight) {
+      try {
+        c->SetAutoExposurePriority_aka_LowLightComp(value == 1 ? 1 : 0);
+      } catch (const std::exception&) {
+        // A camera without the control is not an error for the user.
+      }
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CameraControl::GetFeatureAuto(int cam, int feature) {
+  TFCamera* c = Select(cam);
+  if (!c) return false;
+  if (const ControlGroup* g = GroupOf(feature)) return (c->*g->getAuto)();
+  return false;
+}
+
+void CameraControl::SetFeatureAuto(int cam, int feature, bool automatic) {
+  if (TFCamera* c = Select(cam)) {
+    if (const ControlGroup* g = GroupOf(feature)) (c->*g->setAuto)(automatic);
+  }
+  if (automatic) {
+    CameraTrace("Sleep 50 " + std::to_string(feature));
+    // Drivers need a moment before the automatic value settles.
+    (settings_.Clock ? *settings_.Clock : platform::SystemClock()).SleepMs(50);
+  }
+  if (settings_.Pump) settings_.Pump->ProcessMessages();
+}
+
+int32_t CameraControl::GetFeatureMin(int cam, int feature) {
+  TFCamera* c = Select(cam);
+  if (!c || !GroupOf(feature)) return -1;
+  return RangeOf(*c, feature).Min;
+}
+
+int32_t CameraControl::GetFeatureMax(int cam, int feature) {
+  TFCamera* c = Select(cam);
+  if (!c || !GroupOf(feature)) return -1;
+  return RangeOf(*c, feature).Max;
+}
+
+int32_t CameraControl::GetFeatureStep(int cam, int feature) {
+  TFCamera* c = Select(cam);
+  if (!c || !GroupOf(feature)) return -1;
+  return RangeOf(*c, feature).Delta;
+}
+
+int32_t CameraControl::GetPowerLineHz(int cam) {
+  TFCamera* c = Select(cam);
+  if (!c) return 60;
+  return c->PowerLineFrequency() == TFPowerLineFrequency::Pf50Hz ? 50 : 60;
+}
+
+void CameraControl::SetPowerLineHz(int cam, int32_t hz) {
+  TFCamera* c = Select(cam);
+  if (!c) return;
+  c->SetPowerLineFrequency(hz == 50 ? TFPowerLineFrequency::Pf50Hz : TFPowerLineFrequency::Pf60Hz);
+}
+
+void CameraControl::ResetFeaturesToDefaults(int cam) {
+  TFCamera* c = Select(cam);
+  if (!c) return;
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    const ControlGroup* g = GroupOf(f);
+    if (!(c->*g->supported)()) continue;
+    (c->*g->set)((c->*g->range)().Default);
+  }
+}
+
+void CameraControl::ShowCameraSystemDialog(int cam) {
+  try {
+    if (TFCamera* c = Select(cam)) c->ShowPropertyDialog();
+  } catch (const std::exception& e) {
+    CameraTrace(std::string("ShowCameraSystemDialog: ") + e.what());
+  }
+}
+
+bool SetFeatureToValue(CameraControl& cameras, int activeCam, int32_t SValue,
+                       int32_t FEATURENUMBER) {
+  if (SValue < cameras.GetFeatureMin(activeCam, FEATURENUMBER) ||
+      SValue > cameras.GetFeatureMax(activeCam, FEATURENUMBER))
+    return false;
+  cameras.SetFeatureValue(activeCam, FEATURENUMBER, SValue);
+  return true;
+}
+
+int32_t GetValueFromFeature(CameraControl& cameras, int activeCam, int32_t FEATURENUMBER) {
+  return cameras.GetFeatureValue(activeCam, FEATURENUMBER);
+}
+
+}  // namespace lumora::camera

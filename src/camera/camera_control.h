@@ -1,0 +1,84 @@
+// The program-level camera routines: one shared TFCamera and the device list read at start,
+// with every feature of every camera addressed by camera index and feature number.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/fcamera.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+
+namespace lumora::camera {
+
+struct CameraAccessSettings {
+  DeviceFilter Filter = DeviceFilter::Desktop;
+  std::vector<std::string> Arguments;  // command line without the program name
+  platform::DebugOutput* Debug = nullptr;
+  platform::Clock* Clock = nullptr;      // null: the system clock
+  platform::EventPump* Pump = nullptr;   // null: no events to run
+  PropertyDialogPresenter* Presenter = nullptr;
+  // Opens the capture backend; empty: chosen from the environment (LUMORA_SIM, else V4L2).
+  std::function<std::shared_ptr<capture::CaptureSystem>()> OpenSystem;
+};
+
+class CameraControl {
+ public:
+  explicit CameraControl(CameraAccessSettings settings);
+  ~CameraControl();
+
+  // Creates the shared camera and reads the device list once. Errors propagate.
+  void OpenCameraAccess();
+  // Destroys the shared camera; the list stays until the next open.
+  void CloseCameraAccess();
+  bool IsOpen() const { return SharedCamera_ != nullptr; }
+
+  int GetCameraCount() const { return static_cast<int>(CameraDeviceList_.size()); }
+  // Kind 1 name, 2 path, 3 description, other kinds ""; "NIL - Driver error" for a bad index.
+  std::string GetCameraIdentity(int cameraIndex, int kind) const;
+  const TFVideoCaptureDevices& CameraDeviceList() const { return CameraDeviceList_; }
+  // The one camera object; null while access is closed.
+  TFCamera* SharedCamera() { return SharedCamera_.get(); }
+  // The backend chosen at the last open ("v4l2", "simulated"), for diagnostics.
+  const std::string& BackendName() const { return backendName_; }
+
+  void SetPropertyDialogPresenter(PropertyDialogPresenter* presenter);
+
+  // Camera routines. Errors of the camera layer propagate unless noted.
+  bool IsCameraConfigurable(int cam, const std::string& callerName, bool trace);  // caught
+  bool IsFeatureSupported(int cam, int feature);
+  bool IsFeatureAutoCapable(int cam, int feature);
+  int32_t GetFeatureValue(int cam, int feature);
+  bool SetFeatureValue(int cam, int feature, int32_t value);  // caught
+  bool GetFeatureAuto(int cam, int feature);
+  void SetFeatureAuto(int cam, int feature, bool automatic);
+  int32_t GetFeatureMin(int cam, int feature);
+  int32_t GetFeatureMax(int cam, int feature);
+  int32_t GetFeatureStep(int cam, int feature);
+  int32_t GetPowerLineHz(int cam);
+  void SetPowerLineHz(int cam, int32_t hz);
+  void ResetFeaturesToDefaults(int cam);
+  void ShowCameraSystemDialog(int cam);  // caught
+
+ private:
+  // Makes camera `cam` current; null when it is absent (no name, bad index, access closed).
+  TFCamera* Select(int cam);
+  TFRange RangeOf(TFCamera& camera, int feature);
+  void CameraTrace(const std::string& line);
+
+  CameraAccessSettings settings_;
+  std::unique_ptr<TFCamera> SharedCamera_;
+  TFVideoCaptureDevices CameraDeviceList_;
+  std::string backendName_;
+};
+
+// The checked write and the read of a feature of the active camera, shared by both windows.
+// Writes only when SValue lies within the feature's minimum and maximum (signed).
+bool SetFeatureToValue(CameraControl& cameras, int activeCam, int32_t SValue,
+                       int32_t FEATURENUMBER);
+int32_t GetValueFromFeature(CameraControl& cameras, int activeCam, int32_t FEATURENUMBER);
+
+}  // namespace lumora::camera

@@ -1,0 +1,72 @@
+// A bound capture device and the control interfaces it hands out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/capture/property_ids.h"
+#include "camera/capture/result_codes.h"
+
+namespace lumora::capture {
+
+// Get/set of value and flags and the range of one property id; the same operations serve the
+// video-processing amplifier and the camera-control interface.
+class ControlInterface {
+ public:
+  virtual ~ControlInterface() = default;
+  virtual HRESULT Get(int32_t property, int32_t& value, int32_t& flags) = 0;
+  virtual HRESULT Set(int32_t property, int32_t value, int32_t flags) = 0;
+  virtual HRESULT GetRange(int32_t property, int32_t& min, int32_t& max, int32_t& step,
+                           int32_t& defaultValue, int32_t& capsFlags) = 0;
+};
+
+// Driver property sets addressed by GUID and id, with a raw data buffer.
+class KsPropertySet {
+ public:
+  virtual ~KsPropertySet() = default;
+  // `returned` receives the number of bytes the driver wrote (or needs).
+  virtual HRESULT Get(const Guid& set, uint32_t id, uint8_t* data, uint32_t size,
+                      uint32_t& returned) = 0;
+  virtual HRESULT Set(const Guid& set, uint32_t id, const uint8_t* data, uint32_t size) = 0;
+};
+
+// One control of the device as its own settings dialog shows it: every control the driver
+// offers, not only the nineteen features.
+struct DeviceControl {
+  enum class Kind { Integer, Boolean, Menu, Button, Other };
+  uint32_t Id = 0;
+  std::string Name;
+  Kind Type = Kind::Integer;
+  int64_t Min = 0;
+  int64_t Max = 0;
+  int64_t Step = 1;
+  int64_t Default = 0;
+  int64_t Value = 0;
+  bool ReadOnly = false;
+  bool Inactive = false;  // governed by an automatic mode right now
+  std::vector<std::pair<int64_t, std::string>> MenuItems;
+};
+
+// The stand-in for the driver's property pages: the device's full control list.
+class PropertyPages {
+ public:
+  virtual ~PropertyPages() = default;
+  virtual HRESULT GetPages(std::vector<DeviceControl>& controls) = 0;
+  virtual HRESULT SetControl(uint32_t id, int64_t value) = 0;
+};
+
+class CaptureFilter {
+ public:
+  virtual ~CaptureFilter() = default;
+  // Null when the device lacks the interface.
+  virtual std::shared_ptr<ControlInterface> QueryVideoProcAmp() = 0;
+  virtual std::shared_ptr<ControlInterface> QueryCameraControl() = 0;
+  // kNoInterface when the device has no property sets.
+  virtual HRESULT QueryKsPropertySet(std::shared_ptr<KsPropertySet>& out) = 0;
+  // kNoInterface when the device has no settings pages.
+  virtual HRESULT QueryPropertyPages(std::shared_ptr<PropertyPages>& out) = 0;
+};
+
+}  // namespace lumora::capture

@@ -1,0 +1,80 @@
+#include "camera/capture/result_codes.h"
+
+#include <cstdio>
+
+namespace lumora::capture {
+
+bool IsPropertyUnsupported(HRESULT code) {
+  return code == hr::kPropSetUnsupported || code == hr::kPropIdUnsupported;
+}
+
+std::string CaptureErrorText(HRESULT code) {
+  switch (code) {
+    case hr::kPropIdUnsupported:
+      return "The camera does not support this property.";
+    case hr::kPropSetUnsupported:
+      return "The camera does not support this property set.";
+    case hr::kDeviceNotConnected:
+      return "The camera is not connected any more.";
+    case hr::kBusy:
+      return "The camera is busy and refused the request.";
+    case hr::kAccessDenied:
+      return "The camera refused the value: the control is read-only or under automatic "
+             "control.";
+    case hr::kOutOfRange:
+      return "The value is outside the range the camera accepts.";
+    case hr::kIoDevice:
+      return "The camera did not complete the request (input/output error).";
+    case hr::kGenFailure:
+      return "The camera stalled the request.";
+    case hr::kTimeout:
+      return "The camera did not answer in time.";
+    default:
+      return {};
+  }
+}
+
+std::string SystemErrorMessage(HRESULT code) {
+  switch (code) {
+    case hr::kFail:
+      return "Unspecified error";
+    case hr::kNoInterface:
+      return "Interface not supported";
+    case hr::kNotImplemented:
+      return "Not implemented";
+    case hr::kInvalidArg:
+      return "The parameter is incorrect.";
+    case hr::kAccessDenied:
+      return "Access is denied.";
+    case hr::kPropIdUnsupported:
+      return "Element not found.";
+    case hr::kPropSetUnsupported:
+      return "The property set specified is not found on the device.";
+    case hr::kInsufficientBuffer:
+      return "The data area passed to a system call is too small.";
+    case hr::kDeviceNotConnected:
+      return "The device is not connected.";
+    case hr::kBusy:
+      return "The requested resource is in use.";
+    case hr::kIoDevice:
+      return "The request could not be performed because of an I/O device error.";
+    case hr::kGenFailure:
+      return "A device attached to the system is not functioning.";
+    case hr::kTimeout:
+      return "This operation returned because the timeout period expired.";
+    case hr::kOutOfRange:
+      return "The data is invalid.";
+    case hr::kNotReady:
+      return "The device is not ready.";
+    default:
+      return "Unknown error " + FormatResultCode(code);
+  }
+}
+
+std::string FormatResultCode(HRESULT code) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(code));
+  return buf;
+}
+
+}  // namespace lumora::capture

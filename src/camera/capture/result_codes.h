@@ -1,0 +1,48 @@
+// Result codes of the capture interfaces: the platform's HRESULT values, so a later
+// DirectShow backend can pass its own codes through unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lumora::capture {
+
+using HRESULT = int32_t;
+
+inline bool Failed(HRESULT hr) { return hr < 0; }
+inline bool Succeeded(HRESULT hr) { return hr >= 0; }
+
+namespace hr {
+inline constexpr HRESULT kOk = 0;
+inline constexpr HRESULT kFalse = 1;  // success, nothing to report (an empty device category)
+inline constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005);
+inline constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
+inline constexpr HRESULT kNotImplemented = static_cast<HRESULT>(0x80004001);
+inline constexpr HRESULT kInvalidArg = static_cast<HRESULT>(0x80070057);
+inline constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005);
+inline constexpr HRESULT kPropIdUnsupported = static_cast<HRESULT>(0x80070490);   // element not found
+inline constexpr HRESULT kPropSetUnsupported = static_cast<HRESULT>(0x80070492);  // set not found
+inline constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007A);
+inline constexpr HRESULT kDeviceNotConnected = static_cast<HRESULT>(0x8007048F);
+inline constexpr HRESULT kBusy = static_cast<HRESULT>(0x800700AA);
+inline constexpr HRESULT kIoDevice = static_cast<HRESULT>(0x8007045D);
+inline constexpr HRESULT kGenFailure = static_cast<HRESULT>(0x8007001F);
+inline constexpr HRESULT kTimeout = static_cast<HRESULT>(0x800705B4);
+inline constexpr HRESULT kOutOfRange = static_cast<HRESULT>(0x8007000D);  // invalid data
+inline constexpr HRESULT kNotReady = static_cast<HRESULT>(0x80070015);
+}  // namespace hr
+
+// True for the two codes a driver gives for a property it does not have.
+bool IsPropertyUnsupported(HRESULT code);
+
+// The capture layer's own text for a failure code (the AMGetErrorText stand-in); empty when
+// it has none.
+std::string CaptureErrorText(HRESULT code);
+
+// The system's message for a code (the standard COM error text); never empty.
+std::string SystemErrorMessage(HRESULT code);
+
+// "0x80070490" style.
+std::string FormatResultCode(HRESULT code);
+
+}  // namespace lumora::capture

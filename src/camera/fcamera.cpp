@@ -1,0 +1,425 @@
+#include "camera/fcamera.h"
+
+#include <cstring>
+
+namespace lumora::camera {
+
+using capture::HRESULT;
+
+void CheckDirectShowResult(HRESULT hr) {
+  if (!capture::Failed(hr)) return;
+  const std::string text = capture::CaptureErrorText(hr);
+  throw EOleSysError(text.empty() ? capture::SystemErrorMessage(hr) : text, hr);
+}
+
+void CheckInterface(bool present, const std::string& what) {
+  if (!present) throw EFCameraError("Cannot retrieve '" + what + "' interface");
+}
+
+namespace {
+
+// The platform's standard COM error: the system's message, never the capture layer's text.
+void CheckComResult(HRESULT hr) {
+  if (capture::Failed(hr)) throw EOleSysError(capture::SystemErrorMessage(hr), hr);
+}
+
+bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+
+uint32_t ReadU32(const std::array<uint8_t, 8>& d, int offset) {
+  return static_cast<uint32_t>(d[offset]) | static_cast<uint32_t>(d[offset + 1]) << 8 |
+         static_cast<uint32_t>(d[offset + 2]) << 16 | static_cast<uint32_t>(d[offset + 3]) << 24;
+}
+
+void WriteU32(std::array<uint8_t, 8>& d, int offset, uint32_t v) {
+  for (int i = 0; i < 4; ++i) d[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+TFCamera::TFCamera(CameraSettings settings) : settings_(std::move(settings)) {}
+
+TFCamera::~TFCamera() { ReleaseGraph(); }
+
+std::string TFCamera::About() const { return "TFCamera 7 - camera controls for Lumora"; }
+
+void TFCamera::Logme(const std::string& txt) {
+  const auto& args = settings_.Arguments;
+  const bool trace = (args.size() > 0 && args[0] == "-trace") || (args.size() > 1 && args[1] == "-trace");
+  if (!trace) return;
+  platform::DebugOutput& out =
+      settings_.Debug ? *settings_.Debug : platform::SystemDebugOutput();
+  out.Write("---------------> TRavelCamera " + txt);
+}
+
+TFVideoCaptureDevices TFCamera::Devices() {
+  TFVideoCaptureDevices list;
+  Logme("Entered GetDevices");
+  std::vector<std::shared_ptr<capture::Moniker>> monikers;
+  try {
+    if (!settings_.System) return list;
+    const HRESULT hr = settings_.System->CreateClassEnumerator(monikers);
+    if (hr != capture::hr::kOk) return list;  // failure, or an empty category
+  } catch (...) {
+    return list;
+  }
+
+  const bool desktop = settings_.Filter == DeviceFilter::Desktop;
+  int itemIndex = -1;
+  Logme("Entering While EnumMoniker");
+  for (const auto& moniker : monikers) {
+    try {
+      Logme(" ");
+      Logme("Loop....., ItemIndex is " + std::to_string(itemIndex));
+      if (!moniker) continue;
+      std::shared_ptr<capture::PropertyBag> bag;
+      if (capture::Failed(moniker->BindToStorage(bag)) || !bag) continue;
+      const size_t keptBefore = list.size();
+      try {
+        std::string path;
+        if (capture::Failed(bag->Read(capture::kDevicePath, path))) {
+          Logme("Does not even have a device path, ignoring..");
+          continue;
+        }
+        Logme("We have a valid device path, now seeking for \"usb\" in DevicePath :" + path);
+        const bool usb = Contains(path, "usb");
+        const bool listed = desktop ? (usb || Contains(path, "display#int")) : usb;
+        if (!listed) {
+          Logme(desktop ? "Has device path but neither \"USB\" nor \"display#int\", ignoring..."
+                        : "Has device path but no USB, ignoring...");
+          continue;
+        }
+        ++itemIndex;
+        Logme((desktop ? "Found \"usb\" or \"display#int\" in " : "Found \"usb\" in ") + path);
+        Logme("ItemIndex inccreased to " + std::to_string(itemIndex));
+        list.resize(itemIndex + 1);
+        Logme("Camera List number of items is now " + std::to_string(list.size()));
+        TFVideoCaptureDevice& device = list[itemIndex];
+        device.Path = path;
+        std::string text;
+        if (capture::Succeeded(bag->Read(capture::kFriendlyName, text))) {
+          device.Name = text;
+          Logme("FriendlyName=" + text);
+        }
+        text.clear();
+        if (capture::Succeeded(bag->Read(capture::kDescription, text))) {
+          device.Description = text;
+          Logme("Description=" + text);
+        }
+      } catch (const std::exception& e) {
+        Logme(std::string("#### PropertyBag exception, ClassName : ") + ExceptionClassName(e) +
+              ", Message : " + e.what());
+        list.resize(keptBefore);
+        itemIndex = static_cast<int>(keptBefore) - 1;
+        Logme("Camera List number of items set back to " + std::to_string(list.size()));
+      }
+    } catch (...) {
+      Logme(" ");
+      Logme("EnumMoniker exception");
+    }
+  }
+  Logme("Exited While EnumMoniker");
+  Logme("Clean Exit from GetDevices");
+  return list;
+}
+
+std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& name) {
+  std::vector<std::shared_ptr<capture::Moniker>> monikers;
+  try {
+    if (!settings_.System) return nullptr;
+    if (capture::Failed(settings_.System->CreateClassEnumerator(monikers))) return nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+  for (const auto& moniker : monikers) {
+    if (!moniker) continue;
+    std::shared_ptr<capture::PropertyBag> bag;
+    if (capture::Failed(moniker->BindToStorage(bag)) || !bag) continue;
+    std::shared_ptr<capture::CaptureFilter> filter;
+    std::string text;
+    if (capture::Succeeded(bag->Read(capture::kFriendlyName, text)) && text == name &&
+        capture::Succeeded(moniker->BindToObject(filter)) && filter)
+      return filter;
+    text.clear();
+    if (capture::Succeeded(bag->Read(capture::kDevicePath, text)) && text == name &&
+        capture::Succeeded(moniker->BindToObject(filter)) && filter)
+      return filter;
+  }
+  return nullptr;
+}
+
+void TFCamera::CheckInactive() const {
+  if (Active()) throw EFCameraError("Cannot perform this operation on active camera component");
+}
+
+void TFCamera::SetDeviceName(const std::string& name) {
+  if (name == FDeviceName) return;
+  CheckInactive();
+  FDeviceName = name;
+  ReleaseGraph();
+}
+
+void TFCamera::ReleaseGraph() {
+  FAMVideoProcAmp.reset();
+  FAMCameraControl.reset();
+  FCaptureFilter.reset();
+}
+
+std::shared_ptr<capture::CaptureFilter> TFCamera::CaptureFilter() {
+  if (!FCaptureFilter) FCaptureFilter = GetDevice(FDeviceName);
+  return FCaptureFilter;
+}
+
+std::shared_ptr<capture::ControlInterface> TFCamera::AMVideoProcAmp() {
+  if (!FAMVideoProcAmp) {
+    if (auto filter = CaptureFilter()) FAMVideoProcAmp = filter->QueryVideoProcAmp();
+  }
+  return FAMVideoProcAmp;
+}
+
+std::shared_ptr<capture::ControlInterface> TFCamera::AMCameraControl() {
+  if (!FAMCameraControl) {
+    if (auto filter = CaptureFilter()) FAMCameraControl = filter->QueryCameraControl();
+  }
+  return FAMCameraControl;
+}
+
+void TFCamera::CheckDeviceSelected() {
+  if (FDeviceName.empty()) throw EFCameraError("Camera device not selected");
+  if (!CaptureFilter()) throw EFCameraError("Camera device '" + FDeviceName + "' not found");
+}
+
+// ---- the two control families: identical but for the interface and its name ----
+
+capture::ControlInterface& TFCamera::CheckVideoProcAmp() {
+  CheckDeviceSelected();
+  auto amp = AMVideoProcAmp();
+  CheckInterface(amp != nullptr, "IAMVideoProcAmp");
+  return *amp;
+}
+
+capture::ControlInterface& TFCamera::CheckCameraControl() {
+  CheckDeviceSelected();
+  auto cc = AMCameraControl();
+  CheckInterface(cc != nullptr, "IAMCameraControl");
+  return *cc;
+}
+
+namespace {
+
+bool ProbeSupported(capture::ControlInterface* itf, int32_t id) {
+  if (!itf) return false;
+  int32_t value = 0, flags = 0;
+  return !capture::IsPropertyUnsupported(itf->Get(id, value, flags));
+}
+
+int32_t GetValue(capture::ControlInterface& itf, int32_t id) {
+  int32_t value = 0, flags = 0;
+  CheckDirectShowResult(itf.Get(id, value, flags));
+  return value;
+}
+
+void SetValueKeepingFlags(capture::ControlInterface& itf, int32_t id, int32_t newValue) {
+  int32_t value = 0, flags = 0;
+  CheckDirectShowResult(itf.Get(id, value, flags));
+  CheckDirectShowResult(itf.Set(id, newValue, flags));
+}
+
+bool GetAuto(capture::ControlInterface& itf, int32_t id) {
+  int32_t value = 0, flags = 0;
+  CheckDirectShowResult(itf.Get(id, value, flags));
+  return flags == capture::kFlagsAuto;
+}
+
+void SetAutoKeepingValue(capture::ControlInterface& itf, int32_t id, bool automatic) {
+  int32_t value = 0, flags = 0;
+  CheckDirectShowResult(itf.Get(id, value, flags));
+  CheckDirectShowResult(
+      itf.Set(id, value, automatic ? capture::kFlagsAuto : capture::kFlagsManual));
+}
+
+TFRange GetRange(capture::ControlInterface& itf, int32_t id) {
+  TFRange r;
+  int32_t caps = 0;
+  CheckDirectShowResult(itf.GetRange(id, r.Min, r.Max, r.Delta, r.Default, caps));
+  r.Auto = (caps & capture::kFlagsAuto) != 0;
+  r.Manual = (caps & capture::kFlagsManual) != 0;
+  return r;
+}
+
+}  // namespace
+
+bool TFCamera::VideoProcAmpSupported(int32_t id) {
+  CheckDeviceSelected();
+  return ProbeSupported(AMVideoProcAmp().get(), id);
+}
+int32_t TFCamera::VideoProcAmpGet(int32_t id) { return GetValue(CheckVideoProcAmp(), id); }
+void TFCamera::VideoProcAmpSet(int32_t id, int32_t v) {
+  SetValueKeepingFlags(CheckVideoProcAmp(), id, v);
+}
+bool TFCamera::VideoProcAmpGetAuto(int32_t id) { return GetAuto(CheckVideoProcAmp(), id); }
+void TFCamera::VideoProcAmpSetAuto(int32_t id, bool b) {
+  SetAutoKeepingValue(CheckVideoProcAmp(), id, b);
+}
+TFRange TFCamera::VideoProcAmpGetRange(int32_t id) { return GetRange(CheckVideoProcAmp(), id); }
+
+bool TFCamera::CameraControlSupported(int32_t id) {
+  CheckDeviceSelected();
+  return ProbeSupported(AMCameraControl().get(), id);
+}
+int32_t TFCamera::CameraControlGet(int32_t id) { return GetValue(CheckCameraControl(), id); }
+void TFCamera::CameraControlSet(int32_t id, int32_t v) {
+  SetValueKeepingFlags(CheckCameraControl(), id, v);
+}
+bool TFCamera::CameraControlGetAuto(int32_t id) { return GetAuto(CheckCameraControl(), id); }
+void TFCamera::CameraControlSetAuto(int32_t id, bool b) {
+  SetAutoKeepingValue(CheckCameraControl(), id, b);
+}
+TFRange TFCamera::CameraControlGetRange(int32_t id) { return GetRange(CheckCameraControl(), id); }
+
+// ---- extended controls ----
+
+TFPowerLineFrequency TFCamera::PowerLineFrequency() {
+  switch (VideoProcAmpGet(kPowerLine)) {
+    case 0: return TFPowerLineFrequency::PfDisabled;
+    case 1: return TFPowerLineFrequency::Pf50Hz;
+    case 2: return TFPowerLineFrequency::Pf60Hz;
+    case 3: return TFPowerLineFrequency::PfAuto;
+    default: return TFPowerLineFrequency::PfUnknown;
+  }
+}
+
+void TFCamera::SetPowerLineFrequency(TFPowerLineFrequency value) {
+  int32_t raw = 0;
+  switch (value) {
+    case TFPowerLineFrequency::Pf50Hz: raw = 1; break;
+    case TFPowerLineFrequency::Pf60Hz: raw = 2; break;
+    case TFPowerLineFrequency::PfAuto: raw = 3; break;
+    default: raw = 0; break;
+  }
+  VideoProcAmpSet(kPowerLine, raw);
+}
+
+TFScanMode TFCamera::ScanMode() {
+  switch (CameraControlGet(kScanMode)) {
+    case 0: return TFScanMode::SmInterlace;
+    case 1: return TFScanMode::SmProgressive;
+    default: return TFScanMode::SmUnknown;
+  }
+}
+
+void TFCamera::SetScanMode(TFScanMode value) {
+  CameraControlSet(kScanMode, value == TFScanMode::SmProgressive ? 1 : 0);
+}
+
+std::array<uint8_t, 8> TFCamera::GetPropertySetData(const capture::Guid& set) {
+  CheckDeviceSelected();
+  std::array<uint8_t, 8> data{};
+  std::shared_ptr<capture::KsPropertySet> ks;
+  CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
+  uint32_t returned = 0;
+  CheckComResult(ks->Get(set, 0, data.data(), static_cast<uint32_t>(data.size()), returned));
+  return data;
+}
+
+void TFCamera::SetPropertySetData(const capture::Guid& set, const std::array<uint8_t, 8>& data) {
+  CheckDeviceSelected();
+  std::shared_ptr<capture::KsPropertySet> ks;
+  CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
+  CheckComResult(ks->Set(set, 0, data.data(), static_cast<uint32_t>(data.size())));
+}
+
+bool TFCamera::PropertySetSupported(const capture::Guid& set) {
+  CheckDeviceSelected();
+  std::shared_ptr<capture::KsPropertySet> ks;
+  CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
+  uint8_t probe = 0;
+  uint32_t returned = 0;
+  return !capture::IsPropertyUnsupported(ks->Get(set, 0, &probe, 1, returned));
+}
+
+TFFlashMode TFCamera::FlashMode() {
+  switch (ReadU32(GetPropertySetData(capture::kPropSetFlash), 0)) {
+    case 0: return TFFlashMode::FmOff;
+    case 1: return TFFlashMode::FmOn;
+    case 2: return TFFlashMode::FmAuto;
+    default: return TFFlashMode::FmUnknown;
+  }
+}
+
+void TFCamera::SetFlashMode(TFFlashMode value) {
+  auto data = GetPropertySetData(capture::kPropSetFlash);
+  uint32_t raw = 0;
+  if (value == TFFlashMode::FmOn) raw = 1;
+  if (value == TFFlashMode::FmAuto) raw = 2;
+  WriteU32(data, 0, raw);
+  SetPropertySetData(capture::kPropSetFlash, data);
+}
+
+TFFlashControl TFCamera::FlashControl() {
+  switch (ReadU32(GetPropertySetData(capture::kPropSetFlash), 4)) {
+    case 1: return TFFlashControl::FcAuto;
+    case 2: return TFFlashControl::FcManual;
+    default: return TFFlashControl::FcUnknown;
+  }
+}
+
+void TFCamera::SetFlashControl(TFFlashControl value) {
+  auto data = GetPropertySetData(capture::kPropSetFlash);
+  WriteU32(data, 4, value == TFFlashControl::FcManual ? 2 : 1);
+  SetPropertySetData(capture::kPropSetFlash, data);
+}
+
+TFVideoStabilizationMode TFCamera::VideoStabilizationMode() {
+  switch (ReadU32(GetPropertySetData(capture::kPropSetVideoStabilization), 0)) {
+    case 0: return TFVideoStabilizationMode::VmOff;
+    case 1: return TFVideoStabilizationMode::VmHigh;
+    case 2: return TFVideoStabilizationMode::VmMedium;
+    case 3: return TFVideoStabilizationMode::VmLow;
+    case 4: return TFVideoStabilizationMode::VmAuto;
+    default: return TFVideoStabilizationMode::VmUnknown;
+  }
+}
+
+void TFCamera::SetVideoStabilizationMode(TFVideoStabilizationMode value) {
+  auto data = GetPropertySetData(capture::kPropSetVideoStabilization);
+  uint32_t raw = 0;
+  switch (value) {
+    case TFVideoStabilizationMode::VmHigh: raw = 1; break;
+    case TFVideoStabilizationMode::VmMedium: raw = 2; break;
+    case TFVideoStabilizationMode::VmLow: raw = 3; break;
+    case TFVideoStabilizationMode::VmAuto: raw = 4; break;
+    default: raw = 0; break;
+  }
+  WriteU32(data, 0, raw);
+  SetPropertySetData(capture::kPropSetVideoStabilization, data);
+}
+
+TFVideoStabilizationControl TFCamera::VideoStabilizationControl() {
+  switch (ReadU32(GetPropertySetData(capture::kPropSetVideoStabilization), 4)) {
+    case 1: return TFVideoStabilizationControl::VcAuto;
+    case 2: return TFVideoStabilizationControl::VcManual;
+    default: return TFVideoStabilizationControl::VcUnknown;
+  }
+}
+
+void TFCamera::SetVideoStabilizationControl(TFVideoStabilizationControl value) {
+  auto data = GetPropertySetData(capture::kPropSetVideoStabilization);
+  WriteU32(data, 4, value == TFVideoStabilizationControl::VcManual ? 2 : 1);
+  SetPropertySetData(capture::kPropSetVideoStabilization, data);
+}
+
+// ---- driver property dialog ----
+
+void TFCamera::ShowPropertyDialog() {
+  CheckDeviceSelected();
+  Logme(" ");
+  std::shared_ptr<capture::PropertyPages> pages;
+  CheckDirectShowResult(CaptureFilter()->QueryPropertyPages(pages));
+  CheckInterface(pages != nullptr, "ISpecifyPropertyPages");
+  std::vector<capture::DeviceControl> controls;
+  CheckDirectShowResult(pages->GetPages(controls));
+  if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, *pages, controls);
+  Logme(" ");
+}
+
+}  // namespace lumora::camera

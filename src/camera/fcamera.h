@@ -1,0 +1,204 @@
+// TFCamera: the one gateway to a video-capture device. It lists devices, binds the one named
+// by DeviceName on first use and reads and writes its controls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/camera_errors.h"
+#include "camera/capture/device_enumerator.h"
+#include "camera/property_dialog.h"
+#include "platform/debug_output.h"
+
+namespace lumora::camera {
+
+struct TFVideoCaptureDevice {
+  std::string Name;
+  std::string Description;
+  std::string Path;
+};
+using TFVideoCaptureDevices = std::vector<TFVideoCaptureDevice>;
+
+struct TFRange {
+  int32_t Min = 0;
+  int32_t Max = 0;
+  int32_t Delta = 0;
+  int32_t Default = 0;
+  bool Auto = false;
+  bool Manual = false;
+};
+
+enum class TFPowerLineFrequency { PfUnknown, PfDisabled, Pf50Hz, Pf60Hz, PfAuto };
+enum class TFScanMode { SmUnknown, SmInterlace, SmProgressive };
+enum class TFFlashMode { FmUnknown, FmOff, FmOn, FmAuto };
+enum class TFFlashControl { FcUnknown, FcAuto, FcManual };
+enum class TFVideoStabilizationMode { VmUnknown, VmOff, VmHigh, VmMedium, VmLow, VmAuto };
+enum class TFVideoStabilizationControl { VcUnknown, VcAuto, VcManual };
+
+// Which devices Devices lists: the desktop tool also lists integrated "display#int" cameras.
+enum class DeviceFilter { Desktop, Web };
+
+struct CameraSettings {
+  std::shared_ptr<capture::CaptureSystem> System;
+  DeviceFilter Filter = DeviceFilter::Desktop;
+  // The program's command-line arguments without the program name; Logme traces only when the
+  // first or second is exactly "-trace".
+  std::vector<std::string> Arguments;
+  platform::DebugOutput* Debug = nullptr;  // null: the system channel
+  PropertyDialogPresenter* Presenter = nullptr;
+};
+
+// Declares the six operations behind the four properties of one standard control.
+#define LUMORA_CAMERA_CONTROL(Name, Family, Id)                           \
+  int32_t Name() { return Family##Get(Id); }                              \
+  void Set##Name(int32_t value) { Family##Set(Id, value); }               \
+  bool Name##Auto() { return Family##GetAuto(Id); }                       \
+  void Set##Name##Auto(bool automatic) { Family##SetAuto(Id, automatic); } \
+  TFRange Name##Range() { return Family##GetRange(Id); }                  \
+  bool Name##Supported() { return Family##Supported(Id); }
+
+class TFCamera {
+ public:
+  explicit TFCamera(CameraSettings settings);
+  ~TFCamera();
+  TFCamera(const TFCamera&) = delete;
+  TFCamera& operator=(const TFCamera&) = delete;
+
+  // Enumerates the devices now, with the program's device filter. Never throws.
+  TFVideoCaptureDevices Devices();
+
+  const std::string& DeviceName() const { return FDeviceName; }
+  // Selects another device; everything bound is released and the next operation binds anew.
+  void SetDeviceName(const std::string& name);
+
+  // The bound device, bound on first use; null when no device has that name or path.
+  std::shared_ptr<capture::CaptureFilter> CaptureFilter();
+  std::shared_ptr<capture::ControlInterface> AMVideoProcAmp();
+  std::shared_ptr<capture::ControlInterface> AMCameraControl();
+
+  // True while a capture graph is built; the controls never need one.
+  bool Active() const { return false; }
+
+  void SetPropertyDialogPresenter(PropertyDialogPresenter* presenter) {
+    settings_.Presenter = presenter;
+  }
+  // Shows the device's own settings dialog through the registered presenter, modal.
+  void ShowPropertyDialog();
+
+  void Logme(const std::string& txt);
+  std::string About() const;
+
+  // Standard controls of the video-processing amplifier.
+  LUMORA_CAMERA_CONTROL(Brightness, VideoProcAmp, 0)
+  LUMORA_CAMERA_CONTROL(Contrast, VideoProcAmp, 1)
+  LUMORA_CAMERA_CONTROL(Hue, VideoProcAmp, 2)
+  LUMORA_CAMERA_CONTROL(Saturation, VideoProcAmp, 3)
+  LUMORA_CAMERA_CONTROL(Sharpness, VideoProcAmp, 4)
+  LUMORA_CAMERA_CONTROL(Gamma, VideoProcAmp, 5)
+  LUMORA_CAMERA_CONTROL(ColorEnable, VideoProcAmp, 6)
+  LUMORA_CAMERA_CONTROL(WhiteBalance, VideoProcAmp, 7)
+  LUMORA_CAMERA_CONTROL(BacklightCompensation, VideoProcAmp, 8)
+  LUMORA_CAMERA_CONTROL(Gain, VideoProcAmp, 9)
+  LUMORA_CAMERA_CONTROL(DigitalMultiplier, VideoProcAmp, 10)
+  LUMORA_CAMERA_CONTROL(DigitalMultiplierLimit, VideoProcAmp, 11)
+  // Standard controls of the camera-control interface.
+  LUMORA_CAMERA_CONTROL(Pan, CameraControl, 0)
+  LUMORA_CAMERA_CONTROL(Tilt, CameraControl, 1)
+  LUMORA_CAMERA_CONTROL(Roll, CameraControl, 2)
+  LUMORA_CAMERA_CONTROL(Zoom, CameraControl, 3)
+  LUMORA_CAMERA_CONTROL(Exposure, CameraControl, 4)
+  LUMORA_CAMERA_CONTROL(Iris, CameraControl, 5)
+  LUMORA_CAMERA_CONTROL(Focus, CameraControl, 6)
+
+  // Extended controls.
+  TFPowerLineFrequency PowerLineFrequency();
+  void SetPowerLineFrequency(TFPowerLineFrequency value);
+  bool PowerLineFrequencyAuto() { return VideoProcAmpGetAuto(kPowerLine); }
+  void SetPowerLineFrequencyAuto(bool b) { VideoProcAmpSetAuto(kPowerLine, b); }
+  bool PowerLineFrequencySupported() { return VideoProcAmpSupported(kPowerLine); }
+
+  int32_t AutoExposurePriority_aka_LowLightComp() { return CameraControlGet(kAutoExposurePriority); }
+  void SetAutoExposurePriority_aka_LowLightComp(int32_t v) {
+    CameraControlSet(kAutoExposurePriority, v);
+  }
+
+  TFScanMode ScanMode();
+  void SetScanMode(TFScanMode value);
+  bool ScanModeAuto() { return CameraControlGetAuto(kScanMode); }
+  void SetScanModeAuto(bool b) { CameraControlSetAuto(kScanMode, b); }
+
+  int32_t FocalLength() { return CameraControlGet(kFocalLength); }
+
+  TFFlashMode FlashMode();
+  void SetFlashMode(TFFlashMode value);
+  TFFlashControl FlashControl();
+  void SetFlashControl(TFFlashControl value);
+  bool FlashModeSupported() { return FlashPropertySupported(); }
+  bool FlashControlSupported() { return FlashPropertySupported(); }
+
+  TFVideoStabilizationMode VideoStabilizationMode();
+  void SetVideoStabilizationMode(TFVideoStabilizationMode value);
+  TFVideoStabilizationControl VideoStabilizationControl();
+  void SetVideoStabilizationControl(TFVideoStabilizationControl value);
+  bool VideoStabilizationModeSupported() { return VideoStabilizationPropertySupported(); }
+  bool VideoStabilizationControlSupported() { return VideoStabilizationPropertySupported(); }
+
+  bool ColorEnabled() { return ColorEnable() != 0; }
+  void SetColorEnabled(bool b) { SetColorEnable(b ? 1 : 0); }
+  bool ColorEnabledAuto() { return ColorEnableAuto(); }
+  void SetColorEnabledAuto(bool b) { SetColorEnableAuto(b); }
+  bool ColorEnabledSupported() { return ColorEnableSupported(); }
+
+ private:
+  static constexpr int32_t kPowerLine = 13;
+  static constexpr int32_t kScanMode = 7;
+  static constexpr int32_t kFocalLength = 18;
+  static constexpr int32_t kAutoExposurePriority = 19;
+
+  std::shared_ptr<capture::CaptureFilter> GetDevice(const std::string& name);
+  void ReleaseGraph();
+  void CheckDeviceSelected();
+  void CheckInactive() const;
+
+  bool VideoProcAmpSupported(int32_t id);
+  int32_t VideoProcAmpGet(int32_t id);
+  void VideoProcAmpSet(int32_t id, int32_t value);
+  bool VideoProcAmpGetAuto(int32_t id);
+  void VideoProcAmpSetAuto(int32_t id, bool automatic);
+  TFRange VideoProcAmpGetRange(int32_t id);
+  bool CameraControlSupported(int32_t id);
+  int32_t CameraControlGet(int32_t id);
+  void CameraControlSet(int32_t id, int32_t value);
+  bool CameraControlGetAuto(int32_t id);
+  void CameraControlSetAuto(int32_t id, bool automatic);
+  TFRange CameraControlGetRange(int32_t id);
+
+  capture::ControlInterface& CheckVideoProcAmp();
+  capture::ControlInterface& CheckCameraControl();
+
+  std::array<uint8_t, 8> GetPropertySetData(const capture::Guid& set);
+  void SetPropertySetData(const capture::Guid& set, const std::array<uint8_t, 8>& data);
+  bool PropertySetSupported(const capture::Guid& set);
+  bool FlashPropertySupported() { return PropertySetSupported(capture::kPropSetFlash); }
+  bool VideoStabilizationPropertySupported() {
+    return PropertySetSupported(capture::kPropSetVideoStabilization);
+  }
+
+  CameraSettings settings_;
+  std::string FDeviceName;
+  std::shared_ptr<capture::CaptureFilter> FCaptureFilter;
+  std::shared_ptr<capture::ControlInterface> FAMVideoProcAmp;
+  std::shared_ptr<capture::ControlInterface> FAMCameraControl;
+};
+
+#undef LUMORA_CAMERA_CONTROL
+
+// Raises EOleSysError for a failure code: the capture layer's text, else the system's message.
+void CheckDirectShowResult(capture::HRESULT hr);
+// Raises EFCameraError "Cannot retrieve '<what>' interface" when `present` is false.
+void CheckInterface(bool present, const std::string& what);
+
+}  // namespace lumora::camera

@@ -1,0 +1,398 @@
+#include "camera/sim/sim_capture_system.h"
+
+#include <limits>
+
+#include "camera/sim/sim_camera_file.h"
+
+namespace lumora::sim {
+namespace {
+
+using capture::HRESULT;
+using nlohmann::json;
+namespace hr = capture::hr;
+
+enum class Family { VideoProcAmp, CameraControl };
+
+const char* FamilyKey(Family f) {
+  return f == Family::VideoProcAmp ? "videoProcAmp" : "cameraControl";
+}
+
+std::string PropertyName(Family f, int32_t id) {
+  return std::string(f == Family::VideoProcAmp ? capture::VideoProcAmpPropertyName(id)
+                                               : capture::CameraControlPropertyName(id));
+}
+
+int32_t Int(const json& o, const char* key, int32_t fallback) {
+  auto it = o.find(key);
+  if (it == o.end() || !it->is_number_integer()) return fallback;
+  const auto v = it->get<int64_t>();
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return fallback;
+  return static_cast<int32_t>(v);
+}
+
+bool Bool(const json& o, const char* key) {
+  auto it = o.find(key);
+  return it != o.end() && it->is_boolean() && it->get<bool>();
+}
+
+const json* Camera(const json& doc, size_t index) {
+  auto it = doc.find("cameras");
+  if (it == doc.end() || !it->is_array() || index >= it->size()) return nullptr;
+  const json& cam = (*it)[index];
+  return cam.is_object() ? &cam : nullptr;
+}
+
+json* Camera(json& doc, size_t index) {
+  auto it = doc.find("cameras");
+  if (it == doc.end() || !it->is_array() || index >= it->size()) return nullptr;
+  json& cam = (*it)[index];
+  return cam.is_object() ? &cam : nullptr;
+}
+
+bool Present(const json& cam) {
+  auto it = cam.find("present");
+  return it == cam.end() || !it->is_boolean() || it->get<bool>();
+}
+
+HRESULT ErrorCodeOf(const json& control) {
+  auto it = control.find("errorCode");
+  if (it != control.end() && it->is_string()) {
+    try {
+      return static_cast<HRESULT>(std::stoul(it->get<std::string>(), nullptr, 16));
+    } catch (...) {
+    }
+  }
+  return hr::kFail;
+}
+
+struct Shared {
+  explicit Shared(std::string path) : file(std::move(path)) {}
+  SimCameraFile file;
+};
+
+// The state of one camera is always looked up afresh, so another process's change is seen.
+class SimDevice {
+ public:
+  SimDevice(std::shared_ptr<Shared> shared, size_t index)
+      : shared_(std::move(shared)), index_(index) {}
+
+  // Finds the control; returns a failure code when the camera or the control is missing.
+  HRESULT Lookup(Family f, int32_t id, json& control) const {
+    const auto docPtr = shared_->file.Read();
+    const json& doc = *docPtr;
+    const json* cam = Camera(doc, index_);
+    if (!cam || !Present(*cam)) return hr::kDeviceNotConnected;
+    auto fam = cam->find(FamilyKey(f));
+    if (fam == cam->end() || !fam->is_object()) return hr::kPropSetUnsupported;
+    auto it = fam->find(PropertyName(f, id));
+    if (it == fam->end() || !it->is_object() || Bool(*it, "unsupported"))
+      return hr::kPropIdUnsupported;
+    control = *it;
+    return hr::kOk;
+  }
+
+  bool HasFamily(Family f) const {
+    const auto docPtr = shared_->file.Read();
+    const json& doc = *docPtr;
+    const json* cam = Camera(doc, index_);
+    if (!cam) return false;
+    auto fam = cam->find(FamilyKey(f));
+    return fam != cam->end() && fam->is_object();
+  }
+
+  HRESULT Get(Family f, int32_t id, int32_t& value, int32_t& flags) const {
+    json c;
+    if (HRESULT r = Lookup(f, id, c); capture::Failed(r)) return r;
+    if (Bool(c, "failGet")) return ErrorCodeOf(c);
+    value = Int(c, "value", 0);
+    flags = Int(c, "flags", capture::kFlagsManual);
+    return hr::kOk;
+  }
+
+  HRESULT GetRange(Family f, int32_t id, int32_t& min, int32_t& max, int32_t& step, int32_t& def,
+                   int32_t& caps) const {
+    json c;
+    if (HRESULT r = Lookup(f, id, c); capture::Failed(r)) return r;
+    if (Bool(c, "failGet")) return ErrorCodeOf(c);
+    min = Int(c, "min", 0);
+    max = Int(c, "max", 0);
+    step = Int(c, "step", 1);
+    def = Int(c, "default", min);
+    caps = Int(c, "caps", capture::kFlagsManual);
+    return hr::kOk;
+  }
+
+  HRESULT Set(Family f, int32_t id, int32_t value, int32_t flags) {
+    json c;
+    if (HRESULT r = Lookup(f, id, c); capture::Failed(r)) return r;
+    if (Bool(c, "failSet")) return ErrorCodeOf(c);
+    const int32_t caps = Int(c, "caps", capture::kFlagsManual);
+    if (flags == capture::kFlagsAuto && ((caps & capture::kFlagsAuto) == 0 || Bool(c, "refuseAuto")))
+      return hr::kInvalidArg;
+    if (flags != capture::kFlagsAuto && (value < Int(c, "min", 0) || value > Int(c, "max", 0)))
+      return hr::kInvalidArg;
+    return Write([&](json& control) {
+      control["value"] = value;
+      control["flags"] = flags;
+    }, f, id);
+  }
+
+  // Property sets ("flash", "stabilization"): an 8-byte record of mode and capabilities.
+  HRESULT GetSet(const std::string& key, uint8_t* data, uint32_t size, uint32_t& returned) const {
+    const auto docPtr = shared_->file.Read();
+    const json& doc = *docPtr;
+    const json* cam = Camera(doc, index_);
+    if (!cam || !Present(*cam)) return hr::kDeviceNotConnected;
+    auto sets = cam->find("propertySets");
+    if (sets == cam->end() || !sets->is_object() || !sets->contains(key) ||
+        !(*sets)[key].is_object())
+      return hr::kPropSetUnsupported;
+    returned = 8;
+    if (size < 8) return hr::kInsufficientBuffer;
+    const json& s = (*sets)[key];
+    const uint32_t mode = static_cast<uint32_t>(Int(s, "mode", 0));
+    const uint32_t caps = static_cast<uint32_t>(Int(s, "caps", capture::kFlagsManual));
+    for (int i = 0; i < 4; ++i) {
+      data[i] = static_cast<uint8_t>(mode >> (8 * i));
+      data[4 + i] = static_cast<uint8_t>(caps >> (8 * i));
+    }
+    return hr::kOk;
+  }
+
+  HRESULT SetSet(const std::string& key, const uint8_t* data, uint32_t size) {
+    uint8_t probe[8];
+    uint32_t returned = 0;
+    if (HRESULT r = GetSet(key, probe, sizeof probe, returned); capture::Failed(r)) return r;
+    if (size < 8) return hr::kInsufficientBuffer;
+    auto u32 = [&](int o) {
+      return static_cast<int64_t>(data[o] | data[o + 1] << 8 | data[o + 2] << 16 |
+                                  static_cast<uint32_t>(data[o + 3]) << 24);
+    };
+    return Update([&](json& cam) {
+      json& s = cam["propertySets"][key];
+      s["mode"] = u32(0);
+      s["caps"] = u32(4);
+    });
+  }
+
+  HRESULT ListControls(std::vector<capture::DeviceControl>& out) const {
+    const auto docPtr = shared_->file.Read();
+    const json& doc = *docPtr;
+    const json* cam = Camera(doc, index_);
+    if (!cam || !Present(*cam)) return hr::kDeviceNotConnected;
+    out.clear();
+    for (Family f : {Family::VideoProcAmp, Family::CameraControl}) {
+      for (int32_t id = 0; id < 32; ++id) {
+        const std::string name = PropertyName(f, id);
+        if (name.empty()) continue;
+        json c;
+        if (capture::Failed(Lookup(f, id, c)) || Bool(c, "failGet")) continue;
+        capture::DeviceControl d;
+        d.Id = static_cast<uint32_t>((f == Family::CameraControl ? 0x100 : 0) + id);
+        d.Name = name;
+        d.Min = Int(c, "min", 0);
+        d.Max = Int(c, "max", 0);
+        d.Step = Int(c, "step", 1);
+        d.Default = Int(c, "default", 0);
+        d.Value = Int(c, "value", 0);
+        d.Inactive = Int(c, "flags", capture::kFlagsManual) == capture::kFlagsAuto;
+        out.push_back(std::move(d));
+      }
+    }
+    return hr::kOk;
+  }
+
+  HRESULT SetControl(uint32_t id, int64_t value) {
+    const Family f = id >= 0x100 ? Family::CameraControl : Family::VideoProcAmp;
+    const int32_t prop = static_cast<int32_t>(id & 0xFF);
+    int32_t current = 0, flags = 0;
+    if (HRESULT r = Get(f, prop, current, flags); capture::Failed(r)) return r;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+      return hr::kInvalidArg;
+    return Set(f, prop, static_cast<int32_t>(value), capture::kFlagsManual);
+  }
+
+ private:
+  template <typename Fn>
+  HRESULT Write(Fn&& apply, Family f, int32_t id) {
+    const std::string name = PropertyName(f, id);
+    return Update([&](json& cam) { apply(cam[FamilyKey(f)][name]); });
+  }
+
+  template <typename Fn>
+  HRESULT Update(Fn&& apply) {
+    HRESULT result = hr::kOk;
+    try {
+      shared_->file.Update([&](json& doc) {
+        json* cam = Camera(doc, index_);
+        if (!cam || !Present(*cam)) {
+          result = hr::kDeviceNotConnected;  // unplugged between the check and the write
+          return false;
+        }
+        apply(*cam);
+        return true;
+      });
+    } catch (const std::exception&) {
+      result = hr::kIoDevice;
+    }
+    return result;
+  }
+
+  std::shared_ptr<Shared> shared_;
+  size_t index_;
+};
+
+class SimControlInterface final : public capture::ControlInterface {
+ public:
+  SimControlInterface(std::shared_ptr<SimDevice> device, Family family)
+      : device_(std::move(device)), family_(family) {}
+  HRESULT Get(int32_t p, int32_t& v, int32_t& f) override { return device_->Get(family_, p, v, f); }
+  HRESULT Set(int32_t p, int32_t v, int32_t f) override { return device_->Set(family_, p, v, f); }
+  HRESULT GetRange(int32_t p, int32_t& mn, int32_t& mx, int32_t& st, int32_t& df,
+                   int32_t& caps) override {
+    return device_->GetRange(family_, p, mn, mx, st, df, caps);
+  }
+
+ private:
+  std::shared_ptr<SimDevice> device_;
+  Family family_;
+};
+
+class SimPropertySet final : public capture::KsPropertySet {
+ public:
+  explicit SimPropertySet(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
+  HRESULT Get(const capture::Guid& set, uint32_t id, uint8_t* data, uint32_t size,
+              uint32_t& returned) override {
+    const char* key = KeyOf(set);
+    if (!key || id != 0) return hr::kPropSetUnsupported;
+    return device_->GetSet(key, data, size, returned);
+  }
+  HRESULT Set(const capture::Guid& set, uint32_t id, const uint8_t* data, uint32_t size) override {
+    const char* key = KeyOf(set);
+    if (!key || id != 0) return hr::kPropSetUnsupported;
+    return device_->SetSet(key, data, size);
+  }
+
+ private:
+  static const char* KeyOf(const capture::Guid& set) {
+    if (set == capture::kPropSetFlash) return "flash";
+    if (set == capture::kPropSetVideoStabilization) return "stabilization";
+    return nullptr;
+  }
+  std::shared_ptr<SimDevice> device_;
+};
+
+class SimPages final : public capture::PropertyPages {
+ public:
+  explicit SimPages(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
+  HRESULT GetPages(std::vector<capture::DeviceControl>& c) override {
+    return device_->ListControls(c);
+  }
+  HRESULT SetControl(uint32_t id, int64_t value) override {
+    return device_->SetControl(id, value);
+  }
+
+ private:
+  std::shared_ptr<SimDevice> device_;
+};
+
+class SimFilter final : public capture::CaptureFilter {
+ public:
+  explicit SimFilter(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
+  std::shared_ptr<capture::ControlInterface> QueryVideoProcAmp() override {
+    if (!device_->HasFamily(Family::VideoProcAmp)) return nullptr;
+    return std::make_shared<SimControlInterface>(device_, Family::VideoProcAmp);
+  }
+  std::shared_ptr<capture::ControlInterface> QueryCameraControl() override {
+    if (!device_->HasFamily(Family::CameraControl)) return nullptr;
+    return std::make_shared<SimControlInterface>(device_, Family::CameraControl);
+  }
+  HRESULT QueryKsPropertySet(std::shared_ptr<capture::KsPropertySet>& out) override {
+    out = std::make_shared<SimPropertySet>(device_);
+    return hr::kOk;
+  }
+  HRESULT QueryPropertyPages(std::shared_ptr<capture::PropertyPages>& out) override {
+    out = std::make_shared<SimPages>(device_);
+    return hr::kOk;
+  }
+
+ private:
+  std::shared_ptr<SimDevice> device_;
+};
+
+class SimBag final : public capture::PropertyBag {
+ public:
+  explicit SimBag(json camera) : camera_(std::move(camera)) {}
+  HRESULT Read(const std::string& name, std::string& value) override {
+    const char* key = name == capture::kFriendlyName  ? "name"
+                      : name == capture::kDescription ? "description"
+                      : name == capture::kDevicePath  ? "path"
+                                                      : nullptr;
+    if (!key) return hr::kInvalidArg;
+    auto it = camera_.find(key);
+    if (it == camera_.end() || !it->is_string()) return hr::kPropIdUnsupported;
+    value = it->get<std::string>();
+    return hr::kOk;
+  }
+
+ private:
+  json camera_;
+};
+
+class SimMoniker final : public capture::Moniker {
+ public:
+  SimMoniker(std::shared_ptr<Shared> shared, size_t index, json camera)
+      : shared_(std::move(shared)), index_(index), camera_(std::move(camera)) {}
+  HRESULT BindToStorage(std::shared_ptr<capture::PropertyBag>& bag) override {
+    if (Bool(camera_, "unreadable")) return hr::kFail;
+    bag = std::make_shared<SimBag>(camera_);
+    return hr::kOk;
+  }
+  HRESULT BindToObject(std::shared_ptr<capture::CaptureFilter>& filter) override {
+    const auto docPtr = shared_->file.Read();
+    const json& doc = *docPtr;
+    const json* cam = Camera(doc, index_);
+    if (!cam || !Present(*cam)) return hr::kDeviceNotConnected;
+    filter = std::make_shared<SimFilter>(std::make_shared<SimDevice>(shared_, index_));
+    return hr::kOk;
+  }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  size_t index_;
+  json camera_;
+};
+
+class SimCaptureSystem final : public capture::CaptureSystem {
+ public:
+  explicit SimCaptureSystem(std::string path) : shared_(std::make_shared<Shared>(std::move(path))) {}
+
+  HRESULT CreateClassEnumerator(std::vector<std::shared_ptr<capture::Moniker>>& out) override {
+    out.clear();
+    const auto docPtr = shared_->file.Read();
+    const json& doc = *docPtr;
+    auto cams = doc.find("cameras");
+    if (cams != doc.end() && cams->is_array()) {
+      for (size_t i = 0; i < cams->size(); ++i) {
+        const json& cam = (*cams)[i];
+        if (!cam.is_object() || !Present(cam)) continue;
+        out.push_back(std::make_shared<SimMoniker>(shared_, i, cam));
+      }
+    }
+    return out.empty() ? hr::kFalse : hr::kOk;
+  }
+
+  std::string BackendName() const override { return "simulated (" + shared_->file.Path() + ")"; }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace
+
+std::shared_ptr<capture::CaptureSystem> OpenSimCaptureSystem(const std::string& jsonPath) {
+  return std::make_shared<SimCaptureSystem>(jsonPath);
+}
+
+}  // namespace lumora::sim

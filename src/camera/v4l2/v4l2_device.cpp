@@ -1,0 +1,305 @@
+#include "camera/v4l2/v4l2_device.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "camera/v4l2/v4l2_errors.h"
+
+namespace lumora::v4l2 {
+
+using capture::HRESULT;
+namespace hr = capture::hr;
+
+V4l2Device::V4l2Device(V4l2Io& io, int fd) : io_(io), fd_(fd) {}
+
+V4l2Device::~V4l2Device() {
+  if (fd_ >= 0) io_.Close(fd_);
+}
+
+int V4l2Device::Find(uint32_t cid, const v4l2_queryctrl*& out) {
+  auto it = queries_.find(cid);
+  if (it == queries_.end()) {
+    v4l2_queryctrl q{};
+    q.id = cid;
+    const int r = io_.Ioctl(fd_, VIDIOC_QUERYCTRL, &q);
+    if (r != 0 && r != -EINVAL) {
+      out = nullptr;
+      return r;
+    }
+    std::optional<v4l2_queryctrl> known;
+    if (r == 0 && q.id == cid && !(q.flags & V4L2_CTRL_FLAG_DISABLED)) known = q;
+    it = queries_.emplace(cid, known).first;
+  }
+  out = it->second ? &*it->second : nullptr;
+  return 0;
+}
+
+bool V4l2Device::MenuHas(uint32_t cid, int32_t index) {
+  const v4l2_queryctrl* q = Query(cid);
+  if (!q || index < q->minimum || index > q->maximum) return false;
+  v4l2_querymenu m{};
+  m.id = cid;
+  m.index = static_cast<uint32_t>(index);
+  return io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m) == 0;
+}
+
+int V4l2Device::GetCtrl(uint32_t cid, int32_t& value) {
+  v4l2_control c{};
+  c.id = cid;
+  const int r = io_.Ioctl(fd_, VIDIOC_G_CTRL, &c);
+  if (r == 0) value = c.value;
+  return r;
+}
+
+int V4l2Device::SetCtrl(uint32_t cid, int32_t value) {
+  v4l2_control c{};
+  c.id = cid;
+  c.value = value;
+  return io_.Ioctl(fd_, VIDIOC_S_CTRL, &c);
+}
+
+std::optional<int32_t> V4l2Device::AutoValue(const ControlMapping& m, bool on) {
+  if (m.Auto == AutoKind::None || !Query(m.AutoCid)) return std::nullopt;
+  if (m.Auto == AutoKind::Boolean) return on ? 1 : 0;
+  // Exposure: cameras offer aperture priority (most UVC cameras) or full auto.
+  if (!on) return MenuHas(m.AutoCid, V4L2_EXPOSURE_MANUAL) ? std::optional<int32_t>(V4L2_EXPOSURE_MANUAL) : std::nullopt;
+  if (MenuHas(m.AutoCid, V4L2_EXPOSURE_APERTURE_PRIORITY)) return V4L2_EXPOSURE_APERTURE_PRIORITY;
+  if (MenuHas(m.AutoCid, V4L2_EXPOSURE_AUTO)) return V4L2_EXPOSURE_AUTO;
+  return std::nullopt;
+}
+
+HRESULT V4l2Device::Get(bool cc, int32_t property, int32_t& value, int32_t& flags) {
+  const ControlMapping m = MappingFor(cc, property);
+  if (m.Cid == 0) return hr::kPropIdUnsupported;
+  const v4l2_queryctrl* q = nullptr;
+  if (int r = Find(m.Cid, q); r != 0) return ResultFromErrno(r);
+  if (!q) return hr::kPropIdUnsupported;
+  int32_t raw = 0;
+  if (int r = GetCtrl(m.Cid, raw); r != 0) return ResultFromErrno(r);
+  flags = capture::kFlagsManual;
+  if (AutoValue(m, true)) {
+    int32_t autoState = 0;
+    if (int r = GetCtrl(m.AutoCid, autoState); r != 0) return ResultFromErrno(r);
+    const bool on = m.Auto == AutoKind::Boolean
+                        ? autoState != 0
+                        : autoState == V4L2_EXPOSURE_AUTO ||
+                              autoState == V4L2_EXPOSURE_APERTURE_PRIORITY;
+    flags = on ? capture::kFlagsAuto : capture::kFlagsManual;
+  }
+  value = ToUserUnits(m.Units, raw);
+  return hr::kOk;
+}
+
+HRESULT V4l2Device::GetRange(bool cc, int32_t property, int32_t& min, int32_t& max,
+                             int32_t& step, int32_t& def, int32_t& caps) {
+  const ControlMapping m = MappingFor(cc, property);
+  if (m.Cid == 0) return hr::kPropIdUnsupported;
+  const v4l2_queryctrl* q = nullptr;
+  if (int r = Find(m.Cid, q); r != 0) return ResultFromErrno(r);
+  if (!q) return hr::kPropIdUnsupported;
+  min = ToUserUnits(m.Units, q->minimum);
+  max = ToUserUnits(m.Units, q->maximum);
+  step = StepToUserUnits(m.Units, q->step);
+  def = ToUserUnits(m.Units, q->default_value);
+  caps = capture::kFlagsManual;
+  if (AutoValue(m, true) && AutoValue(m, false)) caps |= capture::kFlagsAuto;
+  return hr::kOk;
+}
+
+HRESULT V4l2Device::Set(bool cc, int32_t property, int32_t value, int32_t flags) {
+  const ControlMapping m = MappingFor(cc, property);
+  if (m.Cid == 0) return hr::kPropIdUnsupported;
+  const v4l2_queryctrl* q = nullptr;
+  if (int r = Find(m.Cid, q); r != 0) return ResultFromErrno(r);
+  if (!q) return hr::kPropIdUnsupported;
+  const bool automatic = flags == capture::kFlagsAuto;
+  const std::optional<int32_t> autoOn = AutoValue(m, true);
+  const std::optional<int32_t> autoOff = AutoValue(m, false);
+  if (autoOn && autoOff) {
+    // The mode goes first: while automatic is on, the driver refuses the manual value.
+    if (int r = SetCtrl(m.AutoCid, automatic ? *autoOn : *autoOff); r != 0)
+      return ResultFromErrno(r);
+    if (automatic) return hr::kOk;  // the value is the camera's affair now
+  } else if (automatic) {
+    return hr::kInvalidArg;  // this control has no automatic mode
+  }
+  int64_t device = ToDeviceUnits(m.Units, value);
+  if (m.Units != Unit::Raw) device = std::clamp<int64_t>(device, q->minimum, q->maximum);
+  device = std::clamp<int64_t>(device, INT32_MIN, INT32_MAX);
+  return ResultFromErrno(SetCtrl(m.Cid, static_cast<int32_t>(device)));
+}
+
+HRESULT V4l2Device::GetStabilization(uint32_t& mode, uint32_t& caps) {
+  if (!Query(V4L2_CID_IMAGE_STABILIZATION)) return hr::kPropSetUnsupported;
+  int32_t v = 0;
+  if (int r = GetCtrl(V4L2_CID_IMAGE_STABILIZATION, v); r != 0) return ResultFromErrno(r);
+  mode = v ? 1u : 0u;  // on reads as "high", the only strength V4L2 knows
+  caps = capture::kFlagsManual;
+  return hr::kOk;
+}
+
+HRESULT V4l2Device::SetStabilization(uint32_t mode) {
+  if (!Query(V4L2_CID_IMAGE_STABILIZATION)) return hr::kPropSetUnsupported;
+  return ResultFromErrno(SetCtrl(V4L2_CID_IMAGE_STABILIZATION, mode != 0 ? 1 : 0));
+}
+
+bool V4l2Device::HasAny(bool cc) {
+  for (int32_t p = 0; p < 32; ++p) {
+    const ControlMapping m = MappingFor(cc, p);
+    if (m.Cid != 0 && Query(m.Cid)) return true;
+  }
+  return false;
+}
+
+HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
+  out.clear();
+  v4l2_queryctrl q{};
+  q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+  for (;;) {
+    const int r = io_.Ioctl(fd_, VIDIOC_QUERYCTRL, &q);
+    if (r == -EINVAL) break;  // past the last control
+    if (r != 0) return ResultFromErrno(r);
+    const uint32_t id = q.id;
+    if (!(q.flags & V4L2_CTRL_FLAG_DISABLED) && q.type != V4L2_CTRL_TYPE_CTRL_CLASS) {
+      capture::DeviceControl d;
+      d.Id = id;
+      d.Name.assign(reinterpret_cast<const char*>(q.name),
+                    strnlen(reinterpret_cast<const char*>(q.name), sizeof q.name));
+      d.Min = q.minimum;
+      d.Max = q.maximum;
+      d.Step = q.step;
+      d.Default = q.default_value;
+      d.ReadOnly = (q.flags & V4L2_CTRL_FLAG_READ_ONLY) != 0;
+      d.Inactive = (q.flags & V4L2_CTRL_FLAG_INACTIVE) != 0;
+      switch (q.type) {
+        case V4L2_CTRL_TYPE_INTEGER: d.Type = capture::DeviceControl::Kind::Integer; break;
+        case V4L2_CTRL_TYPE_BOOLEAN: d.Type = capture::DeviceControl::Kind::Boolean; break;
+        case V4L2_CTRL_TYPE_MENU:
+        case V4L2_CTRL_TYPE_INTEGER_MENU: d.Type = capture::DeviceControl::Kind::Menu; break;
+        case V4L2_CTRL_TYPE_BUTTON: d.Type = capture::DeviceControl::Kind::Button; break;
+        default: d.Type = capture::DeviceControl::Kind::Other; break;
+      }
+      if (d.Type == capture::DeviceControl::Kind::Menu) {
+        for (int64_t i = q.minimum; i <= q.maximum; ++i) {
+          v4l2_querymenu m{};
+          m.id = id;
+          m.index = static_cast<uint32_t>(i);
+          if (io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m) != 0) continue;  // holes are allowed
+          d.MenuItems.emplace_back(
+              i, q.type == V4L2_CTRL_TYPE_MENU
+                     ? std::string(reinterpret_cast<const char*>(m.name),
+                                   strnlen(reinterpret_cast<const char*>(m.name), sizeof m.name))
+                     : std::to_string(m.value));
+        }
+      }
+      const bool readable = d.Type != capture::DeviceControl::Kind::Button &&
+                            d.Type != capture::DeviceControl::Kind::Other &&
+                            !(q.flags & V4L2_CTRL_FLAG_WRITE_ONLY);
+      int32_t value = 0;
+      if (readable) {
+        const int g = GetCtrl(id, value);
+        if (g == -ENODEV) return ResultFromErrno(g);
+        if (g == 0) d.Value = value;
+      }
+      out.push_back(std::move(d));
+    }
+    q = v4l2_queryctrl{};
+    q.id = id | V4L2_CTRL_FLAG_NEXT_CTRL;
+  }
+  return hr::kOk;
+}
+
+HRESULT V4l2Device::SetControl(uint32_t cid, int64_t value) {
+  if (value < INT32_MIN || value > INT32_MAX) return hr::kInvalidArg;
+  return ResultFromErrno(SetCtrl(cid, static_cast<int32_t>(value)));
+}
+
+namespace {
+
+class V4l2ControlInterface final : public capture::ControlInterface {
+ public:
+  V4l2ControlInterface(std::shared_ptr<V4l2Device> d, bool cc) : device_(std::move(d)), cc_(cc) {}
+  HRESULT Get(int32_t p, int32_t& v, int32_t& f) override { return device_->Get(cc_, p, v, f); }
+  HRESULT Set(int32_t p, int32_t v, int32_t f) override { return device_->Set(cc_, p, v, f); }
+  HRESULT GetRange(int32_t p, int32_t& mn, int32_t& mx, int32_t& st, int32_t& df,
+                   int32_t& caps) override {
+    return device_->GetRange(cc_, p, mn, mx, st, df, caps);
+  }
+
+ private:
+  std::shared_ptr<V4l2Device> device_;
+  bool cc_;
+};
+
+class V4l2PropertySet final : public capture::KsPropertySet {
+ public:
+  explicit V4l2PropertySet(std::shared_ptr<V4l2Device> d) : device_(std::move(d)) {}
+  HRESULT Get(const capture::Guid& set, uint32_t id, uint8_t* data, uint32_t size,
+              uint32_t& returned) override {
+    if (set != capture::kPropSetVideoStabilization || id != 0) return hr::kPropSetUnsupported;
+    uint32_t mode = 0, caps = 0;
+    if (HRESULT r = device_->GetStabilization(mode, caps); capture::Failed(r)) return r;
+    returned = 8;
+    if (size < 8) return hr::kInsufficientBuffer;
+    for (int i = 0; i < 4; ++i) {
+      data[i] = static_cast<uint8_t>(mode >> (8 * i));
+      data[4 + i] = static_cast<uint8_t>(caps >> (8 * i));
+    }
+    return hr::kOk;
+  }
+  HRESULT Set(const capture::Guid& set, uint32_t id, const uint8_t* data, uint32_t size) override {
+    if (set != capture::kPropSetVideoStabilization || id != 0) return hr::kPropSetUnsupported;
+    if (size < 8) return hr::kInsufficientBuffer;
+    return device_->SetStabilization(data[0] | data[1] << 8 | data[2] << 16 |
+                                     static_cast<uint32_t>(data[3]) << 24);
+  }
+
+ private:
+  std::shared_ptr<V4l2Device> device_;
+};
+
+class V4l2Pages final : public capture::PropertyPages {
+ public:
+  explicit V4l2Pages(std::shared_ptr<V4l2Device> d) : device_(std::move(d)) {}
+  HRESULT GetPages(std::vector<capture::DeviceControl>& c) override {
+    return device_->ListControls(c);
+  }
+  HRESULT SetControl(uint32_t id, int64_t v) override { return device_->SetControl(id, v); }
+
+ private:
+  std::shared_ptr<V4l2Device> device_;
+};
+
+class V4l2Filter final : public capture::CaptureFilter {
+ public:
+  explicit V4l2Filter(std::shared_ptr<V4l2Device> d) : device_(std::move(d)) {}
+  std::shared_ptr<capture::ControlInterface> QueryVideoProcAmp() override {
+    return device_->HasAny(false) ? std::make_shared<V4l2ControlInterface>(device_, false)
+                                  : nullptr;
+  }
+  std::shared_ptr<capture::ControlInterface> QueryCameraControl() override {
+    return device_->HasAny(true) ? std::make_shared<V4l2ControlInterface>(device_, true)
+                                 : nullptr;
+  }
+  HRESULT QueryKsPropertySet(std::shared_ptr<capture::KsPropertySet>& out) override {
+    out = std::make_shared<V4l2PropertySet>(device_);
+    return hr::kOk;
+  }
+  HRESULT QueryPropertyPages(std::shared_ptr<capture::PropertyPages>& out) override {
+    out = std::make_shared<V4l2Pages>(device_);
+    return hr::kOk;
+  }
+
+ private:
+  std::shared_ptr<V4l2Device> device_;
+};
+
+}  // namespace
+
+std::shared_ptr<capture::CaptureFilter> MakeV4l2Filter(std::shared_ptr<V4l2Device> device) {
+  return std::make_shared<V4l2Filter>(std::move(device));
+}
+
+}  // namespace lumora::v4l2

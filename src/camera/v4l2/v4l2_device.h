@@ -1,0 +1,68 @@
+// One open V4L2 capture node and the capture properties emulated on its controls.
+#pragma once
+
+#include <linux/videodev2.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/capture/capture_filter.h"
+#include "camera/v4l2/v4l2_control_map.h"
+#include "camera/v4l2/v4l2_io.h"
+
+namespace lumora::v4l2 {
+
+class V4l2Device {
+ public:
+  // Takes ownership of `fd`.
+  V4l2Device(V4l2Io& io, int fd);
+  ~V4l2Device();
+  V4l2Device(const V4l2Device&) = delete;
+  V4l2Device& operator=(const V4l2Device&) = delete;
+
+  // The capture-interface operations, in platform units and result codes.
+  capture::HRESULT Get(bool cameraControl, int32_t property, int32_t& value, int32_t& flags);
+  capture::HRESULT Set(bool cameraControl, int32_t property, int32_t value, int32_t flags);
+  capture::HRESULT GetRange(bool cameraControl, int32_t property, int32_t& min, int32_t& max,
+                            int32_t& step, int32_t& def, int32_t& caps);
+
+  // Image stabilisation as the 8-byte stabilisation record (mode, capabilities).
+  capture::HRESULT GetStabilization(uint32_t& mode, uint32_t& caps);
+  capture::HRESULT SetStabilization(uint32_t mode);
+
+  // Every control the driver offers, for the settings dialog.
+  capture::HRESULT ListControls(std::vector<capture::DeviceControl>& out);
+  capture::HRESULT SetControl(uint32_t cid, int64_t value);
+
+  // True when any control of the two interfaces exists.
+  bool HasAny(bool cameraControl);
+
+ private:
+  // The driver's description of a control, asked once per binding. Returns 0 with `out` null
+  // when the driver does not have the control (or has it disabled), -errno when the driver
+  // could not answer (not remembered, so a stalled camera is asked again).
+  int Find(uint32_t cid, const v4l2_queryctrl*& out);
+  const v4l2_queryctrl* Query(uint32_t cid) {
+    const v4l2_queryctrl* q = nullptr;
+    Find(cid, q);
+    return q;
+  }
+  bool MenuHas(uint32_t cid, int32_t index);
+  int GetCtrl(uint32_t cid, int32_t& value);
+  int SetCtrl(uint32_t cid, int32_t value);
+  // The value that puts an automatic control on or off.
+  std::optional<int32_t> AutoValue(const ControlMapping& m, bool on);
+
+  V4l2Io& io_;
+  int fd_;
+  std::map<uint32_t, std::optional<v4l2_queryctrl>> queries_;
+};
+
+// Wraps a device as the capture layer's bound filter.
+std::shared_ptr<capture::CaptureFilter> MakeV4l2Filter(std::shared_ptr<V4l2Device> device);
+
+}  // namespace lumora::v4l2

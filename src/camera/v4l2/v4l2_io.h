@@ -1,0 +1,28 @@
+// The one choke point for device access: open, ioctl and close. Tests put a fake device
+// behind it; the program uses the kernel's.
+#pragma once
+
+#include <string>
+
+namespace lumora::v4l2 {
+
+class V4l2Io {
+ public:
+  virtual ~V4l2Io() = default;
+  // A file descriptor, or -errno.
+  virtual int Open(const std::string& path) = 0;
+  // 0, or -errno. Interrupted calls are retried.
+  virtual int Ioctl(int fd, unsigned long request, void* arg) = 0;
+  virtual void Close(int fd) = 0;
+};
+
+// The kernel's device nodes.
+V4l2Io& SystemV4l2Io();
+
+// Where the backend looks for device nodes and their udev links and sysfs entries.
+struct V4l2Paths {
+  std::string DevDir = "/dev";                          // video* nodes and v4l/by-id, v4l/by-path
+  std::string SysClassDir = "/sys/class/video4linux";  // videoN/device
+};
+
+}  // namespace lumora::v4l2

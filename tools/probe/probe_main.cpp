@@ -1,0 +1,191 @@
+// lumora-probe: prints what every camera's driver offers, for users and bug reports.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "camera/camera_control.h"
+#include "model/feature_table.h"
+
+namespace {
+
+using lumora::camera::CameraControl;
+using nlohmann::json;
+
+struct FeatureReport {
+  int number = 0;
+  bool supported = false;
+  bool autoCapable = false;
+  std::optional<int32_t> value, min, max, step;
+  bool automatic = false;
+  std::string error;
+};
+
+// Each feature on its own: a driver that fails one control still reports the others.
+FeatureReport ProbeFeature(CameraControl& cams, int cam, int f) {
+  FeatureReport r;
+  r.number = f;
+  try {
+    r.supported = cams.IsFeatureSupported(cam, f);
+    if (f == lumora::model::kFeatureLowLight) {
+      // Always "supported" to the routines; only a read tells whether the camera has it.
+      r.value = cams.GetFeatureValue(cam, f);
+      return r;
+    }
+    if (!r.supported) return r;
+    r.autoCapable = cams.IsFeatureAutoCapable(cam, f);
+    r.value = cams.GetFeatureValue(cam, f);
+    if (f <= lumora::model::kRowFeatureCount) {
+      r.min = cams.GetFeatureMin(cam, f);
+      r.max = cams.GetFeatureMax(cam, f);
+      r.step = cams.GetFeatureStep(cam, f);
+      r.automatic = cams.GetFeatureAuto(cam, f);
+    }
+  } catch (const std::exception& e) {
+    if (f == lumora::model::kFeatureLowLight) r.supported = false;
+    r.error = e.what();
+  }
+  return r;
+}
+
+std::vector<lumora::capture::DeviceControl> AllControls(CameraControl& cams, int cam,
+                                                        std::string& error) {
+  std::vector<lumora::capture::DeviceControl> controls;
+  try {
+    auto* camera = cams.SharedCamera();
+    camera->SetDeviceName(cams.GetCameraIdentity(cam, 1));
+    auto filter = camera->CaptureFilter();
+    if (!filter) {
+      error = "device not found";
+      return controls;
+    }
+    std::shared_ptr<lumora::capture::PropertyPages> pages;
+    if (lumora::capture::Failed(filter->QueryPropertyPages(pages)) || !pages ||
+        lumora::capture::Failed(pages->GetPages(controls)))
+      error = "the driver did not list its controls";
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return controls;
+}
+
+std::string Opt(const std::optional<int32_t>& v) { return v ? std::to_string(*v) : "-"; }
+
+void PrintUsage() {
+  std::puts(
+      "Usage: lumora-probe [--json] [--controls] [--web]\n"
+      "Lists every camera with its identity, whether it can be configured, and per feature\n"
+      "(1-19) support, auto capability, value, range and auto state.\n"
+      "  --json      print JSON instead of a table\n"
+      "  --controls  also list every control the driver offers\n"
+      "  --web       list cameras as the web edition does (USB cameras only)\n"
+      "LUMORA_SIM=cameras.json uses simulated cameras instead of the system's.");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool asJson = false, withControls = false, web = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--json") asJson = true;
+    else if (a == "--controls") withControls = true;
+    else if (a == "--web") web = true;
+    else if (a == "--help" || a == "-h") {
+      PrintUsage();
+      return 0;
+    } else {
+      std::fprintf(stderr, "lumora-probe: unknown option %s\n", a.c_str());
+      PrintUsage();
+      return 2;
+    }
+  }
+
+  lumora::camera::CameraAccessSettings settings;
+  settings.Filter = web ? lumora::camera::DeviceFilter::Web : lumora::camera::DeviceFilter::Desktop;
+  CameraControl cams(settings);
+  try {
+    cams.OpenCameraAccess();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lumora-probe: cannot open camera access: %s\n", e.what());
+    return 1;
+  }
+
+  json out;
+  out["backend"] = cams.BackendName();
+  out["cameras"] = json::array();
+  if (!asJson) {
+    std::printf("Backend: %s\n", cams.BackendName().c_str());
+    if (cams.GetCameraCount() == 0) std::printf("No cameras found.\n");
+  }
+  for (int cam = 0; cam < cams.GetCameraCount(); ++cam) {
+    const bool configurable = cams.IsCameraConfigurable(cam, "lumora-probe", false);
+    json jc = {{"index", cam},
+               {"name", cams.GetCameraIdentity(cam, 1)},
+               {"description", cams.GetCameraIdentity(cam, 3)},
+               {"path", cams.GetCameraIdentity(cam, 2)},
+               {"configurable", configurable},
+               {"features", json::array()}};
+    if (!asJson) {
+      std::printf("\nCamera %d: %s\n  Description:  %s\n  Path:         %s\n  Configurable: %s\n",
+                  cam, cams.GetCameraIdentity(cam, 1).c_str(),
+                  cams.GetCameraIdentity(cam, 3).c_str(), cams.GetCameraIdentity(cam, 2).c_str(),
+                  configurable ? "yes" : "no");
+      std::printf("  %2s  %-22s %-9s %-5s %8s %8s %8s %6s %-4s\n", "#", "Feature", "Supported",
+                  "Auto?", "Value", "Min", "Max", "Step", "Auto");
+    }
+    for (int f = 1; f <= lumora::model::kFeatureCount; ++f) {
+      const FeatureReport r = ProbeFeature(cams, cam, f);
+      const std::string name(lumora::model::FeatureName(f));
+      json jf = {{"number", f}, {"name", name}, {"supported", r.supported}};
+      if (r.supported) {
+        jf["autoCapable"] = r.autoCapable;
+        if (r.value) jf["value"] = *r.value;
+        if (r.min) jf["min"] = *r.min;
+        if (r.max) jf["max"] = *r.max;
+        if (r.step) jf["step"] = *r.step;
+        if (f <= lumora::model::kRowFeatureCount) jf["auto"] = r.automatic;
+      }
+      if (!r.error.empty()) jf["error"] = r.error;
+      jc["features"].push_back(jf);
+      if (!asJson) {
+        std::printf("  %2d  %-22s %-9s %-5s %8s %8s %8s %6s %-4s%s%s\n", f, name.c_str(),
+                    r.supported ? "yes" : "no", r.supported && r.autoCapable ? "yes" : "no",
+                    r.supported ? Opt(r.value).c_str() : "-", Opt(r.min).c_str(),
+                    Opt(r.max).c_str(), Opt(r.step).c_str(),
+                    r.supported && f <= 17 ? (r.automatic ? "on" : "off") : "-",
+                    r.error.empty() ? "" : "  error: ", r.error.c_str());
+      }
+    }
+    if (withControls) {
+      std::string error;
+      const auto controls = AllControls(cams, cam, error);
+      jc["controls"] = json::array();
+      if (!asJson) std::printf("  Driver controls%s%s:\n", error.empty() ? "" : " - ", error.c_str());
+      for (const auto& c : controls) {
+        json item = {{"id", c.Id},        {"name", c.Name},       {"min", c.Min},
+                     {"max", c.Max},      {"step", c.Step},       {"default", c.Default},
+                     {"value", c.Value},  {"readOnly", c.ReadOnly}, {"inactive", c.Inactive}};
+        if (!c.MenuItems.empty()) {
+          item["menu"] = json::object();
+          for (const auto& [index, label] : c.MenuItems) item["menu"][std::to_string(index)] = label;
+        }
+        jc["controls"].push_back(item);
+        if (!asJson)
+          std::printf("    0x%08x %-32s value=%lld min=%lld max=%lld step=%lld default=%lld%s%s\n",
+                      c.Id, c.Name.c_str(), static_cast<long long>(c.Value),
+                      static_cast<long long>(c.Min), static_cast<long long>(c.Max),
+                      static_cast<long long>(c.Step), static_cast<long long>(c.Default),
+                      c.ReadOnly ? " read-only" : "", c.Inactive ? " inactive" : "");
+      }
+      if (!error.empty()) jc["controlsError"] = error;
+    }
+    out["cameras"].push_back(jc);
+  }
+  if (asJson) std::cout << out.dump(2) << "\n";
+  cams.CloseCameraAccess();
+  return 0;
+}
