@@ -18,20 +18,31 @@ struct ControlGroup {
   bool (TFCamera::*supported)();
 };
 
-#define LUMORA_GROUP(Name)                                                            \
-  ControlGroup {                                                                      \
-    &TFCamera::Name, &TFCamera::Set##Name, &TFCamera::Name##Auto,                     \
-        &TFCamera::Set##Name##Auto, &TFCamera::Name##Range, &TFCamera::Name##Supported \
+#define LUMORA_GROUP(Name)                                                                    \
+  ControlGroup {                                                                              \
+    &TFCamera::Name, &TFCamera::Set##Name, &TFCamera::Name##Auto, &TFCamera::Set##Name##Auto, \
+        &TFCamera::Name##Range, &TFCamera::Name##Supported                                    \
   }
 
 // Feature numbers 1..17, in the order of the feature table.
 const std::array<ControlGroup, model::kRowFeatureCount> kGroups{{
-    LUMORA_GROUP(BacklightCompensation), LUMORA_GROUP(Brightness), LUMORA_GROUP(ColorEnable),
-    LUMORA_GROUP(Contrast),   LUMORA_GROUP(Exposure),   LUMORA_GROUP(Focus),
-    LUMORA_GROUP(Gain),       LUMORA_GROUP(Gamma),      LUMORA_GROUP(Hue),
-    LUMORA_GROUP(Iris),       LUMORA_GROUP(Pan),        LUMORA_GROUP(Roll),
-    LUMORA_GROUP(Saturation), LUMORA_GROUP(Sharpness),  LUMORA_GROUP(Tilt),
-    LUMORA_GROUP(WhiteBalance), LUMORA_GROUP(Zoom),
+    LUMORA_GROUP(BacklightCompensation),
+    LUMORA_GROUP(Brightness),
+    LUMORA_GROUP(ColorEnable),
+    LUMORA_GROUP(Contrast),
+    LUMORA_GROUP(Exposure),
+    LUMORA_GROUP(Focus),
+    LUMORA_GROUP(Gain),
+    LUMORA_GROUP(Gamma),
+    LUMORA_GROUP(Hue),
+    LUMORA_GROUP(Iris),
+    LUMORA_GROUP(Pan),
+    LUMORA_GROUP(Roll),
+    LUMORA_GROUP(Saturation),
+    LUMORA_GROUP(Sharpness),
+    LUMORA_GROUP(Tilt),
+    LUMORA_GROUP(WhiteBalance),
+    LUMORA_GROUP(Zoom),
 }};
 
 #undef LUMORA_GROUP
@@ -61,7 +72,9 @@ void CameraControl::OpenCameraAccess() {
   CameraDeviceList_ = SharedCamera_->Devices();
 }
 
-void CameraControl::CloseCameraAccess() { SharedCamera_.reset(); }
+void CameraControl::CloseCameraAccess() {
+  SharedCamera_.reset();
+}
 
 void CameraControl::SetPropertyDialogPresenter(PropertyDialogPresenter* presenter) {
   settings_.Presenter = presenter;
@@ -72,10 +85,14 @@ std::string CameraControl::GetCameraIdentity(int cam, int kind) const {
   if (cam < 0 || cam >= GetCameraCount()) return "NIL - Driver error";
   const TFVideoCaptureDevice& d = CameraDeviceList_[cam];
   switch (kind) {
-    case 1: return d.Name;
-    case 2: return d.Path;
-    case 3: return d.Description;
-    default: return {};
+    case 1:
+      return d.Name;
+    case 2:
+      return d.Path;
+    case 3:
+      return d.Description;
+    default:
+      return {};
   }
 }
 

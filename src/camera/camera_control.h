@@ -18,8 +18,8 @@ struct CameraAccessSettings {
   DeviceFilter Filter = DeviceFilter::Desktop;
   std::vector<std::string> Arguments;  // command line without the program name
   platform::DebugOutput* Debug = nullptr;
-  platform::Clock* Clock = nullptr;      // null: the system clock
-  platform::EventPump* Pump = nullptr;   // null: no events to run
+  platform::Clock* Clock = nullptr;     // null: the system clock
+  platform::EventPump* Pump = nullptr;  // null: no events to run
   PropertyDialogPresenter* Presenter = nullptr;
   // Opens the capture backend; empty: chosen from the environment (LUMORA_SIM, else V4L2).
   std::function<std::shared_ptr<capture::CaptureSystem>()> OpenSystem;

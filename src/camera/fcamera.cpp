@@ -23,7 +23,9 @@ void CheckComResult(HRESULT hr) {
   if (capture::Failed(hr)) throw EOleSysError(capture::SystemErrorMessage(hr), hr);
 }
 
-bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+bool Contains(const std::string& s, const char* what) {
+  return s.find(what) != std::string::npos;
+}
 
 uint32_t ReadU32(const std::array<uint8_t, 8>& d, int offset) {
   return static_cast<uint32_t>(d[offset]) | static_cast<uint32_t>(d[offset + 1]) << 8 |
@@ -38,16 +40,20 @@ void WriteU32(std::array<uint8_t, 8>& d, int offset, uint32_t v) {
 
 TFCamera::TFCamera(CameraSettings settings) : settings_(std::move(settings)) {}
 
-TFCamera::~TFCamera() { ReleaseGraph(); }
+TFCamera::~TFCamera() {
+  ReleaseGraph();
+}
 
-std::string TFCamera::About() const { return "TFCamera 7 - camera controls for Lumora"; }
+std::string TFCamera::About() const {
+  return "TFCamera 7 - camera controls for Lumora";
+}
 
 void TFCamera::Logme(const std::string& txt) {
   const auto& args = settings_.Arguments;
-  const bool trace = (args.size() > 0 && args[0] == "-trace") || (args.size() > 1 && args[1] == "-trace");
+  const bool trace =
+      (args.size() > 0 && args[0] == "-trace") || (args.size() > 1 && args[1] == "-trace");
   if (!trace) return;
-  platform::DebugOutput& out =
-      settings_.Debug ? *settings_.Debug : platform::SystemDebugOutput();
+  platform::DebugOutput& out = settings_.Debug ? *settings_.Debug : platform::SystemDebugOutput();
   out.Write("---------------> TRavelCamera " + txt);
 }
 
@@ -252,58 +258,86 @@ bool TFCamera::VideoProcAmpSupported(int32_t id) {
   CheckDeviceSelected();
   return ProbeSupported(AMVideoProcAmp().get(), id);
 }
-int32_t TFCamera::VideoProcAmpGet(int32_t id) { return GetValue(CheckVideoProcAmp(), id); }
+int32_t TFCamera::VideoProcAmpGet(int32_t id) {
+  return GetValue(CheckVideoProcAmp(), id);
+}
 void TFCamera::VideoProcAmpSet(int32_t id, int32_t v) {
   SetValueKeepingFlags(CheckVideoProcAmp(), id, v);
 }
-bool TFCamera::VideoProcAmpGetAuto(int32_t id) { return GetAuto(CheckVideoProcAmp(), id); }
+bool TFCamera::VideoProcAmpGetAuto(int32_t id) {
+  return GetAuto(CheckVideoProcAmp(), id);
+}
 void TFCamera::VideoProcAmpSetAuto(int32_t id, bool b) {
   SetAutoKeepingValue(CheckVideoProcAmp(), id, b);
 }
-TFRange TFCamera::VideoProcAmpGetRange(int32_t id) { return GetRange(CheckVideoProcAmp(), id); }
+TFRange TFCamera::VideoProcAmpGetRange(int32_t id) {
+  return GetRange(CheckVideoProcAmp(), id);
+}
 
 bool TFCamera::CameraControlSupported(int32_t id) {
   CheckDeviceSelected();
   return ProbeSupported(AMCameraControl().get(), id);
 }
-int32_t TFCamera::CameraControlGet(int32_t id) { return GetValue(CheckCameraControl(), id); }
+int32_t TFCamera::CameraControlGet(int32_t id) {
+  return GetValue(CheckCameraControl(), id);
+}
 void TFCamera::CameraControlSet(int32_t id, int32_t v) {
   SetValueKeepingFlags(CheckCameraControl(), id, v);
 }
-bool TFCamera::CameraControlGetAuto(int32_t id) { return GetAuto(CheckCameraControl(), id); }
+bool TFCamera::CameraControlGetAuto(int32_t id) {
+  return GetAuto(CheckCameraControl(), id);
+}
 void TFCamera::CameraControlSetAuto(int32_t id, bool b) {
   SetAutoKeepingValue(CheckCameraControl(), id, b);
 }
-TFRange TFCamera::CameraControlGetRange(int32_t id) { return GetRange(CheckCameraControl(), id); }
+TFRange TFCamera::CameraControlGetRange(int32_t id) {
+  return GetRange(CheckCameraControl(), id);
+}
 
 // ---- extended controls ----
 
 TFPowerLineFrequency TFCamera::PowerLineFrequency() {
   switch (VideoProcAmpGet(kPowerLine)) {
-    case 0: return TFPowerLineFrequency::PfDisabled;
-    case 1: return TFPowerLineFrequency::Pf50Hz;
-    case 2: return TFPowerLineFrequency::Pf60Hz;
-    case 3: return TFPowerLineFrequency::PfAuto;
-    default: return TFPowerLineFrequency::PfUnknown;
+    case 0:
+      return TFPowerLineFrequency::PfDisabled;
+    case 1:
+      return TFPowerLineFrequency::Pf50Hz;
+    case 2:
+      return TFPowerLineFrequency::Pf60Hz;
+    case 3:
+      return TFPowerLineFrequency::PfAuto;
+    default:
+      return TFPowerLineFrequency::PfUnknown;
   }
 }
 
 void TFCamera::SetPowerLineFrequency(TFPowerLineFrequency value) {
   int32_t raw = 0;
   switch (value) {
-    case TFPowerLineFrequency::Pf50Hz: raw = 1; break;
-    case TFPowerLineFrequency::Pf60Hz: raw = 2; break;
-    case TFPowerLineFrequency::PfAuto: raw = 3; break;
-    default: raw = 0; break;
+    case TFPowerLineFrequency::Pf50Hz:
+      raw = 1;
+      break;
+    case TFPowerLineFrequency::Pf60Hz:
+      raw = 2;
+      break;
+    case TFPowerLineFrequency::PfAuto:
+      raw = 3;
+      break;
+    default:
+      raw = 0;
+      break;
   }
   VideoProcAmpSet(kPowerLine, raw);
 }
 
 TFScanMode TFCamera::ScanMode() {
   switch (CameraControlGet(kScanMode)) {
-    case 0: return TFScanMode::SmInterlace;
-    case 1: return TFScanMode::SmProgressive;
-    default: return TFScanMode::SmUnknown;
+    case 0:
+      return TFScanMode::SmInterlace;
+    case 1:
+      return TFScanMode::SmProgressive;
+    default:
+      return TFScanMode::SmUnknown;
   }
 }
 
@@ -339,10 +373,14 @@ bool TFCamera::PropertySetSupported(const capture::Guid& set) {
 
 TFFlashMode TFCamera::FlashMode() {
   switch (ReadU32(GetPropertySetData(capture::kPropSetFlash), 0)) {
-    case 0: return TFFlashMode::FmOff;
-    case 1: return TFFlashMode::FmOn;
-    case 2: return TFFlashMode::FmAuto;
-    default: return TFFlashMode::FmUnknown;
+    case 0:
+      return TFFlashMode::FmOff;
+    case 1:
+      return TFFlashMode::FmOn;
+    case 2:
+      return TFFlashMode::FmAuto;
+    default:
+      return TFFlashMode::FmUnknown;
   }
 }
 
@@ -357,9 +395,12 @@ void TFCamera::SetFlashMode(TFFlashMode value) {
 
 TFFlashControl TFCamera::FlashControl() {
   switch (ReadU32(GetPropertySetData(capture::kPropSetFlash), 4)) {
-    case 1: return TFFlashControl::FcAuto;
-    case 2: return TFFlashControl::FcManual;
-    default: return TFFlashControl::FcUnknown;
+    case 1:
+      return TFFlashControl::FcAuto;
+    case 2:
+      return TFFlashControl::FcManual;
+    default:
+      return TFFlashControl::FcUnknown;
   }
 }
 
@@ -371,12 +412,18 @@ void TFCamera::SetFlashControl(TFFlashControl value) {
 
 TFVideoStabilizationMode TFCamera::VideoStabilizationMode() {
   switch (ReadU32(GetPropertySetData(capture::kPropSetVideoStabilization), 0)) {
-    case 0: return TFVideoStabilizationMode::VmOff;
-    case 1: return TFVideoStabilizationMode::VmHigh;
-    case 2: return TFVideoStabilizationMode::VmMedium;
-    case 3: return TFVideoStabilizationMode::VmLow;
-    case 4: return TFVideoStabilizationMode::VmAuto;
-    default: return TFVideoStabilizationMode::VmUnknown;
+    case 0:
+      return TFVideoStabilizationMode::VmOff;
+    case 1:
+      return TFVideoStabilizationMode::VmHigh;
+    case 2:
+      return TFVideoStabilizationMode::VmMedium;
+    case 3:
+      return TFVideoStabilizationMode::VmLow;
+    case 4:
+      return TFVideoStabilizationMode::VmAuto;
+    default:
+      return TFVideoStabilizationMode::VmUnknown;
   }
 }
 
@@ -384,11 +431,21 @@ void TFCamera::SetVideoStabilizationMode(TFVideoStabilizationMode value) {
   auto data = GetPropertySetData(capture::kPropSetVideoStabilization);
   uint32_t raw = 0;
   switch (value) {
-    case TFVideoStabilizationMode::VmHigh: raw = 1; break;
-    case TFVideoStabilizationMode::VmMedium: raw = 2; break;
-    case TFVideoStabilizationMode::VmLow: raw = 3; break;
-    case TFVideoStabilizationMode::VmAuto: raw = 4; break;
-    default: raw = 0; break;
+    case TFVideoStabilizationMode::VmHigh:
+      raw = 1;
+      break;
+    case TFVideoStabilizationMode::VmMedium:
+      raw = 2;
+      break;
+    case TFVideoStabilizationMode::VmLow:
+      raw = 3;
+      break;
+    case TFVideoStabilizationMode::VmAuto:
+      raw = 4;
+      break;
+    default:
+      raw = 0;
+      break;
   }
   WriteU32(data, 0, raw);
   SetPropertySetData(capture::kPropSetVideoStabilization, data);
@@ -396,9 +453,12 @@ void TFCamera::SetVideoStabilizationMode(TFVideoStabilizationMode value) {
 
 TFVideoStabilizationControl TFCamera::VideoStabilizationControl() {
   switch (ReadU32(GetPropertySetData(capture::kPropSetVideoStabilization), 4)) {
-    case 1: return TFVideoStabilizationControl::VcAuto;
-    case 2: return TFVideoStabilizationControl::VcManual;
-    default: return TFVideoStabilizationControl::VcUnknown;
+    case 1:
+      return TFVideoStabilizationControl::VcAuto;
+    case 2:
+      return TFVideoStabilizationControl::VcManual;
+    default:
+      return TFVideoStabilizationControl::VcUnknown;
   }
 }
 

@@ -52,13 +52,25 @@ struct CameraSettings {
 };
 
 // Declares the six operations behind the four properties of one standard control.
-#define LUMORA_CAMERA_CONTROL(Name, Family, Id)                           \
-  int32_t Name() { return Family##Get(Id); }                              \
-  void Set##Name(int32_t value) { Family##Set(Id, value); }               \
-  bool Name##Auto() { return Family##GetAuto(Id); }                       \
-  void Set##Name##Auto(bool automatic) { Family##SetAuto(Id, automatic); } \
-  TFRange Name##Range() { return Family##GetRange(Id); }                  \
-  bool Name##Supported() { return Family##Supported(Id); }
+#define LUMORA_CAMERA_CONTROL(Name, Family, Id) \
+  int32_t Name() {                              \
+    return Family##Get(Id);                     \
+  }                                             \
+  void Set##Name(int32_t value) {               \
+    Family##Set(Id, value);                     \
+  }                                             \
+  bool Name##Auto() {                           \
+    return Family##GetAuto(Id);                 \
+  }                                             \
+  void Set##Name##Auto(bool automatic) {        \
+    Family##SetAuto(Id, automatic);             \
+  }                                             \
+  TFRange Name##Range() {                       \
+    return Family##GetRange(Id);                \
+  }                                             \
+  bool Name##Supported() {                      \
+    return Family##Supported(Id);               \
+  }
 
 class TFCamera {
  public:
@@ -120,7 +132,9 @@ class TFCamera {
   void SetPowerLineFrequencyAuto(bool b) { VideoProcAmpSetAuto(kPowerLine, b); }
   bool PowerLineFrequencySupported() { return VideoProcAmpSupported(kPowerLine); }
 
-  int32_t AutoExposurePriority_aka_LowLightComp() { return CameraControlGet(kAutoExposurePriority); }
+  int32_t AutoExposurePriority_aka_LowLightComp() {
+    return CameraControlGet(kAutoExposurePriority);
+  }
   void SetAutoExposurePriority_aka_LowLightComp(int32_t v) {
     CameraControlSet(kAutoExposurePriority, v);
   }

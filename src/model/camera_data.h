@@ -11,7 +11,7 @@
 
 namespace lumora::model {
 
-inline constexpr int kCameraCapacity = 129;   // camera indexes 0..128
+inline constexpr int kCameraCapacity = 129;    // camera indexes 0..128
 inline constexpr int kHistoryCapacity = 4096;  // snapshot positions 1..4096
 
 struct TFeatureControlBlock {

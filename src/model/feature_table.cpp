@@ -44,7 +44,9 @@ std::string_view FeatureAlias(int n) {
   return n >= 1 && n <= kFeatureCount ? kFeatures[n - 1].alias : std::string_view{};
 }
 
-bool IsPanTiltZoom(int n) { return n == 11 || n == 12 || n == 15 || n == 17; }
+bool IsPanTiltZoom(int n) {
+  return n == 11 || n == 12 || n == 15 || n == 17;
+}
 
 void FeatureTable::Fill() {
   for (int n = 1; n <= kFeatureCount; ++n) {

@@ -34,8 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"", ";", false, {}}, SplitCase{"", ";", true, {""}},
                       SplitCase{"abc", ";", false, {"abc"}}, SplitCase{"a;b", "", false, {"a;b"}},
                       SplitCase{"x - y - z", " - ", false, {"x", "y", "z"}},
-                      SplitCase{"x-y", " - ", false, {"x-y"}},
-                      SplitCase{"aaa", "aa", false, {"a"}},
+                      SplitCase{"x-y", " - ", false, {"x-y"}}, SplitCase{"aaa", "aa", false, {"a"}},
                       SplitCase{"A;B", "a", false, {"A;B"}}));
 
 TEST(BrkApart, ReverseJoinsAndSkipsEmptyPiecesUnlessAllowed) {

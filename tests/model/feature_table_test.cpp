@@ -8,9 +8,12 @@ namespace {
 TEST(FeatureTable, NumbersNamesAndAliases) {
   FeatureTable t;
   t.Fill();
-  const std::pair<int, const char*> expected[] = {
-      {1, "BacklightCompensation"}, {5, "Exposure"}, {16, "WhiteBalance"},
-      {17, "Zoom"}, {18, "Frequency"}, {19, "LowLightCompensation"}};
+  const std::pair<int, const char*> expected[] = {{1, "BacklightCompensation"},
+                                                  {5, "Exposure"},
+                                                  {16, "WhiteBalance"},
+                                                  {17, "Zoom"},
+                                                  {18, "Frequency"},
+                                                  {19, "LowLightCompensation"}};
   for (const auto& [n, name] : expected) {
     EXPECT_EQ(t[n].CamfunctionName, name);
     EXPECT_EQ(t[n].CamfunctionIndex, n);

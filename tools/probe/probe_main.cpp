@@ -72,7 +72,9 @@ std::vector<lumora::capture::DeviceControl> AllControls(CameraControl& cams, int
   return controls;
 }
 
-std::string Opt(const std::optional<int32_t>& v) { return v ? std::to_string(*v) : "-"; }
+std::string Opt(const std::optional<int32_t>& v) {
+  return v ? std::to_string(*v) : "-";
+}
 
 void PrintUsage() {
   std::puts(
@@ -91,9 +93,12 @@ int main(int argc, char** argv) {
   bool asJson = false, withControls = false, web = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--json") asJson = true;
-    else if (a == "--controls") withControls = true;
-    else if (a == "--web") web = true;
+    if (a == "--json")
+      asJson = true;
+    else if (a == "--controls")
+      withControls = true;
+    else if (a == "--web")
+      web = true;
     else if (a == "--help" || a == "-h") {
       PrintUsage();
       return 0;
@@ -164,14 +169,16 @@ int main(int argc, char** argv) {
       std::string error;
       const auto controls = AllControls(cams, cam, error);
       jc["controls"] = json::array();
-      if (!asJson) std::printf("  Driver controls%s%s:\n", error.empty() ? "" : " - ", error.c_str());
+      if (!asJson)
+        std::printf("  Driver controls%s%s:\n", error.empty() ? "" : " - ", error.c_str());
       for (const auto& c : controls) {
-        json item = {{"id", c.Id},        {"name", c.Name},       {"min", c.Min},
-                     {"max", c.Max},      {"step", c.Step},       {"default", c.Default},
-                     {"value", c.Value},  {"readOnly", c.ReadOnly}, {"inactive", c.Inactive}};
+        json item = {{"id", c.Id},       {"name", c.Name},         {"min", c.Min},
+                     {"max", c.Max},     {"step", c.Step},         {"default", c.Default},
+                     {"value", c.Value}, {"readOnly", c.ReadOnly}, {"inactive", c.Inactive}};
         if (!c.MenuItems.empty()) {
           item["menu"] = json::object();
-          for (const auto& [index, label] : c.MenuItems) item["menu"][std::to_string(index)] = label;
+          for (const auto& [index, label] : c.MenuItems)
+            item["menu"][std::to_string(index)] = label;
         }
         jc["controls"].push_back(item);
         if (!asJson)

@@ -9,8 +9,12 @@ namespace lumora::capture {
 
 using HRESULT = int32_t;
 
-inline bool Failed(HRESULT hr) { return hr < 0; }
-inline bool Succeeded(HRESULT hr) { return hr >= 0; }
+inline bool Failed(HRESULT hr) {
+  return hr < 0;
+}
+inline bool Succeeded(HRESULT hr) {
+  return hr >= 0;
+}
 
 namespace hr {
 inline constexpr HRESULT kOk = 0;
@@ -20,7 +24,8 @@ inline constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
 inline constexpr HRESULT kNotImplemented = static_cast<HRESULT>(0x80004001);
 inline constexpr HRESULT kInvalidArg = static_cast<HRESULT>(0x80070057);
 inline constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005);
-inline constexpr HRESULT kPropIdUnsupported = static_cast<HRESULT>(0x80070490);   // element not found
+inline constexpr HRESULT kPropIdUnsupported =
+    static_cast<HRESULT>(0x80070490);  // element not found
 inline constexpr HRESULT kPropSetUnsupported = static_cast<HRESULT>(0x80070492);  // set not found
 inline constexpr HRESULT kInsufficientBuffer = static_cast<HRESULT>(0x8007007A);
 inline constexpr HRESULT kDeviceNotConnected = static_cast<HRESULT>(0x8007048F);

@@ -128,14 +128,17 @@ class SimDevice {
     if (HRESULT r = Lookup(f, id, c); capture::Failed(r)) return r;
     if (Bool(c, "failSet")) return ErrorCodeOf(c);
     const int32_t caps = Int(c, "caps", capture::kFlagsManual);
-    if (flags == capture::kFlagsAuto && ((caps & capture::kFlagsAuto) == 0 || Bool(c, "refuseAuto")))
+    if (flags == capture::kFlagsAuto &&
+        ((caps & capture::kFlagsAuto) == 0 || Bool(c, "refuseAuto")))
       return hr::kInvalidArg;
     if (flags != capture::kFlagsAuto && (value < Int(c, "min", 0) || value > Int(c, "max", 0)))
       return hr::kInvalidArg;
-    return Write([&](json& control) {
-      control["value"] = value;
-      control["flags"] = flags;
-    }, f, id);
+    return Write(
+        [&](json& control) {
+          control["value"] = value;
+          control["flags"] = flags;
+        },
+        f, id);
   }
 
   // Property sets ("flash", "stabilization"): an 8-byte record of mode and capabilities.
@@ -289,9 +292,7 @@ class SimPages final : public capture::PropertyPages {
   HRESULT GetPages(std::vector<capture::DeviceControl>& c) override {
     return device_->ListControls(c);
   }
-  HRESULT SetControl(uint32_t id, int64_t value) override {
-    return device_->SetControl(id, value);
-  }
+  HRESULT SetControl(uint32_t id, int64_t value) override { return device_->SetControl(id, value); }
 
  private:
   std::shared_ptr<SimDevice> device_;
@@ -366,7 +367,8 @@ class SimMoniker final : public capture::Moniker {
 
 class SimCaptureSystem final : public capture::CaptureSystem {
  public:
-  explicit SimCaptureSystem(std::string path) : shared_(std::make_shared<Shared>(std::move(path))) {}
+  explicit SimCaptureSystem(std::string path)
+      : shared_(std::make_shared<Shared>(std::move(path))) {}
 
   HRESULT CreateClassEnumerator(std::vector<std::shared_ptr<capture::Moniker>>& out) override {
     out.clear();

@@ -1,8 +1,8 @@
 #include "camera/v4l2/v4l2_capture_system.h"
 
 #include <dirent.h>
-#include <linux/videodev2.h>
 #include <limits.h>
+#include <linux/videodev2.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -66,7 +66,8 @@ std::string RealPath(const std::string& p) {
 }
 
 std::string CString(const uint8_t* s, size_t max) {
-  return std::string(reinterpret_cast<const char*>(s), strnlen(reinterpret_cast<const char*>(s), max));
+  return std::string(reinterpret_cast<const char*>(s),
+                     strnlen(reinterpret_cast<const char*>(s), max));
 }
 
 struct NodeInfo {
@@ -148,8 +149,8 @@ class V4l2CaptureSystem final : public capture::CaptureSystem {
         (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     if (!(caps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE))) return false;
     info.friendlyName = CString(cap.card, sizeof cap.card);
-    info.description = CString(cap.driver, sizeof cap.driver) + " " +
-                       CString(cap.bus_info, sizeof cap.bus_info);
+    info.description =
+        CString(cap.driver, sizeof cap.driver) + " " + CString(cap.bus_info, sizeof cap.bus_info);
     info.devicePath = LinkTo(paths_.DevDir + "/v4l/by-id", name);
     if (info.devicePath.empty()) info.devicePath = LinkTo(paths_.DevDir + "/v4l/by-path", name);
     if (info.devicePath.empty())

@@ -20,31 +20,48 @@ int32_t Saturate(double v) {
 ControlMapping MappingFor(bool cameraControl, int32_t property) {
   if (!cameraControl) {
     switch (property) {
-      case 0: return {V4L2_CID_BRIGHTNESS};
-      case 1: return {V4L2_CID_CONTRAST};
-      case 2: return {V4L2_CID_HUE, V4L2_CID_HUE_AUTO, AutoKind::Boolean};
-      case 3: return {V4L2_CID_SATURATION};
-      case 4: return {V4L2_CID_SHARPNESS};
-      case 5: return {V4L2_CID_GAMMA};
+      case 0:
+        return {V4L2_CID_BRIGHTNESS};
+      case 1:
+        return {V4L2_CID_CONTRAST};
+      case 2:
+        return {V4L2_CID_HUE, V4L2_CID_HUE_AUTO, AutoKind::Boolean};
+      case 3:
+        return {V4L2_CID_SATURATION};
+      case 4:
+        return {V4L2_CID_SHARPNESS};
+      case 5:
+        return {V4L2_CID_GAMMA};
       case 7:
         return {V4L2_CID_WHITE_BALANCE_TEMPERATURE, V4L2_CID_AUTO_WHITE_BALANCE, AutoKind::Boolean};
-      case 8: return {V4L2_CID_BACKLIGHT_COMPENSATION};
-      case 9: return {V4L2_CID_GAIN, V4L2_CID_AUTOGAIN, AutoKind::Boolean};
-      case 13: return {V4L2_CID_POWER_LINE_FREQUENCY};
-      default: return {};  // colour enable, digital multiplier: no V4L2 counterpart
+      case 8:
+        return {V4L2_CID_BACKLIGHT_COMPENSATION};
+      case 9:
+        return {V4L2_CID_GAIN, V4L2_CID_AUTOGAIN, AutoKind::Boolean};
+      case 13:
+        return {V4L2_CID_POWER_LINE_FREQUENCY};
+      default:
+        return {};  // colour enable, digital multiplier: no V4L2 counterpart
     }
   }
   switch (property) {
-    case 0: return {V4L2_CID_PAN_ABSOLUTE, 0, AutoKind::None, Unit::Degrees};
-    case 1: return {V4L2_CID_TILT_ABSOLUTE, 0, AutoKind::None, Unit::Degrees};
-    case 3: return {V4L2_CID_ZOOM_ABSOLUTE};
+    case 0:
+      return {V4L2_CID_PAN_ABSOLUTE, 0, AutoKind::None, Unit::Degrees};
+    case 1:
+      return {V4L2_CID_TILT_ABSOLUTE, 0, AutoKind::None, Unit::Degrees};
+    case 3:
+      return {V4L2_CID_ZOOM_ABSOLUTE};
     case 4:
       return {V4L2_CID_EXPOSURE_ABSOLUTE, V4L2_CID_EXPOSURE_AUTO, AutoKind::ExposureMenu,
               Unit::Log2Seconds};
-    case 5: return {V4L2_CID_IRIS_ABSOLUTE};
-    case 6: return {V4L2_CID_FOCUS_ABSOLUTE, V4L2_CID_FOCUS_AUTO, AutoKind::Boolean};
-    case 19: return {V4L2_CID_EXPOSURE_AUTO_PRIORITY};
-    default: return {};  // roll, scan mode, focal length
+    case 5:
+      return {V4L2_CID_IRIS_ABSOLUTE};
+    case 6:
+      return {V4L2_CID_FOCUS_ABSOLUTE, V4L2_CID_FOCUS_AUTO, AutoKind::Boolean};
+    case 19:
+      return {V4L2_CID_EXPOSURE_AUTO_PRIORITY};
+    default:
+      return {};  // roll, scan mode, focal length
   }
 }
 
@@ -57,9 +74,8 @@ int32_t ToUserUnits(Unit unit, int64_t v) {
       return Saturate(static_cast<double>(v) / 3600.0);
     case Unit::Raw:
     default:
-      return static_cast<int32_t>(
-          std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                              std::numeric_limits<int32_t>::max()));
+      return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
   }
 }
 

@@ -64,7 +64,9 @@ std::optional<int32_t> V4l2Device::AutoValue(const ControlMapping& m, bool on) {
   if (m.Auto == AutoKind::None || !Query(m.AutoCid)) return std::nullopt;
   if (m.Auto == AutoKind::Boolean) return on ? 1 : 0;
   // Exposure: cameras offer aperture priority (most UVC cameras) or full auto.
-  if (!on) return MenuHas(m.AutoCid, V4L2_EXPOSURE_MANUAL) ? std::optional<int32_t>(V4L2_EXPOSURE_MANUAL) : std::nullopt;
+  if (!on)
+    return MenuHas(m.AutoCid, V4L2_EXPOSURE_MANUAL) ? std::optional<int32_t>(V4L2_EXPOSURE_MANUAL)
+                                                    : std::nullopt;
   if (MenuHas(m.AutoCid, V4L2_EXPOSURE_APERTURE_PRIORITY)) return V4L2_EXPOSURE_APERTURE_PRIORITY;
   if (MenuHas(m.AutoCid, V4L2_EXPOSURE_AUTO)) return V4L2_EXPOSURE_AUTO;
   return std::nullopt;
@@ -82,18 +84,17 @@ HRESULT V4l2Device::Get(bool cc, int32_t property, int32_t& value, int32_t& flag
   if (AutoValue(m, true)) {
     int32_t autoState = 0;
     if (int r = GetCtrl(m.AutoCid, autoState); r != 0) return ResultFromErrno(r);
-    const bool on = m.Auto == AutoKind::Boolean
-                        ? autoState != 0
-                        : autoState == V4L2_EXPOSURE_AUTO ||
-                              autoState == V4L2_EXPOSURE_APERTURE_PRIORITY;
+    const bool on = m.Auto == AutoKind::Boolean ? autoState != 0
+                                                : autoState == V4L2_EXPOSURE_AUTO ||
+                                                      autoState == V4L2_EXPOSURE_APERTURE_PRIORITY;
     flags = on ? capture::kFlagsAuto : capture::kFlagsManual;
   }
   value = ToUserUnits(m.Units, raw);
   return hr::kOk;
 }
 
-HRESULT V4l2Device::GetRange(bool cc, int32_t property, int32_t& min, int32_t& max,
-                             int32_t& step, int32_t& def, int32_t& caps) {
+HRESULT V4l2Device::GetRange(bool cc, int32_t property, int32_t& min, int32_t& max, int32_t& step,
+                             int32_t& def, int32_t& caps) {
   const ControlMapping m = MappingFor(cc, property);
   if (m.Cid == 0) return hr::kPropIdUnsupported;
   const v4l2_queryctrl* q = nullptr;
@@ -174,12 +175,22 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
       d.ReadOnly = (q.flags & V4L2_CTRL_FLAG_READ_ONLY) != 0;
       d.Inactive = (q.flags & V4L2_CTRL_FLAG_INACTIVE) != 0;
       switch (q.type) {
-        case V4L2_CTRL_TYPE_INTEGER: d.Type = capture::DeviceControl::Kind::Integer; break;
-        case V4L2_CTRL_TYPE_BOOLEAN: d.Type = capture::DeviceControl::Kind::Boolean; break;
+        case V4L2_CTRL_TYPE_INTEGER:
+          d.Type = capture::DeviceControl::Kind::Integer;
+          break;
+        case V4L2_CTRL_TYPE_BOOLEAN:
+          d.Type = capture::DeviceControl::Kind::Boolean;
+          break;
         case V4L2_CTRL_TYPE_MENU:
-        case V4L2_CTRL_TYPE_INTEGER_MENU: d.Type = capture::DeviceControl::Kind::Menu; break;
-        case V4L2_CTRL_TYPE_BUTTON: d.Type = capture::DeviceControl::Kind::Button; break;
-        default: d.Type = capture::DeviceControl::Kind::Other; break;
+        case V4L2_CTRL_TYPE_INTEGER_MENU:
+          d.Type = capture::DeviceControl::Kind::Menu;
+          break;
+        case V4L2_CTRL_TYPE_BUTTON:
+          d.Type = capture::DeviceControl::Kind::Button;
+          break;
+        default:
+          d.Type = capture::DeviceControl::Kind::Other;
+          break;
       }
       if (d.Type == capture::DeviceControl::Kind::Menu) {
         for (int64_t i = q.minimum; i <= q.maximum; ++i) {
@@ -280,8 +291,7 @@ class V4l2Filter final : public capture::CaptureFilter {
                                   : nullptr;
   }
   std::shared_ptr<capture::ControlInterface> QueryCameraControl() override {
-    return device_->HasAny(true) ? std::make_shared<V4l2ControlInterface>(device_, true)
-                                 : nullptr;
+    return device_->HasAny(true) ? std::make_shared<V4l2ControlInterface>(device_, true) : nullptr;
   }
   HRESULT QueryKsPropertySet(std::shared_ptr<capture::KsPropertySet>& out) override {
     out = std::make_shared<V4l2PropertySet>(device_);

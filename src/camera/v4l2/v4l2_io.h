@@ -21,7 +21,7 @@ V4l2Io& SystemV4l2Io();
 
 // Where the backend looks for device nodes and their udev links and sysfs entries.
 struct V4l2Paths {
-  std::string DevDir = "/dev";                          // video* nodes and v4l/by-id, v4l/by-path
+  std::string DevDir = "/dev";                         // video* nodes and v4l/by-id, v4l/by-path
   std::string SysClassDir = "/sys/class/video4linux";  // videoN/device
 };
 

@@ -1,0 +1,134 @@
+// The simulated cameras' file: shared between processes, atomic, and safe with bad input.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include "camera/camera_control.h"
+#include "camera/sim/sim_capture_system.h"
+#include "support/sim_fixture.h"
+
+namespace lumora::camera {
+namespace {
+
+using lumora::testing::SimCameras;
+using lumora::testing::SimControl;
+using lumora::testing::TempDir;
+using nlohmann::json;
+
+json OneCamera() {
+  return {{"cameras",
+           {{{"name", "Cam"},
+             {"path", "usb-1"},
+             {"videoProcAmp",
+              {{"Brightness", SimControl(0, 1000, 0)}, {"Contrast", SimControl(0, 1000, 0)}}}}}}};
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  ::pclose(p);
+  return out;
+}
+
+TEST(SimBackend, AWriteIsInTheFileAndSeenByAnotherProcess) {
+  SimCameras sim(OneCamera());
+  auto cams = sim.Open();
+  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 321));
+  EXPECT_EQ(sim.Control(0, "videoProcAmp", "Brightness")["value"], 321);
+
+  const json probe = json::parse(RunCommand(
+      "LUMORA_SIM='" + sim.Path() + "' '" LUMORA_BINARY_DIR "/tools/probe/lumora-probe' --json"));
+  EXPECT_EQ(probe["cameras"][0]["features"][1]["name"], "Brightness");
+  EXPECT_EQ(probe["cameras"][0]["features"][1]["value"], 321);
+}
+
+TEST(SimBackend, TwoProcessesWritingAtOnceLoseNoUpdate) {
+  SimCameras sim(OneCamera());
+  constexpr int kWrites = 100;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto cams = sim.Open();
+    bool ok = true;
+    for (int i = 1; i <= kWrites; ++i) ok &= cams->SetFeatureValue(0, 4, i);
+    ::_exit(ok ? 0 : 1);
+  }
+  auto cams = sim.Open();
+  for (int i = 1; i <= kWrites; ++i) ASSERT_TRUE(cams->SetFeatureValue(0, 2, i));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(sim.Control(0, "videoProcAmp", "Brightness")["value"], kWrites);
+  EXPECT_EQ(sim.Control(0, "videoProcAmp", "Contrast")["value"], kWrites);
+}
+
+TEST(SimBackend, MalformedOrMissingFileListsNoCamerasAndIsNeverOverwritten) {
+  TempDir dir;
+  const std::string path = dir.File("broken.json");
+  std::ofstream(path) << "{ \"cameras\": [ {\"name\": ";
+  CameraAccessSettings s;
+  s.OpenSystem = [path] { return lumora::sim::OpenSimCaptureSystem(path); };
+  CameraControl cams(s);
+  cams.OpenCameraAccess();
+  EXPECT_EQ(cams.GetCameraCount(), 0);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ \"cameras\": [ {\"name\": ");
+
+  CameraAccessSettings missing;
+  const std::string none = dir.File("none.json");
+  missing.OpenSystem = [none] { return lumora::sim::OpenSimCaptureSystem(none); };
+  CameraControl empty(missing);
+  empty.OpenCameraAccess();
+  EXPECT_EQ(empty.GetCameraCount(), 0);
+}
+
+TEST(SimBackend, FileBrokenAfterStartFailsWritesWithoutTouchingIt) {
+  SimCameras sim(OneCamera());
+  auto cams = sim.Open();
+  ASSERT_EQ(cams->GetFeatureValue(0, 2), 0);
+  { std::ofstream(sim.Path() + ".edit") << "garbage"; }
+  std::rename((sim.Path() + ".edit").c_str(), sim.Path().c_str());
+  EXPECT_FALSE(cams->SetFeatureValue(0, 2, 5));
+  std::ifstream in(sim.Path());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "garbage");
+}
+
+TEST(SimBackend, DemoCamerasCoverTheCasesTheyAreMeantFor) {
+  auto sim = SimCameras::Demo();
+  auto cams = sim->Open();
+  ASSERT_GE(cams->GetCameraCount(), 3);
+  // Camera 0 offers every feature, pan/tilt/zoom and auto modes included.
+  for (int f = 1; f <= 19; ++f) EXPECT_TRUE(cams->IsFeatureSupported(0, f)) << f;
+  for (int f : {5, 6, 16}) EXPECT_TRUE(cams->IsFeatureAutoCapable(0, f)) << f;
+  EXPECT_NO_THROW(cams->GetFeatureValue(0, 19));
+
+  int sameName = 0;
+  int plfOnly = 0;
+  const json doc = sim->Read();
+  for (int i = 0; i < cams->GetCameraCount(); ++i) {
+    for (int j = i + 1; j < cams->GetCameraCount(); ++j)
+      sameName += cams->GetCameraIdentity(i, 1) == cams->GetCameraIdentity(j, 1);
+    // Reached by its own path, since a twin's name binds the first of the two.
+    auto* cam = cams->SharedCamera();
+    cam->SetDeviceName(cams->GetCameraIdentity(i, 2));
+    bool anyStandard = false;
+    for (auto probe : {&TFCamera::BrightnessSupported, &TFCamera::ContrastSupported,
+                       &TFCamera::ExposureSupported, &TFCamera::FocusSupported})
+      anyStandard |= (cam->*probe)();
+    if (!anyStandard && cam->PowerLineFrequencySupported()) ++plfOnly;
+  }
+  EXPECT_EQ(sameName, 1);
+  EXPECT_EQ(plfOnly, 1);
+}
+
+}  // namespace
+}  // namespace lumora::camera

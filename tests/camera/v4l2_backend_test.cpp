@@ -1,0 +1,222 @@
+// The V4L2 backend through the real ioctl interface, against a fake uvcvideo device.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "camera/camera_control.h"
+#include "camera/v4l2/v4l2_capture_system.h"
+#include "camera/v4l2/v4l2_control_map.h"
+#include "support/fake_uvc_device.h"
+#include "support/sim_fixture.h"
+
+namespace lumora::camera {
+namespace {
+
+using lumora::testing::FakeUvcTree;
+namespace hr = capture::hr;
+
+class V4l2Backend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& cam = tree.AddNode(0, "usb-Fake_Cam_123-video-index0");
+    FakeUvcTree::AddTypicalWebcamControls(cam);
+    FakeUvcTree::MakeMetadataNode(tree.AddNode(1, "usb-Fake_Cam_123-video-index1"));
+    auto& second = tree.AddNode(10, "", "pci-0000:00:14.0-usb-0:2:1.0-video-index0");
+    second.card = "Second Cam";
+    second.bus = "usb-0000:00:14.0-2";
+    FakeUvcTree::AddTypicalWebcamControls(second);
+    auto& third = tree.AddNode(2, "usb-Other_Cam-video-index0");
+    third.card = "Basic Cam";
+    third.controls.clear();
+    third.controls[V4L2_CID_BRIGHTNESS] = lumora::testing::MakeControl(
+        V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 1, 128);
+    auto& platform = tree.AddNode(3, "");
+    platform.card = "Platform capture";  // no udev link, no sysfs entry: no device path
+    Open();
+  }
+  void Open() {
+    CameraAccessSettings s;
+    s.Clock = &lumora::testing::NoWaitClock();
+    s.OpenSystem = [this] { return v4l2::OpenV4l2CaptureSystem(tree, tree.Paths()); };
+    cams = std::make_unique<CameraControl>(s);
+    cams->OpenCameraAccess();
+  }
+  int32_t DeviceValue(int node, uint32_t cid) { return tree.Node(node).controls.at(cid).value; }
+
+  FakeUvcTree tree;
+  std::unique_ptr<CameraControl> cams;
+};
+
+TEST_F(V4l2Backend, ListsCaptureNodesByNodeNumberWithTheirUdevLinks) {
+  ASSERT_EQ(cams->GetCameraCount(), 3);
+  EXPECT_EQ(cams->GetCameraIdentity(0, 1), "Fake UVC Camera");
+  EXPECT_EQ(cams->GetCameraIdentity(0, 2),
+            tree.Paths().DevDir + "/v4l/by-id/usb-Fake_Cam_123-video-index0");
+  EXPECT_EQ(cams->GetCameraIdentity(0, 3), "uvcvideo usb-0000:00:14.0-1");
+  EXPECT_EQ(cams->GetCameraIdentity(1, 1), "Basic Cam");  // video2 before video10
+  EXPECT_EQ(cams->GetCameraIdentity(2, 1), "Second Cam");
+  EXPECT_NE(cams->GetCameraIdentity(2, 2).find("/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0"),
+            std::string::npos);
+  EXPECT_EQ(tree.OpenDescriptors(), 0);  // enumeration closes what it opened
+}
+
+TEST_F(V4l2Backend, SupportAndAutoCapabilityFollowTheDriversControls) {
+  const std::pair<int, bool> support[] = {
+      {1, true},  {2, true},  {3, false}, {4, true},   {5, true},  {6, true},
+      {7, true},  {8, true},  {9, true},  {10, false}, {11, true}, {12, false},
+      {13, true}, {14, true}, {15, true}, {16, true},  {17, true}, {18, true}};
+  for (const auto& [f, s] : support) EXPECT_EQ(cams->IsFeatureSupported(0, f), s) << f;
+  for (int f : {5, 6, 16}) EXPECT_TRUE(cams->IsFeatureAutoCapable(0, f)) << f;
+  for (int f : {2, 7, 9, 11}) EXPECT_FALSE(cams->IsFeatureAutoCapable(0, f)) << f;
+  EXPECT_TRUE(cams->IsCameraConfigurable(1, "test", false));
+  EXPECT_FALSE(cams->IsFeatureSupported(1, 18));
+  EXPECT_TRUE(cams->GetFeatureAuto(0, 16));
+  EXPECT_FALSE(cams->GetFeatureAuto(0, 2));
+}
+
+TEST_F(V4l2Backend, UnitsArePortable) {
+  // Exposure: 100 µs device units as log2 seconds.
+  EXPECT_EQ(cams->GetFeatureValue(0, 5), -6);  // 15.6 ms
+  EXPECT_EQ(cams->GetFeatureMin(0, 5), -12);   // 0.3 ms
+  EXPECT_EQ(cams->GetFeatureMax(0, 5), -2);    // 204.7 ms
+  EXPECT_EQ(cams->GetFeatureStep(0, 5), 1);
+  // Pan: arc seconds as degrees.
+  EXPECT_EQ(cams->GetFeatureMin(0, 11), -10);
+  EXPECT_EQ(cams->GetFeatureMax(0, 11), 10);
+  EXPECT_EQ(cams->GetFeatureStep(0, 11), 1);
+  ASSERT_TRUE(cams->SetFeatureValue(0, 11, 5));
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_PAN_ABSOLUTE), 18000);
+  EXPECT_EQ(cams->GetFeatureValue(0, 11), 5);
+  // Kelvin and raw values pass through.
+  EXPECT_EQ(cams->GetFeatureMax(0, 16), 6500);
+  EXPECT_EQ(cams->GetFeatureStep(0, 16), 10);
+}
+
+TEST_F(V4l2Backend, ConversionsRoundTrip) {
+  using v4l2::Unit;
+  for (int32_t e = -13; e <= 0; ++e)
+    EXPECT_EQ(v4l2::ToUserUnits(Unit::Log2Seconds, v4l2::ToDeviceUnits(Unit::Log2Seconds, e)), e);
+  EXPECT_EQ(v4l2::ToUserUnits(Unit::Log2Seconds, 0), -13);  // no logarithm of 0: as 100 µs
+  EXPECT_EQ(v4l2::ToUserUnits(Unit::Degrees, -5400), -2);   // -1.5° rounds away from zero
+  EXPECT_EQ(v4l2::StepToUserUnits(Unit::Degrees, 1), 1);
+}
+
+TEST_F(V4l2Backend, AutoModeGoesFirstAndTheManualValueOnlyWhenManual) {
+  tree.ResetCounters();
+  // Under automatic exposure a value write keeps auto and leaves the value to the camera.
+  ASSERT_TRUE(cams->SetFeatureValue(0, 5, -5));
+  EXPECT_EQ(tree.writes, (decltype(tree.writes){{V4L2_CID_EXPOSURE_AUTO, 3}}));
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_EXPOSURE_ABSOLUTE), 156);
+
+  tree.ResetCounters();
+  cams->SetFeatureAuto(0, 5, false);
+  EXPECT_EQ(tree.writes, (decltype(tree.writes){{V4L2_CID_EXPOSURE_AUTO, 1},
+                                                {V4L2_CID_EXPOSURE_ABSOLUTE, 156}}));
+  ASSERT_TRUE(cams->SetFeatureValue(0, 5, -5));
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_EXPOSURE_ABSOLUTE), 313);
+  EXPECT_EQ(cams->GetFeatureValue(0, 5), -5);
+  EXPECT_FALSE(cams->GetFeatureAuto(0, 5));
+
+  cams->SetFeatureAuto(0, 5, true);
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_EXPOSURE_AUTO), 3);
+  EXPECT_TRUE(cams->GetFeatureAuto(0, 5));
+}
+
+TEST_F(V4l2Backend, DriverClampsAndRoundsLikeUvcvideo) {
+  cams->SetFeatureAuto(0, 6, false);
+  ASSERT_TRUE(cams->SetFeatureValue(0, 6, 12));
+  EXPECT_EQ(cams->GetFeatureValue(0, 6), 10);  // focus steps of 5
+  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 1000));
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 64);
+}
+
+TEST_F(V4l2Backend, PowerLineFrequencyAndLowLight) {
+  EXPECT_EQ(cams->GetFeatureValue(0, 18), 60);
+  ASSERT_TRUE(cams->SetFeatureValue(0, 18, 50));
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_POWER_LINE_FREQUENCY), 1);
+  ASSERT_TRUE(cams->SetFeatureValue(0, 19, 1));
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_EXPOSURE_AUTO_PRIORITY), 1);
+  EXPECT_EQ(cams->GetFeatureValue(0, 19), 1);
+  // A camera without camera-class controls has no camera-control interface at all.
+  EXPECT_THROW(cams->GetFeatureValue(1, 19), EFCameraError);
+}
+
+TEST_F(V4l2Backend, ControlWithoutAutoModeRefusesAutomatic) {
+  try {
+    cams->SetFeatureAuto(0, 2, true);
+    FAIL();
+  } catch (const EOleSysError& e) {
+    EXPECT_EQ(e.ErrorCode(), hr::kInvalidArg);
+  }
+}
+
+TEST_F(V4l2Backend, StalledCameraGivesReadableErrors) {
+  const std::pair<int, capture::HRESULT> cases[] = {{EPIPE, hr::kGenFailure},
+                                                    {ETIMEDOUT, hr::kTimeout},
+                                                    {EBUSY, hr::kBusy},
+                                                    {EIO, hr::kIoDevice}};
+  for (const auto& [err, code] : cases) {
+    tree.Node(0).controls.at(V4L2_CID_BRIGHTNESS).failErrno = err;
+    try {
+      cams->GetFeatureValue(0, 2);
+      FAIL() << err;
+    } catch (const EOleSysError& e) {
+      EXPECT_EQ(e.ErrorCode(), code);
+      EXPECT_FALSE(std::string(e.what()).empty());
+    }
+    EXPECT_FALSE(cams->SetFeatureValue(0, 2, 1));
+  }
+}
+
+TEST_F(V4l2Backend, DeviceThatGoesAwayMidUse) {
+  ASSERT_EQ(cams->GetFeatureValue(0, 2), 0);
+  tree.Unplug(0);
+  try {
+    cams->GetFeatureValue(0, 2);
+    FAIL();
+  } catch (const EOleSysError& e) {
+    EXPECT_EQ(e.ErrorCode(), hr::kDeviceNotConnected);
+    EXPECT_STREQ(e.what(), "The camera is not connected any more.");
+  }
+  EXPECT_FALSE(cams->SetFeatureValue(0, 2, 1));
+  // Once another camera was used, the gone one cannot be bound again.
+  EXPECT_EQ(cams->GetFeatureValue(1, 2), 128);
+  EXPECT_FALSE(cams->IsCameraConfigurable(0, "test", false));
+  EXPECT_THROW(cams->IsFeatureSupported(0, 2), EFCameraError);
+  cams->CloseCameraAccess();
+  EXPECT_EQ(tree.OpenDescriptors(), 0);
+}
+
+TEST_F(V4l2Backend, SettingsDialogListsEveryControl) {
+  TFCamera& cam = *cams->SharedCamera();
+  cam.SetDeviceName("Fake UVC Camera");
+  std::shared_ptr<capture::PropertyPages> pages;
+  ASSERT_EQ(cam.CaptureFilter()->QueryPropertyPages(pages), hr::kOk);
+  std::vector<capture::DeviceControl> controls;
+  ASSERT_EQ(pages->GetPages(controls), hr::kOk);
+  EXPECT_EQ(controls.size(), tree.Node(0).controls.size());
+  for (const auto& c : controls) {
+    if (c.Id == V4L2_CID_EXPOSURE_AUTO) {
+      ASSERT_EQ(c.MenuItems.size(), 2u);  // the holes are left out
+      EXPECT_EQ(c.MenuItems[0].first, 1);
+      EXPECT_EQ(c.MenuItems[1].first, 3);
+    }
+    if (c.Id == V4L2_CID_WHITE_BALANCE_TEMPERATURE) {
+      EXPECT_TRUE(c.Inactive);
+    }
+    if (c.Id == 0x0098f90c) {
+      EXPECT_TRUE(c.ReadOnly);
+      EXPECT_EQ(c.Value, 7);
+    }
+  }
+  EXPECT_EQ(pages->SetControl(0x0098f90c, 1), hr::kAccessDenied);  // read-only
+  EXPECT_EQ(pages->SetControl(V4L2_CID_WHITE_BALANCE_TEMPERATURE, 3000), hr::kAccessDenied);
+  EXPECT_EQ(pages->SetControl(0x00991234, 1), hr::kInvalidArg);              // unknown id
+  EXPECT_EQ(pages->SetControl(V4L2_CID_EXPOSURE_AUTO, 2), hr::kInvalidArg);  // a hole
+  EXPECT_EQ(pages->SetControl(V4L2_CID_EXPOSURE_AUTO, 9), hr::kOutOfRange);
+  EXPECT_EQ(pages->SetControl(V4L2_CID_SHARPNESS, 5), hr::kOk);
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_SHARPNESS), 5);
+}
+
+}  // namespace
+}  // namespace lumora::camera

@@ -1,0 +1,85 @@
+// A fake V4L2 device tree behind the V4l2Io seam that answers like the kernel's uvcvideo
+// driver: ranges and steps (values clamped and rounded), menus with holes, EINVAL for unknown
+// ids, EACCES for read-only controls and for manual controls while their auto control is on,
+// ENODEV once unplugged. Device nodes and udev links are real files in a temporary folder.
+#pragma once
+
+#include <linux/videodev2.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "camera/v4l2/v4l2_io.h"
+
+namespace lumora::testing {
+
+struct FakeControl {
+  uint32_t id = 0;
+  uint32_t type = V4L2_CTRL_TYPE_INTEGER;
+  std::string name;
+  int32_t min = 0, max = 0, step = 1, def = 0, value = 0;
+  bool readOnly = false;
+  std::set<int32_t> menu;  // valid menu indexes (menus may have holes)
+  // The manual control is inactive while this auto control holds one of `autoOnValues`.
+  uint32_t autoId = 0;
+  std::set<int32_t> autoOnValues;
+  int failErrno = 0;  // non-zero: every get and set fails with it (a stalled camera)
+};
+
+// A control at its default value.
+FakeControl MakeControl(uint32_t id, uint32_t type, std::string name, int32_t min, int32_t max,
+                        int32_t step, int32_t def);
+
+struct FakeNode {
+  std::string card = "Fake UVC Camera";
+  std::string driver = "uvcvideo";
+  std::string bus = "usb-0000:00:14.0-1";
+  uint32_t deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+  std::map<uint32_t, FakeControl> controls;
+  bool present = true;
+};
+
+class FakeUvcTree : public v4l2::V4l2Io {
+ public:
+  FakeUvcTree();
+  ~FakeUvcTree() override;
+
+  // Adds /dev/videoN with an optional by-id link name ("" = none) and an optional by-path link.
+  FakeNode& AddNode(int number, const std::string& byId, const std::string& byPath = "");
+  FakeNode& Node(int number) { return nodes_.at(number); }
+  void Unplug(int number);
+
+  v4l2::V4l2Paths Paths() const;
+
+  // A webcam as uvcvideo presents a typical one: image controls, auto white balance,
+  // exposure with the aperture-priority menu, focus, pan/tilt/zoom and power-line frequency.
+  static void AddTypicalWebcamControls(FakeNode& node);
+  // A metadata node (uvcvideo creates one beside each capture node).
+  static void MakeMetadataNode(FakeNode& node);
+
+  int Open(const std::string& path) override;
+  int Ioctl(int fd, unsigned long request, void* arg) override;
+  void Close(int fd) override;
+
+  // Device calls made since the last reset (opens and ioctls), and the open descriptors.
+  long ioctls = 0;
+  long opens = 0;
+  std::map<unsigned long, long> ioctlsByRequest;
+  std::vector<std::pair<uint32_t, int32_t>> writes;  // every successful S_CTRL, in order
+  int OpenDescriptors() const { return static_cast<int>(fds_.size()); }
+  void ResetCounters();
+
+ private:
+  int QueryCtrl(FakeNode& node, v4l2_queryctrl& q);
+  bool Inactive(const FakeNode& node, const FakeControl& c) const;
+
+  std::string root_;
+  std::map<int, FakeNode> nodes_;
+  std::map<int, int> fds_;  // fd -> node number
+  int nextFd_ = 100;
+};
+
+}  // namespace lumora::testing
