@@ -37,12 +37,16 @@ int V4l2Device::Find(uint32_t cid, const v4l2_queryctrl*& out) {
 }
 
 bool V4l2Device::MenuHas(uint32_t cid, int32_t index) {
+  const auto key = std::make_pair(cid, index);
+  if (auto it = menus_.find(key); it != menus_.end()) return it->second;
   const v4l2_queryctrl* q = Query(cid);
   if (!q || index < q->minimum || index > q->maximum) return false;
   v4l2_querymenu m{};
   m.id = cid;
   m.index = static_cast<uint32_t>(index);
-  return io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m) == 0;
+  const int r = io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m);
+  if (r != 0 && r != -EINVAL) return false;  // no answer now: ask again next time
+  return menus_[key] = (r == 0);
 }
 
 int V4l2Device::GetCtrl(uint32_t cid, int32_t& value) {

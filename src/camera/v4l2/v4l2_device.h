@@ -60,6 +60,7 @@ class V4l2Device {
   V4l2Io& io_;
   int fd_;
   std::map<uint32_t, std::optional<v4l2_queryctrl>> queries_;
+  std::map<std::pair<uint32_t, int32_t>, bool> menus_;  // menu items, like the ranges, per binding
 };
 
 // Wraps a device as the capture layer's bound filter.
