@@ -1,0 +1,148 @@
+// The V4L2 backend against the kernel's own vivid driver. Runs inside a VM (run-vivid-tests.sh)
+// where /dev/video0 and /dev/video4 are vivid capture nodes with udev-style by-id links.
+#include <linux/videodev2.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "camera/camera_control.h"
+#include "camera/v4l2/v4l2_capture_system.h"
+
+namespace lumora::camera {
+namespace {
+
+class NoWait : public platform::Clock {
+ public:
+  void SleepMs(int) override {}
+  std::chrono::steady_clock::time_point Now() const override { return {}; }
+};
+
+std::unique_ptr<CameraControl> OpenCameras(v4l2::V4l2Paths paths = {}) {
+  static NoWait clock;
+  CameraAccessSettings s;
+  s.Clock = &clock;
+  s.OpenSystem = [paths] { return v4l2::OpenV4l2CaptureSystem(v4l2::SystemV4l2Io(), paths); };
+  auto cams = std::make_unique<CameraControl>(s);
+  cams->OpenCameraAccess();
+  return cams;
+}
+
+// Feature numbers of the controls vivid offers: brightness, contrast, gain, hue, saturation.
+constexpr int kVividFeatures[] = {2, 4, 7, 9, 13};
+
+class Vivid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cams = OpenCameras();
+    ASSERT_EQ(cams->GetCameraCount(), 2) << "expected the two vivid capture nodes";
+  }
+  std::unique_ptr<CameraControl> cams;
+};
+
+TEST_F(Vivid, ListsTheTwoCaptureNodesAndNothingElse) {
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(cams->GetCameraIdentity(i, 1), "vivid");
+    EXPECT_NE(cams->GetCameraIdentity(i, 2).find("/dev/v4l/by-id/usb-"), std::string::npos);
+  }
+  EXPECT_EQ(cams->GetCameraIdentity(0, 3), "vivid platform:vivid-000");
+  EXPECT_EQ(cams->GetCameraIdentity(1, 3), "vivid platform:vivid-001");
+}
+
+TEST_F(Vivid, SupportAutoCapabilityAndRanges) {
+  EXPECT_TRUE(cams->IsCameraConfigurable(0, "vivid", false));
+  for (int f = 1; f <= 17; ++f) {
+    const bool offered = std::find(std::begin(kVividFeatures), std::end(kVividFeatures), f) !=
+                         std::end(kVividFeatures);
+    EXPECT_EQ(cams->IsFeatureSupported(0, f), offered) << f;
+    if (offered) {
+      EXPECT_EQ(cams->IsFeatureAutoCapable(0, f), f == 7) << f;  // gain has an auto cluster
+    }
+  }
+  EXPECT_FALSE(cams->IsFeatureSupported(0, 18));
+  EXPECT_THROW(cams->GetFeatureValue(0, 19), EFCameraError);  // no camera-class controls
+  EXPECT_EQ(cams->GetFeatureMin(0, 2), 0);
+  EXPECT_EQ(cams->GetFeatureMax(0, 2), 255);
+  EXPECT_EQ(cams->GetFeatureStep(0, 2), 1);
+  EXPECT_EQ(cams->GetFeatureMin(0, 9), -128);
+  EXPECT_EQ(cams->GetFeatureMax(0, 9), 128);
+}
+
+TEST_F(Vivid, WritesAreSeenThroughASecondOpenOfTheDevice) {
+  const std::pair<int, int32_t> writes[] = {{2, 200}, {4, 77}, {9, -20}, {13, 30}};
+  for (const auto& [f, v] : writes) ASSERT_TRUE(cams->SetFeatureValue(0, f, v)) << f;
+  auto second = OpenCameras();
+  for (const auto& [f, v] : writes) EXPECT_EQ(second->GetFeatureValue(0, f), v) << f;
+  // Range checked writes at both ends.
+  EXPECT_TRUE(SetFeatureToValue(*cams, 0, 255, 2));
+  EXPECT_FALSE(SetFeatureToValue(*cams, 0, 256, 2));
+  EXPECT_EQ(second->GetFeatureValue(0, 2), 255);
+}
+
+TEST_F(Vivid, GainSwitchesBetweenAutomaticAndManual) {
+  EXPECT_TRUE(cams->GetFeatureAuto(0, 7));  // vivid starts with automatic gain
+  cams->SetFeatureAuto(0, 7, false);
+  auto second = OpenCameras();
+  EXPECT_FALSE(second->GetFeatureAuto(0, 7));
+  ASSERT_TRUE(cams->SetFeatureValue(0, 7, 50));
+  EXPECT_EQ(second->GetFeatureValue(0, 7), 50);
+  cams->SetFeatureAuto(0, 7, true);
+  EXPECT_TRUE(second->GetFeatureAuto(0, 7));
+  // Under automatic gain a value write leaves the mode alone.
+  ASSERT_TRUE(cams->SetFeatureValue(0, 7, 10));
+  EXPECT_TRUE(second->GetFeatureAuto(0, 7));
+}
+
+TEST_F(Vivid, TwinsByNameAddressTheFirstNode) {
+  const int32_t before = OpenCameras()->GetFeatureValue(0, 4);
+  ASSERT_TRUE(cams->SetFeatureValue(1, 4, before == 11 ? 12 : 11));  // index 1, name "vivid"
+  auto second = OpenCameras();
+  EXPECT_EQ(second->GetFeatureValue(0, 4), before == 11 ? 12 : 11);
+  // The second node is still reachable by its device path.
+  TFCamera& cam = *cams->SharedCamera();
+  cam.SetDeviceName(cams->GetCameraIdentity(1, 2));
+  cam.SetContrast(99);
+  cam.SetDeviceName(cams->GetCameraIdentity(0, 2));
+  EXPECT_NE(cam.Contrast(), 99);
+}
+
+TEST_F(Vivid, SettingsDialogListsEveryControl) {
+  TFCamera& cam = *cams->SharedCamera();
+  cam.SetDeviceName("vivid");
+  std::shared_ptr<capture::PropertyPages> pages;
+  ASSERT_EQ(cam.CaptureFilter()->QueryPropertyPages(pages), capture::hr::kOk);
+  std::vector<capture::DeviceControl> controls;
+  ASSERT_EQ(pages->GetPages(controls), capture::hr::kOk);
+  EXPECT_GE(controls.size(), 50u);
+  bool sawMenuHole = false, sawReadOnly = false;
+  for (const auto& c : controls) {
+    if (c.Name == "Menu") {
+      for (const auto& item : c.MenuItems) EXPECT_NE(item.first, 2);  // vivid's deliberate hole
+      sawMenuHole = c.MenuItems.size() == 3;
+    }
+    if (c.Name == "Read-Only Integer 32 Bits") {
+      sawReadOnly = c.ReadOnly;
+      EXPECT_EQ(pages->SetControl(c.Id, 1), capture::hr::kAccessDenied);
+    }
+  }
+  EXPECT_TRUE(sawMenuHole);
+  EXPECT_TRUE(sawReadOnly);
+}
+
+TEST(VividWithoutLinks, ListsNothingButBindsByPath) {
+  // A device folder without udev links: the node's path is its sysfs device (no "usb").
+  const std::string dir = "/tmp/dev-nolinks";
+  std::filesystem::create_directories(dir);
+  std::error_code ec;
+  std::filesystem::create_symlink("/dev/video0", dir + "/video0", ec);
+  v4l2::V4l2Paths paths;
+  paths.DevDir = dir;
+  auto cams = OpenCameras(paths);
+  EXPECT_EQ(cams->GetCameraCount(), 0);
+  TFCamera& cam = *cams->SharedCamera();
+  cam.SetDeviceName("vivid");
+  EXPECT_TRUE(cam.BrightnessSupported());
+}
+
+}  // namespace
+}  // namespace lumora::camera
