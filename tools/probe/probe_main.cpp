@@ -128,17 +128,25 @@ int main(int argc, char** argv) {
   }
   for (int cam = 0; cam < cams.GetCameraCount(); ++cam) {
     const bool configurable = cams.IsCameraConfigurable(cam, "lumora-probe", false);
+    int twinOf = -1;  // cameras are selected by name, so a later twin reaches the first one
+    for (int other = 0; other < cam && twinOf < 0; ++other)
+      if (cams.GetCameraIdentity(other, 1) == cams.GetCameraIdentity(cam, 1)) twinOf = other;
     json jc = {{"index", cam},
                {"name", cams.GetCameraIdentity(cam, 1)},
                {"description", cams.GetCameraIdentity(cam, 3)},
                {"path", cams.GetCameraIdentity(cam, 2)},
                {"configurable", configurable},
                {"features", json::array()}};
+    if (twinOf >= 0) jc["sameNameAs"] = twinOf;
     if (!asJson) {
       std::printf("\nCamera %d: %s\n  Description:  %s\n  Path:         %s\n  Configurable: %s\n",
                   cam, cams.GetCameraIdentity(cam, 1).c_str(),
                   cams.GetCameraIdentity(cam, 3).c_str(), cams.GetCameraIdentity(cam, 2).c_str(),
                   configurable ? "yes" : "no");
+      if (twinOf >= 0)
+        std::printf(
+            "  Note:         same name as camera %d; selected by name, that camera answers\n",
+            twinOf);
       std::printf("  %2s  %-22s %-9s %-5s %8s %8s %8s %6s %-4s\n", "#", "Feature", "Supported",
                   "Auto?", "Value", "Min", "Max", "Step", "Auto");
     }
