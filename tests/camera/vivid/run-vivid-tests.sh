@@ -5,8 +5,7 @@ set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-vm=${QEMU_VIVID:-$root/../shared/tools/qemu-vivid/run-in-vm.sh}
-[ -x "$vm" ] || vm=$root/tools/qemu-vivid/run-in-vm.sh
+vm=${QEMU_VIVID:-$root/tools/qemu-vivid/run-in-vm.sh}
 bin=$build/tests/camera/vivid/lumora_vivid_tests
 
 if [ ! -x "$vm" ]; then
