@@ -1,0 +1,153 @@
+#include "profiles/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "profiles/ini_error.h"
+
+namespace lumora::profiles {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ErrnoText(int err) {
+  return std::system_category().message(err);
+}
+
+[[noreturn]] void Fail(const fs::path& path, const std::string& what) {
+  throw IniError("Unable to write " + path.string() + ": " + what);
+}
+
+// Closes the descriptor and removes the temporary file unless it was renamed.
+class TemporaryFile {
+ public:
+  TemporaryFile(fs::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!renamed_) ::unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  int fd() const { return fd_; }
+  const fs::path& path() const { return path_; }
+  int Close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+  void MarkRenamed() { renamed_ = true; }
+
+ private:
+  fs::path path_;
+  int fd_;
+  bool renamed_ = false;
+};
+
+TemporaryFile CreateTemporaryBeside(const fs::path& target) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::string prefix = TemporaryNamePrefix(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate =
+        target.parent_path() / (prefix + std::to_string(random() % 1000000000ull) + ".tmp");
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return TemporaryFile(candidate, fd);
+    if (errno != EEXIST) Fail(target, ErrnoText(errno));
+  }
+  Fail(target, "no free temporary file name");
+}
+
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // best effort: the rename itself has already happened
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string TemporaryNamePrefix(const fs::path& path) {
+  return "." + path.filename().string() + ".";
+}
+
+FileContents ReadWholeFile(const fs::path& path) {
+  FileContents result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      result.status = FileContents::Status::Missing;
+    } else {
+      result.status = FileContents::Status::Failed;
+      result.error = ErrnoText(errno);
+    }
+    return result;
+  }
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      result.bytes.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.status = FileContents::Status::Failed;
+      result.error = ErrnoText(errno);
+      result.bytes.clear();
+      ::close(fd);
+      return result;
+    }
+    break;
+  }
+  ::close(fd);
+  result.status = FileContents::Status::Read;
+  return result;
+}
+
+void WriteFileAtomically(const fs::path& requested, std::string_view bytes,
+                         const AtomicWriteHooks& hooks) {
+  fs::path path = requested;
+  std::error_code ec;
+  // Replace what a link points to, not the link itself.
+  if (fs::is_symlink(path, ec)) {
+    const fs::path resolved = fs::canonical(path, ec);
+    if (!ec) path = resolved;
+  }
+  if (!path.parent_path().empty()) {
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) Fail(requested, ec.message());
+  }
+
+  TemporaryFile temp = CreateTemporaryBeside(path);
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(temp.fd(), old.st_mode & 07777);
+
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(temp.fd(), bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(requested, ErrnoText(errno));
+    written += static_cast<size_t>(n);
+  }
+  if (::fsync(temp.fd()) != 0) Fail(requested, ErrnoText(errno));
+  if (temp.Close() != 0) Fail(requested, ErrnoText(errno));
+
+  try {
+    if (hooks.beforeRename) hooks.beforeRename(temp.path());
+  } catch (const IniError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Fail(requested, e.what());
+  }
+  if (::rename(temp.path().c_str(), path.c_str()) != 0) Fail(requested, ErrnoText(errno));
+  temp.MarkRenamed();
+  SyncFolder(path.parent_path());
+}
+
+}  // namespace lumora::profiles

@@ -1,0 +1,37 @@
+// Whole-file reads, and writes that replace a file in one step: the new text goes to a temporary
+// file beside it, which is flushed to disk and renamed over the old one. A crash at any point
+// leaves either the old file or the new one, never a mixture.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace lumora::profiles {
+
+struct FileContents {
+  enum class Status { Read, Missing, Failed };
+  Status status = Status::Missing;
+  std::string bytes;
+  std::string error;  // why the read failed
+};
+
+// A missing file (or missing folder) is Missing; a folder in its place or an I/O error is Failed.
+FileContents ReadWholeFile(const std::filesystem::path& path);
+
+struct AtomicWriteHooks {
+  // Runs after the temporary file is complete and before it replaces the target; a hook that
+  // throws stands for a crash at that moment (tests).
+  std::function<void(const std::filesystem::path& temporary)> beforeRename;
+};
+
+// Creates the parent folders when missing. A symbolic link is followed, so the file it points
+// to is replaced; an existing file keeps its permissions. Throws IniError naming the file.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         const AtomicWriteHooks& hooks = {});
+
+// The temporary names used beside `path` start with this prefix (hidden, never "*.ccs").
+std::string TemporaryNamePrefix(const std::filesystem::path& path);
+
+}  // namespace lumora::profiles

@@ -1,0 +1,199 @@
+#include "profiles/automation.h"
+
+#include <filesystem>
+
+#include "model/feature_table.h"
+#include "profiles/command_line.h"
+#include "profiles/profile_format.h"
+#include "profiles/profile_reading.h"
+#include "profiles/safe_file_name.h"
+
+namespace lumora::profiles {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kCarryOn[] = "You can close this log and work with Lumora as usual now";
+constexpr char kNoChanges[] = "Ending automation - no changes made";
+constexpr char kMissingKey[] = "error";
+
+bool IsFile(const fs::path& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+Automation::Automation(Edition edition, camera::CameraControl& cameras, AutomationWindow& window,
+                       platform::DebugOutput& debug, const platform::ProcessPaths& paths)
+    : edition_(edition), cameras_(cameras), window_(window), debug_(debug), paths_(paths) {}
+
+bool Automation::EvaluateTrace(const std::vector<std::string>& args) {
+  if (edition_ != Edition::Desktop || !HasTraceSwitch(args)) return false;
+  Log("Trace parameter detected");
+  return true;
+}
+
+void Automation::EvaluateSwitches(const std::vector<std::string>& args) {
+  if (HasHelpSwitch(args)) {
+    Auto_Doit_ = false;
+    for (const std::string& line : HelpLines(edition_)) Log(line);
+    window_.ShowLogPanel();
+  }
+  for (const std::string& name : FileSwitchNames(args)) {
+    Log("-file command found as command line parameter");
+    Auto_Doit_ = true;
+    fileName_ = name;
+    Log("File=" + name);
+    window_.ShowLogPanel();
+  }
+  if (HasSilentSwitch(args)) {
+    Log("Silent mode detected");
+    Auto_Silent_ = true;
+    window_.HideMainWindow();
+    window_.ShowLogPanel();
+  }
+}
+
+AutomationOutcome Automation::Run(const std::vector<std::string>& args) {
+  EvaluateSwitches(args);
+  if (!Auto_Doit_) return {};
+  return LoadParamFile(fileName_);
+}
+
+std::string Automation::FindFile(const std::string& name) const {
+  if (name.empty()) return {};
+  const fs::path given(name);
+  const fs::path working = paths_.WorkingFolder();
+  if (name.find('/') != std::string::npos) {
+    // A name with a folder means what it says, relative to the working folder.
+    return IsFile(given.is_absolute() ? given : working / given) ? name : std::string();
+  }
+  // A bare name: the working folder first, then the program's own folder.
+  for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
+    if (folder.empty()) continue;
+    if (IsFile(folder / given)) return (folder / given).string();
+  }
+  return {};
+}
+
+AutomationOutcome Automation::Stop(int exitCode, bool closingLine) {
+  AutomationOutcome outcome;
+  if (Auto_Silent_) {
+    outcome.end = AutomationOutcome::End::ExitNow;
+    outcome.exitCode = exitCode;
+    return outcome;
+  }
+  if (closingLine) Log(kCarryOn);
+  return outcome;
+}
+
+AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
+  const std::string found = FindFile(Filename);
+  if (found.empty()) {
+    Log("File specified as command line parameter could not be found");
+    Log(kNoChanges);
+    Log(kCarryOn);
+    Log(" ");
+    return Stop(kExitFileNotFound, false);
+  }
+  const fs::path path =
+      fs::path(found).is_absolute() ? fs::path(found) : paths_.WorkingFolder() / found;
+  Log("Checking file " + found);
+  Log("File exists - that's a good start");
+
+  std::string unused;
+  // A file that exists but cannot be read has no identity keys either.
+  const ProfileValues file = ReadProfileFile(path, unused).value_or(ProfileValues(IniDocument()));
+  const std::string camName = file.CameraName(kMissingKey);
+  const std::string camPath = file.CameraPath(kMissingKey);
+  if (edition_ == Edition::Web) {
+    if (camName != kMissingKey) debug_.Write("Profile's cam name is " + camName);
+    if (camPath != kMissingKey) debug_.Write("Profile's cam ID is " + camPath);
+  }
+  if (camName == kMissingKey || camPath == kMissingKey) {
+    Log("This profile has no cam name or ID stored. It is not compatible with Lumora automation "
+        "- save new settings first");
+    Log(kNoChanges);
+    return Stop(kExitNoCameraIdentity, true);
+  }
+
+  int match = -1;
+  for (int i = 0; i < cameras_.GetCameraCount() && match < 0; ++i) {
+    if (MakeSafeFileName(cameras_.GetCameraIdentity(i, 1)) == camName &&
+        cameras_.GetCameraIdentity(i, 2) == camPath)
+      match = i;
+  }
+  if (match < 0) {
+    Log("No camera found that matches file data (name or id)");
+    Log(kNoChanges);
+    Log(kCarryOn);
+    return Stop(kExitNoMatchingCamera, false);
+  }
+  Log("Profile data matches camera #" + std::to_string(match + 1));
+
+  activeCam_ = match;
+  try {
+    window_.SelectCamera(match);
+  } catch (const std::exception&) {
+    // The list follows later; the values go to the camera by index.
+  }
+
+  AutomationOutcome outcome;
+  try {
+    ApplyPass(match, file, false);
+    ApplyPass(match, file, true);
+  } catch (const std::exception& e) {
+    // Without this a silent run would hang on an error nobody can see.
+    Log(std::string("Camera error while applying the file: ") + e.what());
+    outcome = Stop(kExitCameraError, true);
+    outcome.applied = true;
+    window_.RebuildCameraList();
+    return outcome;
+  }
+  Log("Settings applied successfully");
+  Log(kCarryOn);
+  outcome.applied = true;
+  if (Auto_Silent_) {
+    outcome.end = AutomationOutcome::End::ExitAfterStartup;
+    outcome.exitCode = kExitApplied;
+  }
+  window_.RebuildCameraList();
+  return outcome;
+}
+
+void Automation::ApplyPass(int cam, const ProfileValues& file, bool logged) {
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    if (!cameras_.IsFeatureSupported(cam, f)) continue;
+    cameras_.SetFeatureValue(cam, f, file.Value(f));
+    std::string autoPart;
+    if (cameras_.IsFeatureAutoCapable(cam, f)) {
+      const bool automatic = file.Auto(f);
+      cameras_.SetFeatureAuto(cam, f, automatic);
+      autoPart =
+          std::string("(AUTO capable") + (automatic ? ", AUTO enabled" : ", AUTO disabled") + ") ";
+    }
+    if (logged)
+      Log("->  " + std::string(model::FeatureName(f)) + " " + autoPart + "set to " +
+          std::to_string(cameras_.GetFeatureValue(cam, f)));
+  }
+  if (cameras_.IsFeatureSupported(cam, model::kFeatureFrequency)) {
+    cameras_.SetPowerLineHz(cam, file.Frequency());
+    if (logged)
+      Log("->  " + std::string(kFrequencyKey) + " set to " +
+          std::to_string(cameras_.GetPowerLineHz(cam)) + "Hz");
+  }
+  bool enabled = false;
+  try {
+    const int32_t lowLight = file.LowLight();
+    cameras_.SetFeatureValue(cam, model::kFeatureLowLight, lowLight);
+    enabled = logged && lowLight != 0;
+  } catch (const std::exception&) {
+    cameras_.SetFeatureValue(cam, model::kFeatureLowLight, 0);
+  }
+  window_.SetLowLightTicked(enabled);
+  if (logged)
+    Log(enabled ? "->  LowLightCompensation enabled" : "->  LowLightCompensation disabled");
+}
+
+}  // namespace lumora::profiles

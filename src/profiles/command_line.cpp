@@ -1,0 +1,61 @@
+#include "profiles/command_line.h"
+
+#include <algorithm>
+
+namespace lumora::profiles {
+namespace {
+
+// Parameters 1 and 2, those that exist.
+std::vector<std::string> FirstTwo(const std::vector<std::string>& args) {
+  return {args.begin(),
+          args.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(args.size(), 2))};
+}
+
+}  // namespace
+
+bool HasTraceSwitch(const std::vector<std::string>& args) {
+  for (const std::string& p : FirstTwo(args))
+    if (p == kTraceSwitch) return true;
+  return false;
+}
+
+bool HasHelpSwitch(const std::vector<std::string>& args) {
+  for (const std::string& p : FirstTwo(args))
+    if (p.find(kHelpSwitch) != std::string::npos) return true;
+  return false;
+}
+
+bool HasSilentSwitch(const std::vector<std::string>& args) {
+  for (const std::string& p : FirstTwo(args))
+    if (p == kSilentSwitch) return true;
+  return false;
+}
+
+std::vector<std::string> FileSwitchNames(const std::vector<std::string>& args) {
+  std::vector<std::string> names;
+  for (const std::string& p : FirstTwo(args))
+    if (p.find(kFileSwitch) != std::string::npos) names.push_back(p.size() > 6 ? p.substr(6) : "");
+  return names;
+}
+
+std::vector<std::string> HelpLines(Edition edition) {
+  const char* version = edition == Edition::Desktop ? "V7" : "V5";
+  return {
+      "-help command found as command line parameter",
+      "Syntax",
+      "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"",
+      "-silent",
+      "-help",
+      " ",
+      "Return codes (aka errorlevels)",
+      "0 - File processed successfully",
+      "4 - No camera found that matches file data (name or id)",
+      std::string(
+          "8 - This profile has no cam name or ID stored. It is not compatible with Lumora ") +
+          version + " automation - save new settings first",
+      "16 - File specified as command line parameter could not be found",
+      " ",
+  };
+}
+
+}  // namespace lumora::profiles

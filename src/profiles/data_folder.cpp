@@ -1,0 +1,24 @@
+#include "profiles/data_folder.h"
+
+#include <system_error>
+
+#include "platform/documents_folder.h"
+#include "profiles/ini_error.h"
+
+namespace lumora::profiles {
+
+std::string_view DataFolderName(Edition edition) {
+  return edition == Edition::Desktop ? "Lumora6" : "Lumoraweb";
+}
+
+std::filesystem::path DataFolderPath(Edition edition, const platform::Environment& env) {
+  return platform::DocumentsFolder(env) / DataFolderName(edition);
+}
+
+void EnsureFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw IniError("Unable to create folder " + folder.string() + ": " + ec.message());
+}
+
+}  // namespace lumora::profiles

@@ -1,0 +1,126 @@
+#include "profiles/desktop_profile_store.h"
+
+#include <algorithm>
+
+#include "profiles/data_folder.h"
+#include "profiles/ini_file.h"
+#include "profiles/profile_format.h"
+#include "profiles/profile_reading.h"
+
+namespace lumora::profiles {
+namespace {
+
+constexpr int kMaxSlowdownMs = 128;
+
+// Disables the controls panel for the stepped part and enables it again on every way out.
+class PanelDisabled {
+ public:
+  explicit PanelDisabled(DesktopProfileWindow& window) : window_(window) {
+    window_.SetClassicPanelEnabled(false);
+  }
+  ~PanelDisabled() { window_.SetClassicPanelEnabled(true); }
+  PanelDisabled(const PanelDisabled&) = delete;
+  PanelDisabled& operator=(const PanelDisabled&) = delete;
+
+ private:
+  DesktopProfileWindow& window_;
+};
+
+}  // namespace
+
+DesktopProfileStore::DesktopProfileStore(camera::CameraControl& cameras,
+                                         std::filesystem::path profileRoot,
+                                         DesktopProfileWindow& window, platform::EventPump& pump,
+                                         platform::Clock& clock)
+    : ProfileStore(cameras, std::move(profileRoot)), window_(window), pump_(pump), clock_(clock) {}
+
+bool DesktopProfileStore::Saveprofile(int activeCam, std::string_view name) {
+  WriteProfile(activeCam, name,
+               [this](int f) { return RoundHalfEven(window_.TrackbarPosition(f)); });
+  window_.ResetRowLabelColours();
+  return true;
+}
+
+void DesktopProfileStore::ApplySlowly(int cam, int feature, int32_t target) {
+  const int32_t current = cameras_.GetFeatureValue(cam, feature);
+  // A value beyond the camera's range would only add refused writes (billions, for a junk
+  // value), so the walk stops at the range's end.
+  const int32_t low = cameras_.GetFeatureMin(cam, feature);
+  const int32_t high = cameras_.GetFeatureMax(cam, feature);
+  if (low <= high) target = std::clamp(target, std::min(low, current), std::max(high, current));
+  if (target == current) return;
+  const int64_t step = target < current ? -1 : 1;
+  for (int64_t v = current;; v += step) {
+    cameras_.SetFeatureValue(cam, feature, static_cast<int32_t>(v));
+    clock_.SleepMs(std::clamp(RoundHalfEven(window_.SlowdownPosition()), 0, kMaxSlowdownMs));
+    pump_.ProcessMessages();
+    if (v == target) break;
+  }
+}
+
+bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
+  lastError_.clear();
+  const int cam = activeCam;
+  std::optional<ProfileValues> file;
+  try {
+    const std::filesystem::path path = ProfilePath(cam, name);
+    try {
+      EnsureFolder(path.parent_path());
+    } catch (const IniError&) {
+      // Only a convenience for the user's file manager; reading decides below.
+    }
+    file = ReadProfileFile(path, lastError_);
+    if (!file) return false;
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+    return false;
+  }
+
+  try {
+    // First pass: everything but pan, tilt, roll and zoom, from the cached flags.
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+      if (model::IsPanTiltZoom(f)) continue;
+      const model::TSupportPair support = window_.CamSupportInfo(f);
+      if (!support.Supported) continue;
+      if (support.AutoCapable) cameras_.SetFeatureAuto(cam, f, file->Auto(f));
+      cameras_.SetFeatureValue(cam, f, file->Value(f));
+    }
+
+    // Second pass: every feature again, or with the slowdown only the pan/tilt/zoom group.
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+      pump_.ProcessMessages();
+      if (!window_.CamSupportInfo(f).Supported) continue;
+      pump_.ProcessMessages();
+      if (window_.SlowdownTicked()) {
+        PanelDisabled disabled(window_);
+        if (model::IsPanTiltZoom(f)) ApplySlowly(cam, f, file->Value(f));
+      } else {
+        if (cameras_.IsFeatureAutoCapable(cam, f)) cameras_.SetFeatureAuto(cam, f, file->Auto(f));
+        cameras_.SetFeatureValue(cam, f, file->Value(f));
+      }
+    }
+
+    if (window_.CamSupportInfo(model::kFeatureFrequency).Supported) {
+      const int32_t hz = file->Frequency();
+      cameras_.SetPowerLineHz(cam, hz);
+      try {
+        window_.ShowPowerLineHz(hz == 50 ? 50 : 60);
+      } catch (const std::exception&) {
+        // The box only mirrors the camera; the caller rebuilds the rows next.
+      }
+    }
+
+    try {
+      cameras_.SetFeatureValue(cam, model::kFeatureLowLight, file->LowLight());
+    } catch (const std::exception&) {
+      cameras_.SetFeatureValue(cam, model::kFeatureLowLight, 0);
+    }
+    window_.SetLowLightTicked(false);
+    return true;
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+    return false;
+  }
+}
+
+}  // namespace lumora::profiles

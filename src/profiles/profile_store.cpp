@@ -1,0 +1,114 @@
+#include "profiles/profile_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/text.h"
+#include "profiles/data_folder.h"
+#include "profiles/ini_file.h"
+#include "profiles/profile_format.h"
+#include "profiles/safe_file_name.h"
+
+namespace lumora::profiles {
+
+namespace fs = std::filesystem;
+
+int32_t RoundHalfEven(double value) {
+  if (std::isnan(value)) return 0;
+  double whole = std::floor(value);
+  const double rest = value - whole;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  whole = std::clamp(whole, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                     static_cast<double>(std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(whole);
+}
+
+std::vector<std::string> ListProfileNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string file = entry.path().filename().string();
+    if (file.empty() || file.front() == '.') continue;  // hidden
+    if (!file.ends_with(kProfileExtension) || file.size() == kProfileExtension.size()) continue;
+    std::error_code ec;
+    if (!entry.is_regular_file(ec)) continue;
+    names.push_back(file.substr(0, file.size() - kProfileExtension.size()));
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string la = model::ToLowerAscii(a), lb = model::ToLowerAscii(b);
+    return la != lb ? la < lb : a < b;
+  });
+  return names;
+}
+
+ProfileStore::ProfileStore(camera::CameraControl& cameras, fs::path profileRoot)
+    : cameras_(cameras), root_(std::move(profileRoot)) {}
+
+fs::path ProfileStore::CameraFolder(int cam) const {
+  return root_ / MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1));
+}
+
+fs::path ProfileStore::ProfilePath(int cam, std::string_view profileName) const {
+  if (profileName.empty()) throw ProfileNameError("The profile name is empty");
+  if (profileName.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+    throw ProfileNameError("The profile name \"" + std::string(profileName) +
+                           "\" cannot be used as a file name");
+  return CameraFolder(cam) / (std::string(profileName) + std::string(kProfileExtension));
+}
+
+bool ProfileStore::Deleteprofile(int cam, std::string_view name) {
+  lastError_.clear();
+  try {
+    const fs::path path = ProfilePath(cam, name);
+    std::error_code ec;
+    if (fs::exists(path, ec)) fs::remove(path, ec);
+    return true;
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+    return false;
+  }
+}
+
+bool ProfileStore::GetAllProfilesForCam(int Kameranummer, std::vector<std::string>& ListBoxTemp) {
+  lastError_.clear();
+  if (!cameras_.IsCameraConfigurable(Kameranummer, "GetAllProfilesForCam", false)) return false;
+  try {
+    const fs::path folder = CameraFolder(Kameranummer);
+    EnsureFolder(folder);
+    ListBoxTemp.clear();
+    ListBoxTemp = ListProfileNames(folder);
+    return !ListBoxTemp.empty();
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+    return false;
+  }
+}
+
+void ProfileStore::WriteProfile(int cam, std::string_view name,
+                                const std::function<int32_t(int)>& valueOf) {
+  const fs::path path = ProfilePath(cam, name);
+  EnsureFolder(path.parent_path());
+  IniFile(path).Update([&](IniDocument& doc) {
+    doc.WriteString(kProfileSection, kCameraNameKey,
+                    MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
+    doc.WriteString(kProfileSection, kCameraPathKey, cameras_.GetCameraIdentity(cam, 2));
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+      if (!cameras_.IsFeatureSupported(cam, f)) continue;
+      const int32_t value = valueOf(f);
+      if (cameras_.IsFeatureAutoCapable(cam, f))
+        doc.WriteBool(kProfileSection, FeatureAutoKey(f), cameras_.GetFeatureAuto(cam, f));
+      doc.WriteInteger(kProfileSection, FeatureKey(f), value);
+    }
+    if (cameras_.IsFeatureSupported(cam, model::kFeatureFrequency))
+      doc.WriteInteger(kProfileSection, kFrequencyKey, cameras_.GetPowerLineHz(cam));
+    int32_t lowLight = 0;
+    try {
+      lowLight = cameras_.GetFeatureValue(cam, model::kFeatureLowLight);
+    } catch (const std::exception&) {
+      lowLight = 0;  // a camera without the control saves it as off
+    }
+    doc.WriteInteger(kProfileSection, kLowLightKey, lowLight);
+  });
+}
+
+}  // namespace lumora::profiles

@@ -1,0 +1,69 @@
+// The profiles of one program: a folder per camera under the program's data folder, one ".ccs"
+// file per profile. This class holds what both programs do alike (paths, listing, deleting);
+// DesktopProfileStore and WebProfileStore add saving and loading.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "camera/camera_control.h"
+
+namespace lumora::profiles {
+
+// A profile name that cannot name a file in the camera folder.
+class ProfileNameError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Rounds to the nearest integer, a half to the even neighbour (trackbar positions).
+int32_t RoundHalfEven(double value);
+
+// The profile names in `folder`: plain files ending in ".ccs", hidden ones excluded, without the
+// extension, alphabetical without regard to letter case. Throws std::filesystem errors.
+std::vector<std::string> ListProfileNames(const std::filesystem::path& folder);
+
+class ProfileStore {
+ public:
+  // `profileRoot` is the program's data folder.
+  ProfileStore(camera::CameraControl& cameras, std::filesystem::path profileRoot);
+  virtual ~ProfileStore() = default;
+
+  const std::filesystem::path& Root() const { return root_; }
+  camera::CameraControl& Cameras() { return cameras_; }
+
+  // The data folder + MakeSafeFileName(camera name). Nothing is created.
+  std::filesystem::path CameraFolder(int cam) const;
+  // The camera folder + name + ".ccs". The name is used as given (listed names may hold any
+  // character); ProfileNameError for one that is empty or holds "/", "\" or NUL, so no name
+  // can reach outside the camera folder.
+  std::filesystem::path ProfilePath(int cam, std::string_view profileName) const;
+
+  // Deletes the profile's file when it exists (a failing delete is not reported); false only
+  // when the name cannot be a profile name.
+  bool Deleteprofile(int cam, std::string_view name);
+
+  // False, with `ListBoxTemp` untouched, when the camera has no standard control. Otherwise
+  // creates the camera folder, fills `ListBoxTemp` with its profile names and returns whether
+  // there is at least one (false on an error).
+  bool GetAllProfilesForCam(int Kameranummer, std::vector<std::string>& ListBoxTemp);
+
+  // Why the last Loadprofile, Deleteprofile or listing failed; empty after success.
+  const std::string& LastError() const { return lastError_; }
+
+ protected:
+  // Writes the camera's identity and the values of its supported features into the profile,
+  // with one replace of the file. `valueOf` gives the value saved for features 1..17.
+  void WriteProfile(int cam, std::string_view name, const std::function<int32_t(int)>& valueOf);
+
+  camera::CameraControl& cameras_;
+  std::filesystem::path root_;
+  std::string lastError_;
+};
+
+}  // namespace lumora::profiles

@@ -1,0 +1,57 @@
+#include "profiles/web_profile_store.h"
+
+#include "profiles/data_folder.h"
+#include "profiles/ini_error.h"
+#include "profiles/profile_format.h"
+#include "profiles/profile_reading.h"
+
+namespace lumora::profiles {
+
+bool WebProfileStore::Saveprofile(int activeCam, std::string_view name) {
+  WriteProfile(activeCam, name, [&](int f) { return cameras_.GetFeatureValue(activeCam, f); });
+  return true;
+}
+
+bool WebProfileStore::Loadprofile(int activeCam, std::string_view name) {
+  lastError_.clear();
+  const int cam = activeCam;
+  std::optional<ProfileValues> file;
+  try {
+    const std::filesystem::path path = ProfilePath(cam, name);
+    try {
+      EnsureFolder(path.parent_path());
+    } catch (const IniError&) {
+      // Reading decides below.
+    }
+    file = ReadProfileFile(path, lastError_);
+    if (!file) return false;
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+    return false;
+  }
+
+  try {
+    // Two identical passes: a value a driver refused while a related control was still
+    // changing is taken the second time.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+        if (!cameras_.IsFeatureSupported(cam, f)) continue;
+        if (cameras_.IsFeatureAutoCapable(cam, f)) cameras_.SetFeatureAuto(cam, f, file->Auto(f));
+        cameras_.SetFeatureValue(cam, f, file->Value(f));
+      }
+      if (cameras_.IsFeatureSupported(cam, model::kFeatureFrequency))
+        cameras_.SetPowerLineHz(cam, file->Frequency());
+    }
+    try {
+      cameras_.SetFeatureValue(cam, model::kFeatureLowLight, file->LowLight());
+    } catch (const std::exception&) {
+      cameras_.SetFeatureValue(cam, model::kFeatureLowLight, 0);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+    return false;
+  }
+}
+
+}  // namespace lumora::profiles
