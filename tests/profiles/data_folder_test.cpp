@@ -1,0 +1,66 @@
+// The data folder of each program in the user's documents folder.
+#include "profiles/data_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/documents_folder.h"
+#include "profiles/ini_error.h"
+#include "support/sim_fixture.h"
+
+namespace lumora::profiles {
+namespace {
+
+namespace fs = std::filesystem;
+using lumora::platform::FixedEnvironment;
+using lumora::testing::TempDir;
+
+class DataFolder : public ::testing::Test {
+ protected:
+  void UserDirs(const std::string& text) {
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config/user-dirs.dirs") << text;
+  }
+  TempDir dir;
+  fs::path home = fs::path(dir.Path()) / "home";
+  FixedEnvironment env{{{"HOME", (fs::path(dir.Path()) / "home").string()}}};
+};
+
+TEST_F(DataFolder, EachProgramHasItsOwnFolderInDocuments) {
+  EXPECT_EQ(DataFolderPath(Edition::Desktop, env), home / "Documents" / "Lumora6");
+  EXPECT_EQ(DataFolderPath(Edition::Web, env), home / "Documents" / "Lumoraweb");
+}
+
+TEST_F(DataFolder, TheUserDirsFileNamesTheDocumentsFolder) {
+  UserDirs(
+      "# written by xdg-user-dirs-update\n"
+      "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+      "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(platform::DocumentsFolder(env), home / "Dokumente");
+
+  UserDirs("XDG_DOCUMENTS_DIR=\"/srv/docs/My \\\"Files\\\"\"\n");
+  EXPECT_EQ(platform::DocumentsFolder(env), fs::path("/srv/docs/My \"Files\""));
+
+  UserDirs("XDG_DOCUMENTS_DIR=\"relative/not/allowed\"\n");
+  EXPECT_EQ(platform::DocumentsFolder(env), home / "Documents");
+}
+
+TEST_F(DataFolder, TheEnvironmentComesFirst) {
+  UserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  env.Set("XDG_DOCUMENTS_DIR", "/data/docs");
+  EXPECT_EQ(DataFolderPath(Edition::Web, env), fs::path("/data/docs/Lumoraweb"));
+}
+
+TEST_F(DataFolder, EnsureFolderCreatesParentsAndReportsFailure) {
+  const fs::path folder = home / "Documents" / "Lumora6" / "Cam";
+  EnsureFolder(folder);
+  EnsureFolder(folder);  // already there
+  EXPECT_TRUE(fs::is_directory(folder));
+  std::ofstream(home / "file") << "x";
+  EXPECT_THROW(EnsureFolder(home / "file" / "sub"), IniError);
+}
+
+}  // namespace
+}  // namespace lumora::profiles

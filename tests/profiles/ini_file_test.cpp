@@ -1,0 +1,181 @@
+// INI files on disk: hand-written fixtures, files that are not INI text, and atomic replacing.
+#include "profiles/ini_file.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/sim_fixture.h"
+
+namespace lumora::profiles {
+namespace {
+
+namespace fs = std::filesystem;
+using lumora::testing::TempDir;
+
+std::string Fixture(const std::string& name) {
+  return std::string(LUMORA_SOURCE_DIR) + "/tests/fixtures/profiles/" + name;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(IniFile, HandEditedProfileReadsWithTheRulesAndUpdatesInPlace) {
+  TempDir dir;
+  const fs::path path = dir.File("studio.ccs");
+  fs::copy_file(Fixture("hand_edited.ccs"), path);
+  const IniFile ini(path);
+
+  EXPECT_EQ(ini.ReadString("Camera Settings", "Camera Name", "error"), "Lumora_Demo_PTZ_Camera");
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "Brightness", 0), 200);
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "Contrast", -1), -1);    // abc
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "Saturation", -1), -1);  // 12abc
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "Gamma", 0), 150);       // 0x96
+  EXPECT_TRUE(ini.ReadBool("Camera Settings", "HueAUTO", false));       // 2
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "Frequency", 50), 50);   // empty
+
+  ini.WriteInteger("Camera Settings", "Brightness", 150);
+  ini.WriteInteger("Camera Settings", "Zoom", 120);
+  const std::string path_ =
+      "\\\\?\\usb#vid_1d6b&pid_0104&mi_00#7&2f1a3c4d&0&0000#{65e8773d-8f56-11d0-a3b9-"
+      "00a0c9223196}\\global";
+  EXPECT_EQ(Bytes(path),
+            "; Studio light, edited by hand\r\n"
+            "[camera SETTINGS]\r\n"
+            "camera name = Lumora_Demo_PTZ_Camera\r\n"
+            "CAMERA PATH=" +
+                path_ +
+                "\r\n"
+                "brightness=150\r\n"
+                "Contrast=abc\r\n"
+                "HueAUTO=2\r\n"
+                "Hue=-5\r\n"
+                "Gamma=0x96\r\n"
+                "Saturation=12abc\r\n"
+                "this line is junk\r\n"
+                "Sharpness=\r\n"
+                "Frequency=\r\n"
+                "LowLightCompensation=1\r\n"
+                "Comment=kept by every save\r\n"
+                "Zoom=120\r\n"
+                "[Notes]\r\n"
+                "Brightness=1\r\n");
+}
+
+TEST(IniFile, AMissingFileReadsAsDefaultsAndIsCreatedWithItsFolders) {
+  TempDir dir;
+  const IniFile ini(dir.File("a/b/settings.ini"));
+  EXPECT_EQ(ini.Load().state, IniSnapshot::State::Missing);
+  EXPECT_EQ(ini.ReadInteger("S", "k", 7), 7);
+  ini.WriteString("S", "k", "v");
+  ini.WriteString("T", "k", "w");
+  EXPECT_EQ(Bytes(ini.Path()), "[S]\r\nk=v\r\n[T]\r\nk=w\r\n");
+}
+
+struct UnusableCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+class IniFileUnusable : public ::testing::TestWithParam<UnusableCase> {};
+
+// Something that is not INI text reads as "no keys" and is never replaced by a write.
+TEST_P(IniFileUnusable, ReadsAsMissingKeysAndIsNotOverwritten) {
+  TempDir dir;
+  const fs::path path = dir.File("profile.ccs");
+  GetParam().make(path);
+  const std::string before = fs::is_regular_file(path) ? Bytes(path) : "";
+  const IniFile ini(path);
+
+  EXPECT_EQ(ini.Load().state, IniSnapshot::State::Unreadable);
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "Brightness", -1), -1);
+  EXPECT_TRUE(ini.ReadSections().empty());
+  EXPECT_THROW(ini.WriteInteger("Camera Settings", "Brightness", 1), IniError);
+  if (fs::is_regular_file(path)) {
+    EXPECT_EQ(Bytes(path), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniFileUnusable,
+    ::testing::Values(
+        UnusableCase{"Binary", [](const fs::path& p) { fs::copy_file(Fixture("binary.ccs"), p); }},
+        UnusableCase{
+            "Utf16",
+            [](const fs::path& p) { Put(p, std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12)); }},
+        UnusableCase{"FolderInItsPlace", [](const fs::path& p) { fs::create_directory(p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFile, ACrashBeforeTheRenameLeavesTheOldFile) {
+  TempDir dir;
+  const fs::path path = dir.File("profile.ccs");
+  Put(path, "[S]\r\nk=old\r\n");
+  std::string temporaryText, targetText;
+  const IniFile ini(path, AtomicWriteHooks{[&](const fs::path& temp) {
+                      temporaryText = Bytes(temp);
+                      targetText = Bytes(path);
+                      throw std::runtime_error("power lost");
+                    }});
+
+  EXPECT_THROW(ini.WriteString("S", "k", "new"), IniError);
+  // At the last moment the new text was complete beside the untouched old file.
+  EXPECT_EQ(temporaryText, "[S]\r\nk=new\r\n");
+  EXPECT_EQ(targetText, "[S]\r\nk=old\r\n");
+  EXPECT_EQ(Bytes(path), "[S]\r\nk=old\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(IniFile, AStaleTemporaryFileFromACrashChangesNothing) {
+  TempDir dir;
+  const fs::path path = dir.File("profile.ccs");
+  Put(path, "[S]\r\nk=old\r\n");
+  const fs::path stale = dir.File(TemporaryNamePrefix(path) + "123.tmp");
+  Put(stale, "[S]\r\nk=half wri");
+  const IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "old");
+  ini.WriteString("S", "k", "new");
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "new");
+}
+
+TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {
+  TempDir dir;
+  const fs::path target = dir.File("real.ini");
+  const fs::path link = dir.File("link.ini");
+  Put(target, "[S]\r\nk=1\r\n");
+  ::chmod(target.c_str(), 0640);
+  fs::create_symlink(target, link);
+
+  IniFile(link).WriteString("S", "k", "2");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Bytes(target), "[S]\r\nk=2\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(IniFile, UpdateWritesAllChangesOrNone) {
+  TempDir dir;
+  const IniFile ini(dir.File("p.ini"));
+  ini.WriteString("S", "a", "1");
+  EXPECT_THROW(ini.Update([](IniDocument& doc) {
+    doc.WriteString("S", "a", "2");
+    throw std::runtime_error("camera gone");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(ini.ReadString("S", "a", ""), "1");
+}
+
+}  // namespace
+}  // namespace lumora::profiles

@@ -1,0 +1,112 @@
+// What both programs' stores share: camera folders, profile paths, listing and deleting.
+#include "profiles/profile_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "profiles/ini_file.h"
+#include "profiles/web_profile_store.h"
+#include "support/sim_fixture.h"
+
+namespace lumora::profiles {
+namespace {
+
+namespace fs = std::filesystem;
+using lumora::testing::SimCameras;
+using lumora::testing::SimControl;
+using lumora::testing::TempDir;
+using nlohmann::json;
+
+json Doc() {
+  json usb = {{"name", "USB 2.0 Camera"},
+              {"path", "/dev/v4l/by-id/usb-Generic_USB_2.0_Camera-video-index0"},
+              {"videoProcAmp", {{"Brightness", SimControl(0, 255, 128)}}}};
+  json stick = {{"name", "Grabber"},
+                {"path", "/dev/v4l/by-id/usb-Grabber-video-index0"},
+                {"videoProcAmp", {{"PowerLineFrequency", SimControl(0, 2, 1)}}}};
+  return {{"cameras", {usb, stick}}};
+}
+
+class Store : public ::testing::Test {
+ protected:
+  void Touch(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "[Camera Settings]\r\n";
+  }
+  TempDir dir;
+  SimCameras sim{Doc()};
+  std::unique_ptr<camera::CameraControl> cams = sim.Open();
+  fs::path root = fs::path(dir.Path()) / "Lumoraweb";
+  WebProfileStore store{*cams, root};
+  fs::path folder = root / "USB_20_Camera";
+};
+
+TEST_F(Store, SavingNamesTheFolderAndTheCameraByTheCleanedName) {
+  EXPECT_EQ(store.CameraFolder(0), folder);
+  EXPECT_EQ(store.ProfilePath(0, "Studio"), folder / "Studio.ccs");
+  EXPECT_TRUE(store.Saveprofile(0, "Studio"));
+  const IniFile saved(folder / "Studio.ccs");
+  EXPECT_EQ(saved.ReadString("Camera Settings", "Camera Name", ""), "USB_20_Camera");
+  EXPECT_EQ(saved.ReadString("Camera Settings", "Camera Path", ""),
+            "/dev/v4l/by-id/usb-Generic_USB_2.0_Camera-video-index0");
+}
+
+// A name reaches the file system as it is, so a name that could step out of the camera folder,
+// or name the folder itself, is refused by every operation.
+class StoreRefusesName : public Store, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(StoreRefusesName, EveryOperationRefusesIt) {
+  const std::string name = GetParam();
+  const json before = sim.Read();
+  EXPECT_THROW(store.ProfilePath(0, name), ProfileNameError);
+  EXPECT_THROW(store.Saveprofile(0, name), ProfileNameError);
+  EXPECT_FALSE(store.Loadprofile(0, name));
+  EXPECT_FALSE(store.LastError().empty());
+  EXPECT_FALSE(store.Deleteprofile(0, name));
+  EXPECT_EQ(sim.Read(), before);
+  // Nothing was written anywhere.
+  EXPECT_TRUE(!fs::exists(root) ||
+              fs::recursive_directory_iterator(root) == fs::recursive_directory_iterator());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StoreRefusesName,
+                         ::testing::Values("", "../../escape", "sub/name", "..\\up",
+                                           std::string("a\0/../b", 7)));
+
+TEST_F(Store, ListsProfilesAlphabeticallyIgnoringCaseAndNothingElse) {
+  for (const char* file : {"b.ccs", "A.ccs", "studio.ccs", "Studio 2.ccs", "c.CCS", ".hidden.ccs",
+                           ".ccs", "notes.txt", ".b.ccs.123.tmp"})
+    Touch(folder / file);
+  fs::create_directories(folder / "folder.ccs");
+
+  std::vector<std::string> list{"stale"};
+  EXPECT_TRUE(store.GetAllProfilesForCam(0, list));
+  EXPECT_EQ(list, (std::vector<std::string>{"A", "b", "studio", "Studio 2"}));
+}
+
+TEST_F(Store, ListingAnEmptyFolderCreatesItAndGivesNothing) {
+  std::vector<std::string> list{"stale"};
+  EXPECT_FALSE(store.GetAllProfilesForCam(0, list));
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(Store, ACameraWithoutStandardControlsListsNothingAndLeavesTheList) {
+  Touch(root / "Grabber" / "x.ccs");
+  std::vector<std::string> list{"kept"};
+  EXPECT_FALSE(store.GetAllProfilesForCam(1, list));
+  EXPECT_EQ(list, std::vector<std::string>{"kept"});
+}
+
+TEST_F(Store, DeletingRemovesTheFileAndAMissingFileIsNoError) {
+  Touch(folder / "Studio.ccs");
+  EXPECT_TRUE(store.Deleteprofile(0, "Studio"));
+  EXPECT_FALSE(fs::exists(folder / "Studio.ccs"));
+  EXPECT_TRUE(store.Deleteprofile(0, "Studio"));
+  EXPECT_TRUE(fs::is_directory(folder));  // the camera folder stays
+}
+
+}  // namespace
+}  // namespace lumora::profiles
