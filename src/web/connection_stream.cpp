@@ -1,0 +1,109 @@
+#include "web/connection_stream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace lumora::web {
+namespace {
+
+void Describe(const sockaddr_storage& addr, std::string& ip, int& port) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (addr.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(addr);
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    port = ntohs(a.sin_port);
+  } else if (addr.ss_family == AF_INET6) {
+    const auto& a = reinterpret_cast<const sockaddr_in6&>(addr);
+    inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
+    port = ntohs(a.sin6_port);
+  }
+  ip = text;
+}
+
+}  // namespace
+
+ConnectionStream::ConnectionStream(int fd, const std::atomic<bool>& stopping,
+                                   std::chrono::milliseconds writeTimeout)
+    : fd_(fd), stopping_(stopping), writeTimeout_(writeTimeout) {}
+
+void ConnectionStream::BeginRequest(size_t maxBytes, std::chrono::milliseconds timeout) {
+  budget_ = maxBytes;
+  deadline_ = Clock::now() + timeout;
+}
+
+bool ConnectionStream::WaitSlice(short events, int ms) const {
+  pollfd p{fd_, events, 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, ms);
+  } while (r < 0 && errno == EINTR);
+  return r > 0;
+}
+
+bool ConnectionStream::PollUntil(short events, Clock::time_point deadline) const {
+  while (!stopping_) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    if (WaitSlice(events, static_cast<int>(std::min<long long>(left, kSliceMs)))) return true;
+  }
+  return false;
+}
+
+bool ConnectionStream::is_readable() const {
+  return bufferPos_ < bufferLen_ || PollUntil(POLLIN, deadline_);
+}
+
+bool ConnectionStream::is_writable() const {
+  return PollUntil(POLLOUT, Clock::now() + writeTimeout_);
+}
+
+ssize_t ConnectionStream::read(char* ptr, size_t size) {
+  if (budget_ == 0) return -1;  // the request is larger than any this server takes
+  size = std::min(size, budget_);
+  if (bufferPos_ == bufferLen_) {
+    if (!PollUntil(POLLIN, deadline_)) return -1;  // too slow, or stopping
+    ssize_t n;
+    do {
+      n = ::recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return n < 0 ? -1 : 0;
+    bufferPos_ = 0;
+    bufferLen_ = static_cast<size_t>(n);
+  }
+  const size_t n = std::min(size, bufferLen_ - bufferPos_);
+  std::memcpy(ptr, buffer_ + bufferPos_, n);
+  bufferPos_ += n;
+  budget_ -= n;
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+  if (!is_writable()) return -1;
+  ssize_t n;
+  do {
+    n = ::send(fd_, ptr, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return n;
+}
+
+void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) Describe(addr, ip, port);
+}
+
+void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) Describe(addr, ip, port);
+}
+
+}  // namespace lumora::web

@@ -1,0 +1,352 @@
+#include "web/control_page.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "model/feature_table.h"
+#include "model/text.h"
+#include "web/html_escape.h"
+
+namespace lumora::web {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr int kExposure = 5;
+
+std::string Attr(const std::string& name, const std::string& value) {
+  return " " + name + "=\"" + EscapeHtml(value) + "\"";
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += kCrLf;
+    out += lines[i];
+  }
+  return out;
+}
+
+std::string ValueText(int feature, int32_t value) {
+  return feature == kExposure ? ExposureTimeText(value) : std::to_string(value);
+}
+
+// One row: label, slider, value box and, for an auto-capable feature, its AUTO button.
+std::string FeatureRow(camera::CameraControl& cams, int cam, int feature) {
+  const std::string name(model::FeatureName(feature));
+  const int32_t min = cams.GetFeatureMin(cam, feature);
+  const int32_t max = cams.GetFeatureMax(cam, feature);
+  const int32_t step = cams.GetFeatureStep(cam, feature);
+  const int32_t value = cams.GetFeatureValue(cam, feature);
+  const bool autoOn = cams.GetFeatureAuto(cam, feature);
+  const bool autoCapable = cams.IsFeatureAutoCapable(cam, feature);
+
+  const std::string label = name + "Label";
+  // While dragging, the value box follows the slider (exposure shown as a time).
+  const std::string follow = feature == kExposure
+                                 ? "var x=Math.pow(2,this.value);document.getElementById('" +
+                                       label + "').value=x<1?'(1/'+(1/x)+' s)':'('+x+' s)'"
+                                 : "document.getElementById('" + label + "').value=this.value";
+
+  std::string row = "<tr><td style=\"color:white;font-size:20px;width:200px\">" + name + "</td>";
+  row += "<td style=\"width:99%\"><input type=\"range\" class=\"slidecontainer\"" +
+         Attr("id", name) + Attr("name", name) + Attr("min", std::to_string(min)) +
+         Attr("max", std::to_string(max)) + Attr("step", std::to_string(step)) +
+         Attr("value", std::to_string(value)) + (autoOn ? " disabled" : "") +
+         Attr("oninput", follow) + " onchange=\"this.form.submit()\"></td>";
+  row += "<td style=\"width:150px\"><input type=\"text\" class=\"no-outline\"" + Attr("id", label) +
+         Attr("name", label) + Attr("value", ValueText(feature, value)) + " disabled></td>";
+  row += "<td style=\"width:150px\">";
+  if (autoCapable) {
+    row += "<input type=\"submit\"" + Attr("id", name + "ToggleButton") +
+           Attr("name", name + "ToggleButton") +
+           (autoOn ? " value=\"AUTO is on\" style=\"background:#FF6F6F;"
+                   : " value=\"AUTO is off\" style=\"background:#2783FF;") +
+           "width:100px;height:20px;border-radius:5%\">";
+  }
+  row += "</td></tr>";
+  return row;
+}
+
+std::string FrequencyRow(camera::CameraControl& cams, int cam) {
+  if (!cams.IsFeatureSupported(cam, model::kFeatureFrequency))
+    return "<tr><td colspan=\"4\" style=\"font-size:20px\">Camera is not configurable</td></tr>";
+  const int32_t hz = cams.GetPowerLineHz(cam);
+  return "<tr><td style=\"color:white;font-size:20px;width:200px\">Frequency</td>"
+         "<td style=\"width:99%\"><input type=\"range\" class=\"slidecontainer\" id=\"Frequency\" "
+         "name=\"Frequency\" min=\"50\" max=\"60\" step=\"10\" value=\"" +
+         std::to_string(hz) +
+         "\" oninput=\"document.getElementById('FrequencyLabel').value=this.value+'Hz'\" "
+         "onchange=\"this.form.submit()\"></td>"
+         "<td style=\"width:150px\"><input type=\"text\" class=\"no-outline\" "
+         "id=\"FrequencyLabel\" name=\"FrequencyLabel\" value=\"" +
+         std::to_string(hz) + "Hz\" disabled></td><td style=\"width:150px\"></td></tr>";
+}
+
+std::string ProfileControls(const WebState& state) {
+  std::vector<std::string> lines;
+  lines.push_back("<hr>");
+  lines.push_back("<label>Select Profile:  </label>");
+  lines.push_back(
+      "<select name=\"FileList\" id=\"FileList\" size=\"1\" onchange=\"this.form.submit()\">");
+  for (const std::string& profile : state.ProfileList.Items) {
+    const bool selected = model::EqualsIgnoreCase(profile, state.ActiveProfileName);
+    lines.push_back("<option" + Attr("value", profile) + (selected ? " selected" : "") + ">" +
+                    EscapeHtml(profile) + "</option>");
+  }
+  lines.push_back("</select>");
+  lines.push_back("<label> or type to create a new one: </label>");
+  lines.push_back(
+      "<input type=\"text\" name=\"fname\" id=\"fname\" size=\"15\" maxlength=\"30\" value=\"\" "
+      "style=\"color:white;background:#5B5B5B\">");
+  lines.push_back(
+      "<input type=\"submit\" name=\"NewProfile\" id=\"NewProfile\" "
+      "value=\"New Profile\">");
+  lines.push_back("<hr>");
+  const char* buttons[][2] = {{"Save", "Save profile"},
+                              {"Load", "Load profile"},
+                              {"Delete", "Delete profile"},
+                              {"Set all AUTO off", "All AUTO off"},
+                              {"Factory Defaults", "Factory Defaults"}};
+  for (const auto& b : buttons) {
+    lines.push_back(std::string("<input type=\"submit\"") + Attr("name", b[0]) + Attr("id", b[0]) +
+                    Attr("value", b[1]) + " style=\"width:100px;height:40px;border-radius:3%\">");
+  }
+  return Join(lines);
+}
+
+// The camera part: everything below comes fresh from the camera and may throw.
+std::string Controls(WebContext& ctx, bool configurable) {
+  camera::CameraControl& cams = ctx.Cameras;
+  const int cam = ctx.State.ActiveCam;
+  std::vector<std::string> lines;
+  lines.push_back("<table border=\"0\" style=\"width:100%\">");
+  if (cam >= 0 && cam < cams.GetCameraCount()) {
+    try {
+      const bool on = cams.GetFeatureValue(cam, model::kFeatureLowLight) == 1;
+      lines.push_back(
+          std::string("<tr><td colspan=\"4\"><input type=\"submit\" name=\"LowLightCompensation\" "
+                      "id=\"LowLightCompensation\" ") +
+          (on ? "value=\"Low Light Compensation is ON\" style=\"background:#FF6F6F;"
+              : "value=\"Low Light Compensation is OFF\" style=\"background:#E0E0E0;") +
+          "width:185px;height:22px;border-radius:4%\"></td></tr>");
+    } catch (const std::exception&) {
+      // A camera without low-light compensation simply gets no button.
+    }
+  }
+  for (int f = 1; f <= model::kRowFeatureCount; ++f)
+    if (cams.IsFeatureSupported(cam, f)) lines.push_back(FeatureRow(cams, cam, f));
+  lines.push_back(FrequencyRow(cams, cam));
+  lines.push_back("</table>");
+  if (configurable) lines.push_back(ProfileControls(ctx.State));
+  return Join(lines);
+}
+
+}  // namespace
+
+std::string ExposureTimeText(int32_t value) {
+  const float x = std::pow(2.0f, static_cast<float>(value));
+  char number[64];
+  if (x < 1) {
+    std::snprintf(number, sizeof number, "%.15g", 1.0 / static_cast<double>(x));
+    return std::string("(1/") + number + " s)";
+  }
+  std::snprintf(number, sizeof number, "%.15g", static_cast<double>(x));
+  return std::string("(") + number + " s)";
+}
+
+std::string PageHead() {
+  return Join({
+      "<body style=\"background-color:#343434;min-width:600px;color:#F8F8F8;"
+      "font-family:Tahoma, Geneva, sans-serif\">",
+      std::string("<title>") + kWebTitle + "</title>",
+      std::string("<div style=\"font-size:32px\">") + kWebTitle + "</div>",
+      "<style>input{border:none;background:#eee} .no-outline:focus{outline:none} "
+      ".slidecontainer{width:100%}</style>",
+      "<hr>",
+      "<form id=\"form1\" action=\"/\" method=\"POST\">",
+      "<style>"
+      "input[type=range]{-webkit-appearance:none;appearance:none;background:transparent;"
+      "cursor:pointer}"
+      "input[type=range]::-webkit-slider-runnable-track{background:white;height:0.2rem;"
+      "border-radius:0.5rem}"
+      "input[type=range]::-moz-range-track{background:white;height:0.2rem;border-radius:0.5rem}"
+      "input[type=range]::-webkit-slider-thumb{-webkit-appearance:none;appearance:none;"
+      "border-radius:50%;background:#0060DF;border:2px solid #CCCCCC;height:1.3rem;width:1.3rem;"
+      "margin-top:-8px}"
+      "input[type=range]::-moz-range-thumb{border-radius:50%;background:#0060DF;"
+      "border:2px solid #CCCCCC;height:1rem;width:1rem}"
+      "</style>",
+  });
+}
+
+std::string MakeCamList(WebContext& ctx, bool* selectionChanged) {
+  WebState& state = ctx.State;
+  state.CameraCount = ctx.Cameras.GetCameraCount();
+  state.CameraList.Items.clear();
+  std::vector<std::string> lines;
+  lines.push_back(
+      "<select name=\"SetCamera\" id=\"SetCamera\" size=\"1\" style=\"font-size:16px\" "
+      "onchange=\"this.form.submit()\">");
+  for (int i = 0; i < state.CameraCount; ++i) {
+    const std::string name = ctx.Cameras.GetCameraIdentity(i, 1);
+    state.CameraList.Items.push_back(name);
+    lines.push_back("<option" + Attr("value", name) + (i == state.ActiveCam ? " selected" : "") +
+                    ">" + EscapeHtml(name) + "</option>");
+  }
+  lines.push_back("</select>");
+  const bool changed = state.CameraList.Select(state.ActiveCam >= 0 ? state.ActiveCam : 0);
+  if (selectionChanged) *selectionChanged = changed;
+  return Join(lines);
+}
+
+ValuesList MakeValuesListNew(WebContext& ctx, const std::string& Sender) {
+  ctx.Log.Logme("--> MakeValuesListNew called by " + Sender);
+  camera::CameraControl& cams = ctx.Cameras;
+  WebState& state = ctx.State;
+  const int cam = state.ActiveCam;
+
+  ValuesList result;
+  try {
+    for (int f = 1; f <= model::kFeatureFrequency; ++f)
+      if (cams.IsFeatureSupported(cam, f)) ++result.SupportedCount;
+  } catch (const std::exception& e) {
+    ctx.Log.Logme(std::string("--> MakeValuesListNew: ") + e.what());
+    result.SupportedCount = 0;
+  }
+
+  const bool configurable = cams.IsCameraConfigurable(cam, "MakeValuesListNew", true);
+  if (configurable) {
+    try {
+      state.ProfileList.Items = ProfilesOf(ctx, cam);
+    } catch (const std::exception& e) {
+      ctx.Log.Logme(std::string("--> MakeValuesListNew: profiles: ") + e.what());
+      state.ProfileList.Items.clear();
+    }
+  }
+  state.ProfileList.SelectName(state.ActiveProfileName);
+
+  try {
+    result.Html = Controls(ctx, configurable);
+  } catch (const std::exception& e) {
+    ctx.Log.Logme(std::string("--> MakeValuesListNew: controls left out: ") + e.what());
+    result.Html.clear();
+  }
+  return result;
+}
+
+std::string MakeHelpList(WebContext& ctx) {
+  camera::CameraControl& cams = ctx.Cameras;
+  const int cam = ctx.State.ActiveCam;
+  const bool configurable = cams.IsCameraConfigurable(cam, "MakeHelpList", true);
+
+  std::vector<std::string> lines;
+  lines.push_back(
+      "<hr>" +
+      EscapeHtml(" Hint: Some driver implementations are a disgrace to our guild. Written rather "
+                 "carelessly some of them would still set camera values automatically "
+                 "although you have set all AUTO off. Also, sometimes when such a driver is "
+                 "queried as to whether a certain function is auto-capable it shall confirm, "
+                 "only to produce an error when "
+                 "then commanding the driver to actually turn AUTO on or off.  Lumora handles "
+                 "such errors but other than "
+                 "that there is not much it can do about it. My general experience is that it "
+                 "helps to get rid of any extra camera software and only work with the drivers "
+                 "that come with Windows."));
+  lines.push_back("");
+  lines.push_back("Available Commands (use upper or lowercase letter or any mixture of them):");
+  lines.push_back("/set?camera=0 alias /set?cam=0");
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    try {
+      if (!cams.IsFeatureSupported(cam, f)) continue;
+      const std::string min = std::to_string(cams.GetFeatureMin(cam, f));
+      const std::string max = std::to_string(cams.GetFeatureMax(cam, f));
+      const std::string step = std::to_string(cams.GetFeatureStep(cam, f));
+      model::TCamfunction& row = ctx.State.Features[f];
+      row.CamfunctionMin = min;
+      row.CamfunctionMax = max;
+      row.CamfunctionInterval = step;
+      lines.push_back("/set?" + std::string(model::FeatureName(f)) + "=" + max + " alias /set?" +
+                      std::string(model::FeatureAlias(f)) + "=" + max +
+                      " (allowed values between " + min + " and " + max + ", interval is " + step +
+                      ")");
+    } catch (const std::exception& e) {
+      // A feature the driver cannot describe gets no help line.
+      ctx.Log.Logme(std::string("--> MakeHelpList: ") + e.what());
+    }
+  }
+  if (configurable) {
+    const char* groups[] = {
+        "",
+        "/set?LowLightCompensation= alias /set?ll=",
+        "/set?profile= alias /set?pr=",
+        "",
+        "To toggle Low Light Compensation on and off: /set?LowLightCompensation=on /set?ll=on "
+        "(only ON and OFF are supported) ",
+        "",
+        "To toggle auto on and off: /set?focus=autoon /set?focus=autooff (any AUTO capable value "
+        "can be toggled) ",
+        "/set?frequency=60 alias /set?fr=60",
+        "(allowed values are only 50 or 60) ",
+        "",
+        "Make sure you use a valid interval - e.g. /set?focus=4 has no effect if the interval is "
+        "5 (that means valid settings are 0,5,10,15, etc.)",
+        "",
+        "To increase or decrease use /inc or /dec commands:",
+        "/inc?brightness alias /inc?bn",
+        "/dec?contrast alias /dec?ct",
+        "inc and dec will use a valid interval automatically ",
+        "",
+        " You can concatenate /set parameters as follows: "
+        "/set?camera=1,brightness=200,exposure=5,contrast=128",
+        "or concatenate with aliases of course, like this: /set?cam=1,bn=200,ex=5,ct=128",
+        "",
+        " \"0\" or \"255\" are just examples - set the value you want!",
+        " If the value you specify is not within camera ranges no change will take place",
+        " e.g. frequency will only accept 50 or 60, brightness will be allowed between 0 and 255. "
+        "There can be NO spaces anywhere in the string",
+        "",
+        " To learn about command line automation press F1 in the app or start the program as "
+        "follows ...\\Lumora.exe -help",
+    };
+    for (const char* line : groups) lines.push_back(EscapeHtml(line));
+  }
+
+  std::string html = configurable ? "<span style=\"font-size:10px;color:#fdfdfd\">"
+                                  : "<span style=\"font-size:10px\">";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) html += "<br>";
+    html += lines[i];
+  }
+  html += "</span>";
+  return html;
+}
+
+std::string MakeFooterstring(WebContext& ctx, const std::string& Host,
+                             const std::string& Useragent) {
+  return Join({
+      "<span style=\"font-size:10px;font-family:Tahoma\">" + MakeHelpList(ctx) + "</span>",
+      "<hr>",
+      "<span style=\"font-size:10px;font-family:Tahoma;color:#FDFDFD\">Host: " + EscapeHtml(Host) +
+          "</span>",
+      "<br>",
+      "<span style=\"font-size:10px;font-family:Tahoma\">UserAgent: " + EscapeHtml(Useragent) +
+          "</span>",
+  });
+}
+
+std::string BuildPage(WebContext& ctx, const std::string& Host, const std::string& Useragent) {
+  std::vector<std::string> lines;
+  lines.push_back(PageHead());
+  lines.push_back(MakeCamList(ctx));
+  const ValuesList values = MakeValuesListNew(ctx, "BuildPage");
+  lines.push_back(values.Html);
+  if (values.SupportedCount > 0) {
+    if (!ctx.Log.LastMessage().empty()) lines.push_back("<hr>" + EscapeHtml(ctx.Log.LastMessage()));
+    lines.push_back(MakeFooterstring(ctx, Host, Useragent));
+  }
+  return Join(lines) + kCrLf;
+}
+
+}  // namespace lumora::web

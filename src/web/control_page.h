@@ -1,0 +1,44 @@
+// The control page every request gets, built from the live camera values: head, camera chooser,
+// controls, last message and footer with the help text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "web/web_context.h"
+
+namespace lumora::web {
+
+inline constexpr const char* kWebTitle = "Lumoraweb 7.2.8";
+
+// The fixed head: body, title, styles and the opening of the form.
+std::string PageHead();
+
+// The camera chooser. Refreshes the camera count and the in-memory camera list and selects
+// ActiveCam there (entry 0 when no camera is active); `selectionChanged` tells whether that
+// moved the list's selection.
+std::string MakeCamList(WebContext& ctx, bool* selectionChanged = nullptr);
+
+struct ValuesList {
+  std::string Html;
+  int SupportedCount = 0;  // features 1 to 18 the active camera supports
+};
+
+// Reads the active camera and returns its rows and profile controls; rebuilds the in-memory
+// profile list for a configurable camera. A camera error leaves the controls out.
+ValuesList MakeValuesListNew(WebContext& ctx, const std::string& Sender);
+
+// The help section with the active camera's ranges; stores them in the feature table.
+std::string MakeHelpList(WebContext& ctx);
+
+// Help section, Host and User-Agent (both escaped).
+std::string MakeFooterstring(WebContext& ctx, const std::string& Host,
+                             const std::string& Useragent);
+
+// The whole page, lines joined with CR LF.
+std::string BuildPage(WebContext& ctx, const std::string& Host, const std::string& Useragent);
+
+// Exposure as a time: 2 to the power of the value, "(1/32 s)" or "(2 s)".
+std::string ExposureTimeText(int32_t value);
+
+}  // namespace lumora::web

@@ -1,0 +1,231 @@
+#include "web/form_post.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "model/feature_table.h"
+#include "model/text.h"
+#include "profiles/safe_file_name.h"
+#include "web/command_set.h"
+
+namespace lumora::web {
+namespace {
+
+constexpr const char* kDriverHint =
+    " - you may want to ged rid of vendor specific camera drivers and work with Windows drivers "
+    "only";
+
+enum class Outcome { Next, Stop };
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class FormPost {
+ public:
+  explicit FormPost(WebContext& ctx) : ctx_(ctx), cams_(ctx.Cameras), state_(ctx.State) {}
+
+  Outcome Execute(const TCommandSet& s) {
+    const std::string& name = s.CName;
+    const std::string& value = s.CValueString;
+    if (name == "SetCamera") SetCamera(value);
+    if (name == "LowLightCompensation") {
+      const int32_t now = cams_.GetFeatureValue(cam(), model::kFeatureLowLight);
+      cams_.SetFeatureValue(cam(), model::kFeatureLowLight, now != 1 ? 1 : 0);
+      return Outcome::Stop;
+    }
+    if (name == "Factory+Defaults") {
+      AllAutoOff();
+      cams_.ResetFeaturesToDefaults(cam());
+      ctx_.Log.SetLastmessage("Factory settings were set");
+      return Outcome::Stop;
+    }
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+      if (name != std::string(model::FeatureName(f)) + "ToggleButton") continue;
+      if (value == "AUTO+is+off" && ToggleAuto(f, true) == Outcome::Stop) return Outcome::Stop;
+      if (value == "AUTO+is+on" && ToggleAuto(f, false) == Outcome::Stop) return Outcome::Stop;
+    }
+    if (name == "Frequency" && cams_.IsFeatureSupported(cam(), model::kFeatureFrequency))
+      cams_.SetPowerLineHz(cam(), value == "60" ? 60 : 50);
+    // A browser percent-encodes what it types, so the name is decoded before it is made safe.
+    if (name == "fname") state_.NewProfileName = profiles::MakeSafeFileName(DecodeFormValue(value));
+    if (name == "NewProfile") NewProfile();
+    if (name == "Save") Save();
+    if (name == "Load") Load();
+    if (name == "Delete") Delete();
+    if (name == "FileList" && !cameraChanged_ && Contains(state_.ProfileList.Items, value))
+      state_.ActiveProfileName = value;
+    if (name == "Set+all+AUTO+off") {
+      try {
+        AllAutoOff();
+        ctx_.Log.SetLastmessage("AUTO disabled for all auto-capable settings");
+      } catch (const std::exception& e) {
+        ctx_.Log.Logme(std::string("--> Set all AUTO off: ") + e.what());
+      }
+    }
+    if (const int f = RowFeatureByName(name)) {
+      const std::optional<int32_t> number = ParseInteger(value);
+      if (!number) throw std::invalid_argument(name + " is not given a number: " + value);
+      if (cams_.IsFeatureSupported(cam(), f)) camera::SetFeatureToValue(cams_, cam(), *number, f);
+    }
+    return Outcome::Next;
+  }
+
+ private:
+  int cam() const { return state_.ActiveCam; }
+
+  // Feature 1..17 by its table name in any letter case (aliases do not count).
+  int RowFeatureByName(const std::string& name) const {
+    for (int f = 1; f <= model::kRowFeatureCount; ++f)
+      if (model::EqualsIgnoreCase(name, state_.Features[f].CamfunctionName)) return f;
+    return 0;
+  }
+
+  void SetCamera(const std::string& value) {
+    cameraChanged_ = false;
+    const std::string wanted = DecodeFormValue(value);
+    // Cameras that share a name are one device to the camera routines: keeping the active
+    // one stops every post from switching between them.
+    if (cams_.GetCameraIdentity(cam(), 1) == wanted && cam() >= 0 && cam() < cams_.GetCameraCount())
+      return;
+    for (int i = 0; i < cams_.GetCameraCount(); ++i) {
+      const std::string camName = cams_.GetCameraIdentity(i, 1);
+      if (camName != wanted) continue;
+      state_.ActiveCam = i;
+      ctx_.Log.SetLastmessage("Camera changed to " + camName);
+      cameraChanged_ = true;
+      state_.ProfileList.Items = ProfilesOf(ctx_, i);
+      if (!state_.ProfileList.Items.empty())
+        state_.ActiveProfileName = state_.ProfileList.Items.front();
+      return;
+    }
+  }
+
+  void AllAutoOff() {
+    for (int f = 1; f <= model::kRowFeatureCount; ++f)
+      if (cams_.IsFeatureSupported(cam(), f) && cams_.IsFeatureAutoCapable(cam(), f))
+        cams_.SetFeatureAuto(cam(), f, false);
+  }
+
+  Outcome ToggleAuto(int f, bool on) {
+    if (!cams_.IsFeatureSupported(cam(), f) || !cams_.IsFeatureAutoCapable(cam(), f))
+      return Outcome::Next;
+    const std::string name(model::FeatureName(f));
+    try {
+      cams_.SetFeatureAuto(cam(), f, on);
+    } catch (const std::exception& e) {
+      ctx_.Log.Logme("--> " + name + ": " + e.what());
+      ctx_.Log.SetLastmessage(std::string(on ? "Exception #1" : "Exception #3") + kDriverHint);
+      return Outcome::Stop;
+    }
+    bool nowOn = false;
+    try {
+      nowOn = cams_.GetFeatureAuto(cam(), f);
+    } catch (const std::exception& e) {
+      ctx_.Log.Logme("--> " + name + ": " + e.what());
+      ctx_.Log.SetLastmessage(std::string(on ? "Exception #" : "Exception #4") + kDriverHint);
+      return Outcome::Stop;
+    }
+    if (on) {
+      ctx_.Log.SetLastmessage(nowOn ? name + ": AUTO is now on"
+                                    : name +
+                                          ": attempted to set AUTO on, but the driver "
+                                          "responds that it's still OFF");
+    } else {
+      ctx_.Log.SetLastmessage(!nowOn ? name + ": AUTO is now off"
+                                     : name +
+                                           ": attempted to set AUTO off, but the driver "
+                                           "responds that it's still ON");
+    }
+    return Outcome::Stop;
+  }
+
+  bool ActiveCameraHas(const std::string& profile) {
+    state_.ProfileList.Items = ProfilesOf(ctx_, cam());
+    return Contains(state_.ProfileList.Items, profile);
+  }
+
+  // Saves the active camera's settings; a failure is told on the page instead of ending the
+  // request with nothing to show.
+  bool SaveAs(const std::string& name) {
+    try {
+      return ctx_.Profiles.Saveprofile(cam(), name);
+    } catch (const std::exception& e) {
+      ctx_.Log.SetLastmessage(name + " could not be saved: " + e.what());
+      return false;
+    }
+  }
+
+  void NewProfile() {
+    const std::string name = state_.NewProfileName;
+    if (name.empty()) {
+      ctx_.Log.SetLastmessage("Profile name cannot be blank");
+    } else if (SaveAs(name)) {
+      ctx_.Log.SetLastmessage(name + " created and saved");
+      state_.ActiveProfileName = name;
+    }
+  }
+
+  void Save() {
+    const std::string name = state_.ActiveProfileName;
+    // An empty name would write a nameless hidden file.
+    if (name.empty()) {
+      ctx_.Log.SetLastmessage("Profile name cannot be blank");
+      return;
+    }
+    if (SaveAs(name)) ctx_.Log.SetLastmessage(name + " saved");
+  }
+
+  void Load() {
+    const std::string name = state_.ActiveProfileName;
+    // Loading a file the camera does not have would set every value to its default of 0.
+    if (!ActiveCameraHas(name)) {
+      ctx_.Log.SetLastmessage(name.empty() ? std::string("No profile selected")
+                                           : name + " not found - nothing loaded");
+      return;
+    }
+    if (ctx_.Profiles.Loadprofile(cam(), name))
+      ctx_.Log.SetLastmessage(name + " loaded");
+    else
+      ctx_.Log.SetLastmessage(name + " could not be loaded: " + ctx_.Profiles.LastError());
+  }
+
+  void Delete() {
+    const std::string name = state_.ActiveProfileName;
+    if (name.empty()) {
+      ctx_.Log.SetLastmessage("Profile name cannot be blank");
+      return;
+    }
+    const std::vector<std::string> before = state_.ProfileList.Items;
+    if (ctx_.Profiles.Deleteprofile(cam(), name)) ctx_.Log.SetLastmessage(name + " deleted");
+    // The first remaining profile becomes current, never the one just deleted.
+    state_.ActiveProfileName.clear();
+    for (const std::string& p : before) {
+      if (p != name) {
+        state_.ActiveProfileName = p;
+        break;
+      }
+    }
+  }
+
+  WebContext& ctx_;
+  camera::CameraControl& cams_;
+  WebState& state_;
+  bool cameraChanged_ = false;
+};
+
+}  // namespace
+
+bool ExecuteCommands(WebContext& ctx, const std::string& Erinn) {
+  ctx.State.NewProfileName.clear();
+  ctx.Log.ClearLastMessage();
+  FormPost post(ctx);
+  for (const TCommandSet& s : ParseCommandSets(Erinn, "&", false)) {
+    if (s.CName.empty()) continue;
+    if (post.Execute(s) == Outcome::Stop) break;
+  }
+  return true;
+}
+
+}  // namespace lumora::web

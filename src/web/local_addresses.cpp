@@ -1,0 +1,34 @@
+#include "web/local_addresses.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+namespace lumora::web {
+
+std::vector<std::string> LocalAddresses() {
+  std::vector<std::string> out;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) == 0) {
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+      if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+      if (!(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;
+      char text[INET_ADDRSTRLEN] = {};
+      const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+      if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) out.emplace_back(text);
+    }
+    ::freeifaddrs(list);
+  }
+  if (out.empty()) out.emplace_back("127.0.0.1");
+  return out;
+}
+
+std::string ServerAddressText(const std::vector<std::string>& addresses, int port) {
+  std::string host;
+  for (const std::string& a : addresses)
+    if (a.compare(0, 3, "169") != 0) host = a;
+  return "http://" + host + ":" + std::to_string(port);
+}
+
+}  // namespace lumora::web

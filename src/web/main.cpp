@@ -1,0 +1,46 @@
+// lumoraweb: the web edition. With a display it shows its small window; with "--headless", or
+// when there is no display, it runs the same program with log lines on standard output.
+#include <QApplication>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "web/control_page.h"
+#include "web/headless_run.h"
+#include "web/web_window.h"
+
+namespace {
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // Our own switch is taken out: the command line's automation looks at two parameters only.
+  const auto headlessSwitch = std::find(args.begin(), args.end(), "--headless");
+  const bool headless = headlessSwitch != args.end() || !HasDisplay();
+  if (headlessSwitch != args.end()) args.erase(headlessSwitch);
+
+  if (headless) {
+    std::setlocale(LC_ALL, "");
+    return lumora::web::RunHeadless(args);
+  }
+
+  QApplication application(argc, argv);
+  application.setApplicationName(lumora::web::kWebTitle);
+  lumora::web::WebWindow window(args);
+  const lumora::profiles::AutomationOutcome outcome = window.Start();
+  if (outcome.end != lumora::profiles::AutomationOutcome::End::KeepRunning) return outcome.exitCode;
+  window.ShowUnlessHidden();
+  return application.exec();
+}

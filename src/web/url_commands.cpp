@@ -1,0 +1,114 @@
+#include "web/url_commands.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+#include "model/text.h"
+#include "web/command_set.h"
+#include "web/control_page.h"
+
+namespace lumora::web {
+namespace {
+
+bool IsOneOf(const std::string& command, std::initializer_list<const char*> words) {
+  return std::any_of(words.begin(), words.end(), [&](const char* w) { return command == w; });
+}
+
+bool StepFeature(WebContext& ctx, const std::string& Erinn, int direction) {
+  const int feature = RowFeatureByNameOrAlias(ctx.State, Erinn);
+  if (feature == 0) return false;
+  camera::CameraControl& cams = ctx.Cameras;
+  const int cam = ctx.State.ActiveCam;
+  if (!cams.IsFeatureSupported(cam, feature)) return false;
+  const int64_t next = int64_t{camera::GetValueFromFeature(cams, cam, feature)} +
+                       int64_t{direction} * cams.GetFeatureStep(cam, feature);
+  if (next < std::numeric_limits<int32_t>::min() || next > std::numeric_limits<int32_t>::max())
+    return false;
+  return camera::SetFeatureToValue(cams, cam, static_cast<int32_t>(next), feature);
+}
+
+// The feature rows of one /set pair: an integer value or AUTOON / AUTOOFF.
+void ApplyFeaturePair(WebContext& ctx, const TCommandSet& set, int feature) {
+  camera::CameraControl& cams = ctx.Cameras;
+  const int cam = ctx.State.ActiveCam;
+  if (ParseInteger(set.CValueString)) {
+    if (cams.IsFeatureSupported(cam, feature))
+      camera::SetFeatureToValue(cams, cam, set.CValue, feature);
+    return;
+  }
+  const std::string value = model::ToUpperAscii(set.CValueString);
+  if (value != "AUTOON" && value != "AUTOOFF") return;
+  if (cams.IsFeatureSupported(cam, feature) && cams.IsFeatureAutoCapable(cam, feature))
+    cams.SetFeatureAuto(cam, feature, value == "AUTOON");
+}
+
+}  // namespace
+
+int RowFeatureByNameOrAlias(const WebState& state, const std::string& text) {
+  const int feature = state.Features.FindByNameOrAliasIgnoreCase(text);
+  return feature >= 1 && feature <= model::kRowFeatureCount ? feature : 0;
+}
+
+void SetProfile(WebContext& ctx, const std::string& Erinn) {
+  WebState& state = ctx.State;
+  // The active camera's own folder decides: a name listed for the camera of an earlier page
+  // could name a file this camera lacks, and loading a missing file writes defaults.
+  state.ProfileList.Items = ProfilesOf(ctx, state.ActiveCam);
+  const auto& names = state.ProfileList.Items;
+  if (std::find(names.begin(), names.end(), Erinn) == names.end()) return;
+  state.ActiveProfileName = Erinn;
+  if (ctx.Profiles.Loadprofile(state.ActiveCam, Erinn))
+    ctx.Log.SetLastmessage(Erinn + " loaded");
+  else
+    ctx.Log.SetLastmessage(Erinn + " could not be loaded: " + ctx.Profiles.LastError());
+  MakeValuesListNew(ctx, "SetProfile");
+}
+
+bool ExecuteSetCommands(WebContext& ctx, const std::string& Erinn) {
+  const std::vector<TCommandSet> sets = ParseCommandSets(Erinn, ",", true);
+  for (const TCommandSet& s : sets)
+    if (!s.CName.empty()) ctx.Log.Logme("--> command " + s.CName + " = " + s.CValueString);
+
+  WebState& state = ctx.State;
+  camera::CameraControl& cams = ctx.Cameras;
+  try {
+    for (const TCommandSet& s : sets) {
+      if (s.CName.empty()) continue;
+      const std::string command = model::ToUpperAscii(s.CName);
+      if (IsOneOf(command, {"PROFILE", "PR", "PROF"})) SetProfile(ctx, s.CValueString);
+      if (IsOneOf(command, {"CAMERA", "CA", "CAM"})) {
+        if (s.CValue >= 0 && s.CValue <= state.CameraCount - 1) {
+          state.ActiveCam = s.CValue;
+          ctx.Log.SetLastmessage("Camera changed to " + cams.GetCameraIdentity(state.ActiveCam, 1));
+        }
+      }
+      if (IsOneOf(command, {"FREQUENCY", "FR", "FREQ"})) {
+        if (s.CValue == 50 || s.CValue == 60) cams.SetPowerLineHz(state.ActiveCam, s.CValue);
+      }
+      if (IsOneOf(command, {"LOWLIGHTCOMPENSATION", "LL"})) {
+        cams.SetFeatureValue(state.ActiveCam, model::kFeatureLowLight,
+                             model::EqualsIgnoreCase(s.CValueString, "on") ? 1 : 0);
+      }
+      try {
+        if (const int feature = RowFeatureByNameOrAlias(state, s.CName))
+          ApplyFeaturePair(ctx, s, feature);
+      } catch (const std::exception& e) {
+        ctx.Log.Logme(std::string("nono1 ") + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    ctx.Log.Logme(std::string("nono2 ") + e.what());
+  }
+  return true;
+}
+
+bool ExecuteIncCommands(WebContext& ctx, const std::string& Erinn) {
+  return StepFeature(ctx, Erinn, +1);
+}
+
+bool ExecuteDecCommands(WebContext& ctx, const std::string& Erinn) {
+  return StepFeature(ctx, Erinn, -1);
+}
+
+}  // namespace lumora::web

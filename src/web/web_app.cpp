@@ -1,0 +1,255 @@
+#include "web/web_app.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "profiles/command_line.h"
+#include "web/command_set.h"
+#include "web/control_page.h"
+#include "web/local_addresses.h"
+
+namespace lumora::web {
+namespace {
+
+constexpr const char* kDefaultPort = "8080";
+
+platform::EventPump& PumpOf(platform::EventPump* pump) {
+  static platform::NoEventPump none;
+  return pump ? *pump : none;
+}
+
+}  // namespace
+
+std::optional<int> ParsePort(const std::string& text) {
+  const std::optional<int32_t> n = ParseInteger(text);
+  if (!n || *n < 1 || *n > 65535) return std::nullopt;
+  return *n;
+}
+
+WebApp::WebApp(WebAppOptions options, WebView& view)
+    : options_(std::move(options)),
+      view_(view),
+      debug_(options_.Debug ? *options_.Debug : platform::SystemDebugOutput()),
+      log_(debug_),
+      cameras_(options_.Cameras),
+      profiles_(cameras_, options_.DataFolder),
+      ctx_{cameras_, state_, log_, profiles_} {
+  if (!options_.Executor)
+    throw std::invalid_argument("the web edition needs a user-interface executor");
+  log_.SetSink(&view_);
+}
+
+WebApp::~WebApp() {
+  accepting_ = false;
+  if (server_) server_->Stop(PumpOf(options_.Pump));
+}
+
+profiles::AutomationOutcome WebApp::Start() {
+  cameras_.OpenCameraAccess();
+
+  settings_ = ReadWebSettings(SettingsFile());
+  view_.SetPortText(settings_.Port);
+  state_.Global_LastCamUsed = settings_.LastCamUsed;
+
+  SetPort();
+
+  state_.ActiveCam = 0;
+  state_.CameraCount = 0;
+  log_.SetLastmessage(std::string(kWebTitle) + " started");
+
+  state_.Features.Fill();
+
+  bool changed = false;
+  MakeCamList(ctx_, &changed);
+  if (changed) CameraListChanged();
+  if (state_.CameraList.Select(state_.Global_LastCamUsed)) CameraListChanged();
+
+  MakeValuesListNew(ctx_, "FormCreate");
+
+  profiles::Automation automation(
+      profiles::Edition::Web, cameras_, *this, debug_,
+      options_.Paths ? *options_.Paths : platform::SystemProcessPaths());
+  const profiles::AutomationOutcome outcome = automation.Run(options_.Arguments);
+  if (outcome.end != profiles::AutomationOutcome::End::KeepRunning) return outcome;
+
+  if (settings_.Autostart) ToggleServer();
+  return outcome;
+}
+
+void WebApp::PortEdited(const std::string& text) {
+  std::string port = text;
+  if (!ParseInteger(text)) {
+    log_.SetLastmessage(text + " is not a numeric port number");
+    port = kDefaultPort;
+    view_.SetPortText(port);
+  }
+  settings_.Port = port;
+  try {
+    SetPort();
+  } catch (const std::exception& e) {
+    log_.Logme(std::string("--> SetPort: ") + e.what());
+    log_.SetLastmessage("Error - port not changed");
+  }
+}
+
+void WebApp::SetPort() {
+  if (IsRunning() || stoppingServer_) {
+    view_.ShowMessage("Stop the remote session first");
+    return;
+  }
+  server_ = std::make_unique<HttpServer>(
+      [this](const RequestData& request) { return HandleOnWorker(request); }, options_.Limits);
+
+  const std::optional<int> port = ParsePort(settings_.Port);
+  if (port) {
+    port_ = *port;
+  } else {
+    log_.SetLastmessage(settings_.Port + (ParseInteger(settings_.Port)
+                                              ? " is not a port number between 1 and 65535"
+                                              : " is not a numeric port number"));
+    settings_.Port = kDefaultPort;
+    view_.SetPortText(settings_.Port);
+    port_ = 8080;
+  }
+
+  std::string error;
+  if (server_->Start(port_, error, options_.BindHost))
+    StopServerObject();
+  else
+    view_.ShowMessage("It would seem that port " + settings_.Port + " is already in use");
+
+  address_ = ServerAddressText(LocalAddresses(), port_);
+  view_.SetAddressText(address_);
+}
+
+void WebApp::ToggleServer() {
+  if (IsRunning())
+    StopServer();
+  else
+    StartServer();
+}
+
+bool WebApp::StartServer() {
+  if (IsRunning()) return true;
+  if (!server_) SetPort();
+  accepting_ = true;
+  std::string error;
+  if (!server_->Start(port_, error, options_.BindHost)) {
+    accepting_ = false;
+    view_.ShowMessage("Could not bind socket: " + error);
+    return false;
+  }
+  view_.ServerStateChanged(true);
+  log_.SetLastmessage("Web server started - click the URL to work from a browser");
+  return true;
+}
+
+void WebApp::StopServer() {
+  if (!IsRunning()) return;
+  if (InsideRequest()) {
+    // Finish the request first; the stop follows right after it.
+    view_.RunLater([this] { StopServer(); });
+    return;
+  }
+  if (!StopServerObject()) return;
+  view_.ServerStateChanged(false);
+  log_.SetLastmessage("Web server stopped - local controls are enabled");
+}
+
+bool WebApp::Close() {
+  if (closed_) return true;
+  if (InsideRequest() || stoppingServer_) return false;
+  if (server_) {
+    StopServerObject();
+    server_.reset();
+  }
+  settings_.LastCamUsed = state_.CameraList.ItemIndex;
+  try {
+    WriteWebSettings(SettingsFile(), settings_);
+  } catch (const std::exception& e) {
+    view_.ShowMessage("The settings could not be written to " + SettingsFile().string() + ": " +
+                      e.what());
+  }
+  cameras_.CloseCameraAccess();
+  closed_ = true;
+  return true;
+}
+
+std::vector<std::string> WebApp::HelpMemo() const {
+  std::vector<std::string> lines = profiles::HelpLines(profiles::Edition::Web);
+  lines.erase(lines.begin());  // "-help command found ..." belongs to the switch only
+  const char* url[] = {
+      "URL commands (any letter case, no blanks):",
+      "/set?camera=0 alias /set?cam=0",
+      "/set?brightness=200,contrast=128 alias /set?bn=200,ct=128",
+      "/set?focus=autoon /set?focus=autooff",
+      "/set?frequency=60 alias /set?fr=60 (only 50 or 60)",
+      "/set?LowLightCompensation=on alias /set?ll=on",
+      "/set?profile=NAME alias /set?pr=NAME",
+      "/inc?brightness alias /inc?bn",
+      "/dec?contrast alias /dec?ct",
+      " ",
+  };
+  lines.insert(lines.end(), std::begin(url), std::end(url));
+  return lines;
+}
+
+void WebApp::ShowHelp() {
+  view_.ShowLogPanel();
+  for (const std::string& line : HelpMemo()) log_.AppendPlain(line);
+}
+
+void WebApp::SetLastmessage(std::string_view text) {
+  log_.SetLastmessage(std::string(text));
+}
+
+void WebApp::SelectCamera(int cam) {
+  state_.ActiveCam = cam;
+  if (state_.CameraList.Select(cam)) CameraListChanged();
+}
+
+void WebApp::RebuildCameraList() {
+  bool changed = false;
+  MakeCamList(ctx_, &changed);
+  if (changed) CameraListChanged();
+  MakeValuesListNew(ctx_, "LoadParamFile");
+}
+
+void WebApp::CameraListChanged() {
+  if (IsRunning()) return;
+  state_.ActiveCam = state_.CameraList.ItemIndex;
+  MakeValuesListNew(ctx_, "CameraListChange");
+  const std::vector<std::string> names = ProfilesOf(ctx_, state_.ActiveCam);
+  if (!names.empty()) state_.ActiveProfileName = names.front();
+}
+
+bool WebApp::StopServerObject() {
+  if (stoppingServer_) return false;
+  stoppingServer_ = true;
+  accepting_ = false;
+  server_->Stop(PumpOf(options_.Pump));
+  stoppingServer_ = false;
+  return true;
+}
+
+std::string WebApp::HandleOnWorker(const RequestData& request) {
+  std::lock_guard lock(requestMutex_);
+  if (!accepting_) throw std::runtime_error("the server is stopping");
+  std::string page;
+  options_.Executor->RunAndWait([&] {
+    if (!accepting_) throw std::runtime_error("the server is stopping");
+    insideRequest_ = true;
+    try {
+      page = HandleRequest(ctx_, request);
+    } catch (const std::exception& e) {
+      insideRequest_ = false;
+      log_.Logme(std::string("--> request ") + request.Method + " " + request.Path +
+                 " failed: " + e.what());
+      throw;
+    }
+    insideRequest_ = false;
+  });
+  return page;
+}
+
+}  // namespace lumora::web

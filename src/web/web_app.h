@@ -1,0 +1,143 @@
+// The web edition without its window: start-up, settings, the port and the server, and the
+// hand-off of every request to the user-interface thread. The Qt window and the headless mode
+// are thin layers over it.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "camera/camera_control.h"
+#include "platform/debug_output.h"
+#include "platform/event_pump.h"
+#include "platform/process_paths.h"
+#include "platform/ui_executor.h"
+#include "profiles/automation.h"
+#include "profiles/web_profile_store.h"
+#include "web/http_server.h"
+#include "web/web_context.h"
+#include "web/web_log.h"
+#include "web/web_settings.h"
+#include "web/web_state.h"
+
+namespace lumora::web {
+
+// What the program shows: the window's controls, or standard output without one.
+class WebView : public LogSink {
+ public:
+  // A message box.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The port edit's text was changed by the program.
+  virtual void SetPortText(const std::string& text) = 0;
+  // The server address label.
+  virtual void SetAddressText(const std::string& address) = 0;
+  // Run/stop button, picture and address label after the server started or stopped.
+  virtual void ServerStateChanged(bool running) = 0;
+  virtual void ShowLogPanel() {}
+  virtual void HideWindow() {}
+  // Runs `work` on the user-interface thread once the current event is finished.
+  virtual void RunLater(std::function<void()> work) = 0;
+};
+
+struct WebAppOptions {
+  std::vector<std::string> Arguments;  // command line without the program name
+  std::filesystem::path DataFolder;    // Documents/Lumoraweb
+  camera::CameraAccessSettings Cameras;
+  platform::UiExecutor* Executor = nullptr;  // the user-interface thread
+  platform::EventPump* Pump = nullptr;       // its pending events
+  platform::DebugOutput* Debug = nullptr;    // null: the system channel
+  const platform::ProcessPaths* Paths = nullptr;
+  ServerLimits Limits;
+  std::string BindHost = "0.0.0.0";
+};
+
+class WebApp final : private profiles::AutomationWindow {
+ public:
+  WebApp(WebAppOptions options, WebView& view);
+  ~WebApp() override;
+
+  // The start-up sequence. The result tells whether a silent command-line run wants the
+  // program to end (at once, or after start-up) and with which code.
+  profiles::AutomationOutcome Start();
+
+  // The port edit was changed by the user.
+  void PortEdited(const std::string& text);
+  // Tests the port in the edit and updates the address; refused while the server runs.
+  void SetPort();
+  // The run/stop button.
+  void ToggleServer();
+  bool StartServer();
+  void StopServer();
+  bool IsRunning() const { return server_ && server_->IsRunning(); }
+
+  // Writes the settings and closes the camera access; the server stops first. False when it
+  // cannot happen now (called from inside a request's work); the caller tries again later.
+  bool Close();
+
+  const std::string& PortText() const { return settings_.Port; }
+  int Port() const { return port_; }
+  const std::string& Address() const { return address_; }
+  bool Autostart() const { return settings_.Autostart; }
+  void SetAutostart(bool on) { settings_.Autostart = on; }
+  int WindowPosX() const { return settings_.WindowPosX; }
+  int WindowPosY() const { return settings_.WindowPosY; }
+  void SetWindowPos(int x, int y) {
+    settings_.WindowPosX = x;
+    settings_.WindowPosY = y;
+  }
+  std::filesystem::path SettingsFile() const { return options_.DataFolder / kWebSettingsFileName; }
+
+  // The help lines F1 appends to the log: command line and URL commands.
+  std::vector<std::string> HelpMemo() const;
+  void ShowHelp();
+
+  WebState& State() { return state_; }
+  WebLog& Log() { return log_; }
+  camera::CameraControl& Cameras() { return cameras_; }
+
+ private:
+  // AutomationWindow
+  void SetLastmessage(std::string_view text) override;
+  void ShowLogPanel() override { view_.ShowLogPanel(); }
+  void HideMainWindow() override { view_.HideWindow(); }
+  void SelectCamera(int cam) override;
+  void RebuildCameraList() override;
+
+  // The camera list's change event: while the server is stopped the selection becomes the
+  // active camera.
+  void CameraListChanged();
+  std::string HandleOnWorker(const RequestData& request);
+  // Stops the server object; false when a stop is already under way further up the stack.
+  bool StopServerObject();
+  // True when called from inside a request's work (a camera routine running pending events):
+  // stopping the server there would wait for that very request.
+  bool InsideRequest() const { return insideRequest_; }
+
+  WebAppOptions options_;
+  WebView& view_;
+  platform::DebugOutput& debug_;
+  WebLog log_;
+  WebState state_;
+  camera::CameraControl cameras_;
+  profiles::WebProfileStore profiles_;
+  WebContext ctx_;
+  WebSettings settings_;
+  int port_ = 8080;
+  std::string address_;
+  std::unique_ptr<HttpServer> server_;
+  std::mutex requestMutex_;             // one request at a time
+  std::atomic<bool> accepting_{false};  // requests reach the program only while running
+  bool insideRequest_ = false;
+  bool stoppingServer_ = false;  // the server is being stopped (its waits run pending events)
+  bool closed_ = false;
+};
+
+// The port edit's text as a TCP port; nothing for other text or numbers outside 1 to 65535.
+std::optional<int> ParsePort(const std::string& text);
+
+}  // namespace lumora::web

@@ -1,0 +1,26 @@
+// Everything request handling and page building reach: the camera routines, the program's
+// state, its log and its profiles.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "camera/camera_control.h"
+#include "profiles/web_profile_store.h"
+#include "web/web_log.h"
+#include "web/web_state.h"
+
+namespace lumora::web {
+
+struct WebContext {
+  camera::CameraControl& Cameras;
+  WebState& State;
+  WebLog& Log;
+  profiles::WebProfileStore& Profiles;
+};
+
+// The profile names of camera `cam` in listing order, creating its folder; empty for a camera
+// that is not configurable or whose folder cannot be read.
+std::vector<std::string> ProfilesOf(WebContext& ctx, int cam);
+
+}  // namespace lumora::web

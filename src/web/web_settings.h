@@ -1,0 +1,25 @@
+// The web edition's settings file, "Lumoraweb.ini" in its data folder: read once at start-up,
+// written once when the program closes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace lumora::web {
+
+inline constexpr const char* kWebSettingsFileName = "Lumoraweb.ini";
+
+struct WebSettings {
+  std::string Port = "8080";  // as typed
+  bool Autostart = false;
+  int LastCamUsed = -1;
+  int WindowPosX = 0;
+  int WindowPosY = 0;
+};
+
+// Missing keys, a missing file and an unreadable one give the defaults.
+WebSettings ReadWebSettings(const std::filesystem::path& file);
+// All keys in one replace of the file, creating its folder; throws profiles::IniError.
+void WriteWebSettings(const std::filesystem::path& file, const WebSettings& settings);
+
+}  // namespace lumora::web

@@ -1,0 +1,77 @@
+// The web edition's small window: run/stop button, server address, copy button, port, autostart,
+// the turning picture and the log panel. Everything else happens in WebApp.
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_ui_executor.h"
+#include "web/rotating_picture.h"
+#include "web/web_app.h"
+
+namespace lumora::web {
+
+class LogPanelFrame;
+
+class WebWindow final : public QWidget, public WebView {
+  Q_OBJECT
+
+ public:
+  explicit WebWindow(const std::vector<std::string>& args);
+  ~WebWindow() override;
+
+  // The start-up sequence; shows nothing yet.
+  profiles::AutomationOutcome Start();
+  // Shows the window unless a silent run hid it.
+  void ShowUnlessHidden();
+
+  WebApp& App() { return *app_; }
+
+  // WebView
+  void AppendLogLine(const std::string& line) override;
+  void ShowMessage(const std::string& text) override;
+  void SetPortText(const std::string& text) override;
+  void SetAddressText(const std::string& address) override;
+  void ServerStateChanged(bool running) override;
+  void ShowLogPanel() override;
+  void HideWindow() override { hidden_ = true; }
+  void RunLater(std::function<void()> work) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void CornerButton1Click();
+  void CornerButton3Click();
+  void ServerAddressClick();
+  void RotationTimerTimer();
+
+  platform::QtEventPump pump_;
+  platform::QtUiExecutor executor_;
+  QPushButton* CornerButton1;
+  QLabel* ServerAddress;
+  QPushButton* CornerButton3;
+  QCheckBox* AutostartCheckBox;
+  QLabel* Label2;
+  QLineEdit* Edit2;
+  RotatingPicture* Image1;
+  QTimer RotationTimer;
+  QLabel* LastMessageLabel;
+  QPushButton* CornerButton5;
+  LogPanelFrame* LogPanel;
+  QPlainTextEdit* LogMemo;
+  std::string address_;
+  bool hidden_ = false;
+  std::unique_ptr<WebApp> app_;
+};
+
+}  // namespace lumora::web
