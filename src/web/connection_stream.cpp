@@ -35,6 +35,7 @@ ConnectionStream::ConnectionStream(int fd, const std::atomic<bool>& stopping,
 void ConnectionStream::BeginRequest(size_t maxBytes, std::chrono::milliseconds timeout) {
   budget_ = maxBytes;
   deadline_ = Clock::now() + timeout;
+  readFailed_ = false;
 }
 
 bool ConnectionStream::WaitSlice(short events, int ms) const {
@@ -46,8 +47,9 @@ bool ConnectionStream::WaitSlice(short events, int ms) const {
   return r > 0;
 }
 
-bool ConnectionStream::PollUntil(short events, Clock::time_point deadline) const {
-  while (!stopping_) {
+bool ConnectionStream::PollUntil(short events, Clock::time_point deadline,
+                                 bool evenWhenStopping) const {
+  while (evenWhenStopping || !stopping_) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
@@ -61,14 +63,20 @@ bool ConnectionStream::is_readable() const {
 }
 
 bool ConnectionStream::is_writable() const {
-  return PollUntil(POLLOUT, Clock::now() + writeTimeout_);
+  return PollUntil(POLLOUT, Clock::now() + writeTimeout_, true);
 }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
-  if (budget_ == 0) return -1;  // the request is larger than any this server takes
+  if (budget_ == 0) {
+    readFailed_ = true;  // the request is larger than any this server takes
+    return -1;
+  }
   size = std::min(size, budget_);
   if (bufferPos_ == bufferLen_) {
-    if (!PollUntil(POLLIN, deadline_)) return -1;  // too slow, or stopping
+    if (!PollUntil(POLLIN, deadline_)) {
+      readFailed_ = true;  // too slow, or stopping
+      return -1;
+    }
     ssize_t n;
     do {
       n = ::recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);

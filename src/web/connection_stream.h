@@ -27,6 +27,9 @@ class ConnectionStream final : public httplib::Stream {
 
   // Opens the budget of the next request: at most `maxBytes` bytes, all before `timeout`.
   void BeginRequest(size_t maxBytes, std::chrono::milliseconds timeout);
+  // True when the request ran out of its budget or time, or the server stopped while reading:
+  // what is left on the connection cannot be trusted to start a request.
+  bool ReadFailed() const { return readFailed_; }
 
   bool is_readable() const override;
   bool is_writable() const override;
@@ -38,8 +41,9 @@ class ConnectionStream final : public httplib::Stream {
 
  private:
   static constexpr int kSliceMs = 100;
-  // Polls for `events` until `deadline`, in slices so that a stop is noticed; true when ready.
-  bool PollUntil(short events, Clock::time_point deadline) const;
+  // Polls for `events` until `deadline`, in slices so that a stop is noticed (unless
+  // `evenWhenStopping`: a response in flight is still sent); true when ready.
+  bool PollUntil(short events, Clock::time_point deadline, bool evenWhenStopping = false) const;
   bool WaitSlice(short events, int ms) const;
 
   const int fd_;
@@ -49,6 +53,7 @@ class ConnectionStream final : public httplib::Stream {
   size_t bufferPos_ = 0;
   size_t bufferLen_ = 0;
   size_t budget_ = 0;
+  bool readFailed_ = false;
   Clock::time_point deadline_{};
 };
 

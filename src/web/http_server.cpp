@@ -42,7 +42,7 @@ class HttpServer::BoundedServer final : public httplib::Server {
         stream.BeginRequest(limits_.MaxRequestBytes, limits_.RequestTimeout);
         bool closed = false;
         ok = process_request(stream, left == 1 || stopping_, closed, nullptr);
-        if (!ok || closed) break;
+        if (!ok || closed || stream.ReadFailed()) break;
       }
     }
     ::shutdown(sock, SHUT_RDWR);

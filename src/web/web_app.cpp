@@ -59,9 +59,8 @@ profiles::AutomationOutcome WebApp::Start() {
 
   state_.Features.Fill();
 
-  bool changed = false;
-  MakeCamList(ctx_, &changed);
-  if (changed) CameraListChanged();
+  // The list starts on entry 0; only moving to the stored entry counts as a change.
+  MakeCamList(ctx_);
   if (state_.CameraList.Select(state_.Global_LastCamUsed)) CameraListChanged();
 
   MakeValuesListNew(ctx_, "FormCreate");

@@ -1,0 +1,167 @@
+// The control page as a browser gets it: rows from the live camera, special rows, the parts
+// left out for cameras that cannot be configured, and markup from names and headers escaped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "profiles/safe_file_name.h"
+#include "web/control_page.h"
+#include "web_harness.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+bool Has(const std::string& page, const std::string& text) {
+  return page.find(text) != std::string::npos;
+}
+
+struct ExposureCase {
+  int value;
+  const char* text;
+};
+
+class ExposureText : public ::testing::TestWithParam<ExposureCase> {};
+
+TEST_P(ExposureText, ShowsTheTimeOfTwoToThePowerOfTheValue) {
+  EXPECT_EQ(web::ExposureTimeText(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, ExposureText,
+                         ::testing::Values(ExposureCase{-5, "(1/32 s)"}, ExposureCase{0, "(1 s)"},
+                                           ExposureCase{1, "(2 s)"},
+                                           ExposureCase{-13, "(1/8192 s)"},
+                                           ExposureCase{10, "(1024 s)"}));
+
+TEST(ControlPage, RowsComeFromTheLiveCamera) {
+  WebHarness web;
+  web.Start();
+  web.Get("/set?fo=autoon,ex=-5,ll=on");
+  const std::string page = web.Get("/");
+  EXPECT_EQ(page.rfind("<body", 0), 0u);
+  EXPECT_TRUE(Has(page, "\r\n"));
+  EXPECT_TRUE(Has(page, "<form id=\"form1\" action=\"/\" method=\"POST\">"));
+  EXPECT_TRUE(Has(page, "<option value=\"Cam A\" selected>Cam A</option>"));
+  EXPECT_TRUE(Has(page,
+                  "id=\"Brightness\" name=\"Brightness\" min=\"0\" max=\"255\" step=\"1\" "
+                  "value=\"128\" oninput"));
+  // Auto mode: slider disabled (not posted), button "AUTO is on" in red.
+  EXPECT_TRUE(Has(page,
+                  "id=\"Focus\" name=\"Focus\" min=\"0\" max=\"255\" step=\"5\" value=\"0\" "
+                  "disabled"));
+  EXPECT_TRUE(
+      Has(page, "name=\"FocusToggleButton\" value=\"AUTO is on\" style=\"background:#FF6F6F"));
+  EXPECT_TRUE(Has(page, "name=\"ContrastToggleButton\"") == false);
+  EXPECT_TRUE(Has(page, "id=\"ExposureLabel\" name=\"ExposureLabel\" value=\"(1/32 s)\" disabled"));
+  EXPECT_TRUE(Has(page,
+                  "name=\"ExposureToggleButton\" value=\"AUTO is off\" "
+                  "style=\"background:#2783FF"));
+  EXPECT_TRUE(Has(page, "value=\"Low Light Compensation is ON\" style=\"background:#FF6F6F"));
+  EXPECT_TRUE(Has(page,
+                  "id=\"Frequency\" name=\"Frequency\" min=\"50\" max=\"60\" step=\"10\" "
+                  "value=\"50\""));
+  EXPECT_TRUE(Has(page, "value=\"50Hz\" disabled"));
+  EXPECT_FALSE(Has(page, "Camera is not configurable"));
+  for (const char* name : {"FileList", "fname", "NewProfile", "Save", "Load", "Delete",
+                           "Set all AUTO off", "Factory Defaults"})
+    EXPECT_TRUE(Has(page, std::string("name=\"") + name + "\"")) << name;
+  EXPECT_TRUE(Has(page,
+                  "/set?Focus=255 alias /set?fo=255 (allowed values between 0 and 255, "
+                  "interval is 5)"));
+  EXPECT_TRUE(Has(page, "Host: 127.0.0.1:" + std::to_string(web.Port())));
+  web.OnUi([](web::WebApp& app, RecordingView&) {
+    EXPECT_EQ(app.State().Features[6].CamfunctionInterval, "5");
+    EXPECT_EQ(app.State().Features[6].CamfunctionMax, "255");
+  });
+}
+
+TEST(ControlPage, CameraWithoutPowerLineFrequencyShowsNotConfigurableInItsPlace) {
+  json cams = WebTestCameras();
+  json& a = cams["cameras"][0];
+  a["videoProcAmp"] = {{"Brightness", SimControl(0, 255, 128)},
+                       {"Contrast", SimControl(0, 255, 32)}};
+  a.erase("cameraControl");
+  WebHarness web(cams);
+  web.Start();
+  const std::string page = web.Get("/");
+  EXPECT_TRUE(Has(page, "id=\"Brightness\""));
+  EXPECT_TRUE(Has(page, "id=\"Contrast\""));
+  EXPECT_FALSE(Has(page, "id=\"Exposure\""));
+  EXPECT_FALSE(Has(page, "id=\"Frequency\""));
+  EXPECT_FALSE(Has(page, "name=\"LowLightCompensation\""));
+  EXPECT_TRUE(Has(page, "Camera is not configurable"));
+  EXPECT_TRUE(Has(page, "name=\"FileList\""));
+  EXPECT_TRUE(Has(page, "UserAgent: "));
+}
+
+TEST(ControlPage, NoActiveCameraLeavesOutRowsProfilesMessageAndFooter) {
+  WebHarness web;
+  web.settings.LastCamUsed = -1;
+  web.Start();
+  const std::string page = web.Get("/");
+  EXPECT_TRUE(Has(page, "<option value=\"Cam A\">"));
+  EXPECT_FALSE(Has(page, "selected"));
+  EXPECT_TRUE(Has(page, "Camera is not configurable"));
+  EXPECT_FALSE(Has(page, "type=\"range\""));
+  EXPECT_FALSE(Has(page, "FileList"));
+  EXPECT_FALSE(Has(page, "Host: "));
+  EXPECT_FALSE(Has(page, "Web server started"));
+}
+
+TEST(ControlPage, CameraWithOnlyPowerLineFrequencyShowsItsRowAndFooterButNoProfiles) {
+  WebHarness web;
+  web.settings.LastCamUsed = 2;
+  web.Start();
+  const std::string page = web.Get("/");
+  EXPECT_TRUE(Has(page, "<option value=\"Capture Stick\" selected>"));
+  EXPECT_TRUE(Has(page, "id=\"Frequency\""));
+  EXPECT_FALSE(Has(page, "FileList"));
+  EXPECT_TRUE(Has(page, "Host: "));
+  EXPECT_FALSE(Has(page, "/set?profile="));
+}
+
+TEST(ControlPage, CameraErrorLeavesOutTheControlsOnly) {
+  json cams = WebTestCameras();
+  cams["cameras"][0]["videoProcAmp"]["Contrast"]["failGet"] = true;
+  WebHarness web(cams);
+  web.Start();
+  const std::string page = web.Get("/");
+  EXPECT_TRUE(Has(page, "<option value=\"Cam A\" selected>"));
+  EXPECT_FALSE(Has(page, "type=\"range\""));
+  EXPECT_TRUE(Has(page, "Host: "));
+  EXPECT_TRUE(Has(page, "/set?Brightness=255 alias /set?bn=255"));
+}
+
+TEST(ControlPage, MarkupInNamesAndHeadersIsShownAsText) {
+  const std::string evil = "Cam <b>\"X\"</b> & Co";
+  json cams = WebTestCameras();
+  cams["cameras"][0]["name"] = evil;
+  WebHarness web(cams);
+  web.Start();
+  // A profile file whose name carries markup, put there by hand.
+  const fs::path folder = web.DataFolder() / profiles::MakeSafeFileName(evil);
+  fs::create_directories(folder);
+  std::ofstream(folder / "x<img src=y onerror=alert(1)>.ccs") << "[Camera Settings]\r\n";
+  web.Get("/set?cam=0");
+
+  const std::string page =
+      web.Get("/", {{"User-Agent", "<script>alert(1)</script>"}, {"Host", "evil\"><i>"}});
+  EXPECT_FALSE(Has(page, evil));
+  EXPECT_FALSE(Has(page, "<img"));
+  EXPECT_FALSE(Has(page, "<script>"));
+  EXPECT_FALSE(Has(page, "<i>"));
+  EXPECT_TRUE(Has(page,
+                  "<option value=\"Cam &lt;b&gt;&quot;X&quot;&lt;/b&gt; &amp; Co\" selected>"
+                  "Cam &lt;b&gt;&quot;X&quot;&lt;/b&gt; &amp; Co</option>"));
+  EXPECT_TRUE(Has(page, "x&lt;img src=y onerror=alert(1)&gt;</option>"));
+  EXPECT_TRUE(Has(page, "Camera changed to Cam &lt;b&gt;"));
+  EXPECT_TRUE(Has(page, "UserAgent: &lt;script&gt;alert(1)&lt;/script&gt;"));
+  EXPECT_TRUE(Has(page, "Host: evil&quot;&gt;&lt;i&gt;"));
+}
+
+}  // namespace
+}  // namespace lumora::testing

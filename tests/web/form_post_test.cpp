@@ -1,0 +1,273 @@
+// Form posts of the control page over HTTP: the rules in body order, the buttons that end a
+// post, camera switching and the profile buttons.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "web/request_handler.h"
+#include "web_harness.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kVpa = "videoProcAmp";
+constexpr const char* kCc = "cameraControl";
+
+struct Expect {
+  int cam;
+  const char* family;
+  const char* control;
+  const char* field;
+  int value;
+};
+
+struct PostCase {
+  const char* name;
+  std::string setup;  // a URL command sent first, or empty
+  std::string body;
+  std::vector<Expect> expect;
+  int activeAfter = 0;
+};
+
+const std::vector<PostCase> kPostCases = {
+    {"SliderValues",
+     "",
+     "SetCamera=Cam+A&Brightness=50&Contrast=60&Exposure=-3&Frequency=60",
+     {{0, kVpa, "Brightness", "value", 50},
+      {0, kVpa, "Contrast", "value", 60},
+      {0, kCc, "Exposure", "value", -3},
+      {0, kVpa, "PowerLineFrequency", "value", 2}}},
+    {"ToggleButtonEndsThePost",
+     "",
+     "SetCamera=Cam+A&Brightness=50&FocusToggleButton=AUTO+is+off&Contrast=99",
+     {{0, kVpa, "Brightness", "value", 50},
+      {0, kCc, "Focus", "flags", 1},
+      {0, kVpa, "Contrast", "value", 32}}},
+    {"ToggleAutoOff",
+     "",
+     "WhiteBalanceToggleButton=AUTO+is+on&Brightness=5",
+     {{0, kVpa, "WhiteBalance", "flags", 2}, {0, kVpa, "Brightness", "value", 128}}},
+    {"ToggleWithOtherValueGoesOn",
+     "",
+     "FocusToggleButton=AUTO+is+maybe&Brightness=5",
+     {{0, kCc, "Focus", "flags", 2}, {0, kVpa, "Brightness", "value", 5}}},
+    {"LowLightTogglesAndEndsThePost",
+     "",
+     "LowLightCompensation=Low+Light+Compensation+is+OFF&Brightness=5",
+     {{0, kCc, "AutoExposurePriority", "value", 1}, {0, kVpa, "Brightness", "value", 128}}},
+    {"LowLightTogglesBackOff",
+     "/set?ll=on",
+     "LowLightCompensation=Low+Light+Compensation+is+ON",
+     {{0, kCc, "AutoExposurePriority", "value", 0}}},
+    {"FactoryDefaults",
+     "/set?bn=5,ct=6,fo=autoon",
+     "Factory+Defaults=Factory+Defaults&Brightness=77",
+     {{0, kVpa, "Brightness", "value", 128},
+      {0, kVpa, "Contrast", "value", 32},
+      {0, kCc, "Focus", "flags", 2},
+      {0, kVpa, "WhiteBalance", "flags", 2}}},
+    {"SetAllAutoOffGoesOn",
+     "/set?fo=autoon",
+     "Set+all+AUTO+off=All+AUTO+off&Brightness=9",
+     {{0, kVpa, "WhiteBalance", "flags", 2},
+      {0, kCc, "Focus", "flags", 2},
+      {0, kVpa, "Brightness", "value", 9}}},
+    {"FeatureNamesInAnyCaseButNoAliases",
+     "",
+     "brightness=11&ct=12&CONTRAST=13",
+     {{0, kVpa, "Brightness", "value", 11}, {0, kVpa, "Contrast", "value", 13}}},
+    {"OutOfRangeSliderValueIgnored", "", "Brightness=256", {{0, kVpa, "Brightness", "value", 128}}},
+    {"FrequencyOtherThan60Is50",
+     "/set?fr=60",
+     "Frequency=55",
+     {{0, kVpa, "PowerLineFrequency", "value", 1}}},
+    {"SwitchedCameraTakesTheFollowingFields",
+     "",
+     "SetCamera=Cam+B&Brightness=77",
+     {{1, kVpa, "Brightness", "value", 77}, {0, kVpa, "Brightness", "value", 128}},
+     1},
+    {"PercentEncodedCameraName",
+     "",
+     "SetCamera=Cam%20B&Brightness=1",
+     {{1, kVpa, "Brightness", "value", 1}},
+     1},
+    {"UnknownCameraKeepsTheActiveOne",
+     "",
+     "SetCamera=Nobody&Brightness=66",
+     {{0, kVpa, "Brightness", "value", 66}, {1, kVpa, "Brightness", "value", 128}}},
+};
+
+class FormPostTest : public ::testing::TestWithParam<PostCase> {};
+
+TEST_P(FormPostTest, ExecutesTheFieldsInBodyOrder) {
+  const PostCase& c = GetParam();
+  WebHarness web;
+  web.Start();
+  if (!c.setup.empty()) web.Get(c.setup);
+  const std::string page = web.Post(c.body);
+  EXPECT_NE(page.find("<select name=\"SetCamera\""), std::string::npos) << "page returned";
+  for (const Expect& e : c.expect) {
+    EXPECT_EQ(web.Control(e.cam, e.family, e.control)[e.field], e.value)
+        << "camera " << e.cam << " " << e.control << " " << e.field;
+  }
+  EXPECT_EQ(web.ActiveCam(), c.activeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, FormPostTest, ::testing::ValuesIn(kPostCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FormPost, FeatureFieldWithoutANumberGivesTheFiller) {
+  WebHarness web;
+  web.Start();
+  EXPECT_EQ(web.Post("Contrast=40&Brightness=abc&Gain=1"), web::kFiller);
+  EXPECT_EQ(web.Control(0, kVpa, "Contrast")["value"], 40);
+  // The next request is served normally.
+  EXPECT_NE(web.Get("/").find("<select name=\"SetCamera\""), std::string::npos);
+}
+
+TEST(FormPost, ToggleMessagesAndTheirPage) {
+  WebHarness web;
+  web.Start();
+  const std::string page = web.Post("FocusToggleButton=AUTO+is+off");
+  EXPECT_NE(web.LastMessage().find("Focus: AUTO is now on"), std::string::npos);
+  EXPECT_NE(page.find("Focus: AUTO is now on"), std::string::npos);
+  web.Post("FocusToggleButton=AUTO+is+on");
+  EXPECT_NE(web.LastMessage().find("Focus: AUTO is now off"), std::string::npos);
+}
+
+TEST(FormPost, DriverThatRefusesAutoIsReported) {
+  nlohmann::json cams = WebTestCameras();
+  cams["cameras"][0]["cameraControl"]["Focus"]["refuseAuto"] = true;
+  WebHarness web(cams);
+  web.Start();
+  web.Post("FocusToggleButton=AUTO+is+off&Brightness=3");
+  EXPECT_NE(web.LastMessage().find("Exception #1 - you may want to ged rid of vendor specific"),
+            std::string::npos)
+      << web.LastMessage();
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+}
+
+TEST(FormPost, PostClearsTheLastMessageButAUrlCommandKeepsIt) {
+  WebHarness web;
+  web.Start();
+  web.Get("/set?cam=1");
+  EXPECT_NE(web.Get("/").find("Camera changed to Cam B"), std::string::npos);
+  EXPECT_EQ(web.Post("Brightness=5").find("Camera changed to Cam B"), std::string::npos);
+}
+
+class ProfileButtons : public ::testing::Test {
+ protected:
+  void SetUp() override { web.Start(); }
+  fs::path File(const std::string& camFolder, const std::string& profile) {
+    return web.DataFolder() / camFolder / (profile + ".ccs");
+  }
+  std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  WebHarness web;
+};
+
+TEST_F(ProfileButtons, CreateSaveLoadDelete) {
+  std::string page = web.Post("SetCamera=Cam+A&fname=Evening+Light&NewProfile=New+Profile");
+  ASSERT_TRUE(fs::exists(File("Cam_A", "Evening_Light")));
+  EXPECT_NE(web.LastMessage().find("Evening_Light created and saved"), std::string::npos);
+  EXPECT_NE(page.find("<option value=\"Evening_Light\" selected>"), std::string::npos);
+
+  web.Get("/set?bn=10");
+  web.Post("FileList=Evening_Light&Load=Load+profile");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  EXPECT_NE(web.LastMessage().find("Evening_Light loaded"), std::string::npos);
+
+  web.Get("/set?bn=20");
+  web.Post("FileList=Evening_Light&Save=Save+profile");
+  EXPECT_NE(Read(File("Cam_A", "Evening_Light")).find("Brightness=20\r\n"), std::string::npos);
+  EXPECT_NE(web.LastMessage().find("Evening_Light saved"), std::string::npos);
+
+  web.Post("FileList=Evening_Light&Delete=Delete+profile");
+  EXPECT_FALSE(fs::exists(File("Cam_A", "Evening_Light")));
+  EXPECT_NE(web.LastMessage().find("Evening_Light deleted"), std::string::npos);
+}
+
+TEST_F(ProfileButtons, BlankOrUnsafeNewNameIsRefused) {
+  for (const char* body : {"fname=&NewProfile=New+Profile", "NewProfile=New+Profile",
+                           "fname=%21%2F..%2F&NewProfile=New+Profile"}) {
+    web.Post(body);
+    EXPECT_NE(web.LastMessage().find("Profile name cannot be blank"), std::string::npos) << body;
+  }
+  EXPECT_TRUE(fs::is_empty(web.DataFolder() / "Cam_A"));
+}
+
+TEST_F(ProfileButtons, TypedNameIsDecodedThenMadeSafe) {
+  web.Post("fname=Caf%C3%A9+%2B+Bar%3Cb%3E&NewProfile=New+Profile");
+  EXPECT_TRUE(fs::exists(File("Cam_A", "Caf___Barb")));
+}
+
+TEST_F(ProfileButtons, FileListTakesOnlyListedNames) {
+  web.Post("fname=Alpha&NewProfile=New+Profile");
+  web.Post("fname=Beta&NewProfile=New+Profile");
+  web.Get("/");
+  web.Post("FileList=Alpha");
+  EXPECT_EQ(web.ActiveProfileName(), "Alpha");
+  web.Post("FileList=..%2F..%2Fetc");
+  web.Post("FileList=alpha");
+  EXPECT_EQ(web.ActiveProfileName(), "Alpha");
+}
+
+TEST_F(ProfileButtons, SwitchingCameraSelectsItsFirstProfileAndIgnoresTheList) {
+  web.Post("SetCamera=Cam+B&fname=Zeta&NewProfile=New+Profile");
+  web.Post("SetCamera=Cam+B&fname=Beta&NewProfile=New+Profile");
+  web.Post("SetCamera=Cam+A&fname=Own&NewProfile=New+Profile");
+  // The page of Cam A posts its own list entry along with the new camera.
+  web.Post("SetCamera=Cam+B&FileList=Own");
+  EXPECT_EQ(web.ActiveCam(), 1);
+  EXPECT_EQ(web.ActiveProfileName(), "Beta");
+  // Posting the camera that is already active keeps the profile.
+  web.Post("SetCamera=Cam+B&FileList=Zeta");
+  EXPECT_EQ(web.ActiveProfileName(), "Zeta");
+  web.Post("SetCamera=Cam+B");
+  EXPECT_EQ(web.ActiveProfileName(), "Zeta");
+}
+
+TEST_F(ProfileButtons, LoadingAProfileWhoseFileIsGoneChangesNothing) {
+  web.Post("fname=Gone&NewProfile=New+Profile");
+  web.Get("/set?bn=77,fo=autoon");
+  fs::remove(File("Cam_A", "Gone"));
+  web.Post("FileList=Gone&Load=Load+profile");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 77);
+  EXPECT_EQ(web.Control(0, kCc, "Focus")["flags"], 1);
+  EXPECT_NE(web.LastMessage().find("Gone not found"), std::string::npos);
+}
+
+TEST_F(ProfileButtons, DeletingTheFirstProfileSelectsTheNextOne) {
+  web.Post("fname=Alpha&NewProfile=New+Profile");
+  web.Post("fname=Beta&NewProfile=New+Profile");
+  web.Get("/");
+  web.Post("FileList=Alpha&Delete=Delete+profile");
+  EXPECT_EQ(web.ActiveProfileName(), "Beta");
+  web.Post("FileList=Beta&Delete=Delete+profile");
+  EXPECT_EQ(web.ActiveProfileName(), "");
+  web.Post("Save=Save+profile");
+  EXPECT_NE(web.LastMessage().find("Profile name cannot be blank"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(web.DataFolder() / "Cam_A"));
+}
+
+TEST(FormPostTwins, PostingTheActiveTwinKeepsIt) {
+  nlohmann::json cams = WebTestCameras();
+  cams["cameras"][0]["name"] = "USB Video Device";
+  cams["cameras"][1]["name"] = "USB Video Device";
+  WebHarness web(cams);
+  web.settings.LastCamUsed = 1;
+  web.Start();
+  web.Post("SetCamera=USB+Video+Device&Brightness=5");
+  EXPECT_EQ(web.ActiveCam(), 1);
+  EXPECT_EQ(web.LastMessage().find("Camera changed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora::testing

@@ -1,0 +1,199 @@
+// The lumoraweb program itself, started as a user would without a display: the headless server,
+// a clean stop on SIGINT and SIGTERM, and the exit codes of a silent command-line run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "profiles/ini_file.h"
+#include "web/web_settings.h"
+#include "web_harness.h"
+
+#ifdef LUMORAWEB_PROGRAM
+
+extern char** environ;
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The program in a child process with its own environment and its standard output in a pipe.
+class Program {
+ public:
+  Program(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::dup2(out[1], 2);
+      ::close(out[0]);
+      std::vector<char*> argv{const_cast<char*>(LUMORAWEB_PROGRAM)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      std::vector<char*> envp;
+      for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+      envp.push_back(nullptr);
+      ::execve(LUMORAWEB_PROGRAM, argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    fd_ = out[0];
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(fd_);
+  }
+
+  // Reads output until a line contains `text`; false after `wait`.
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds wait) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (output_.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadSome(left)) return false;
+    }
+    return true;
+  }
+  void Signal(int sig) { ::kill(pid_, sig); }
+  // The exit code, or -1 when it does not end within `wait`.
+  int Wait(std::chrono::milliseconds wait) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        while (ReadSome(100ms)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ReadSome(50ms);
+    }
+    return -1;
+  }
+  const std::string& Output() const { return output_; }
+
+ private:
+  bool ReadSome(std::chrono::milliseconds wait) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool exited_ = false;
+  std::string output_;
+};
+
+class LumorawebProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    docs_ = fs::path(dir_.Path()) / "Documents";
+    fs::create_directories(docs_);
+    port_ = FreePort();
+  }
+  std::vector<std::string> Env() const {
+    // No DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM: a machine without a desktop.
+    return {"HOME=" + dir_.Path(), "XDG_DOCUMENTS_DIR=" + docs_.string(),
+            "LUMORA_SIM=" + sim_.Path(), "PATH=/usr/bin:/bin"};
+  }
+  fs::path SettingsFile() const { return docs_ / "Lumoraweb" / "Lumoraweb.ini"; }
+  void WriteSettings(int lastCam) {
+    web::WebSettings s;
+    s.Port = std::to_string(port_);
+    s.LastCamUsed = lastCam;
+    web::WriteWebSettings(SettingsFile(), s);
+  }
+
+  TempDir dir_;
+  SimCameras sim_{WebTestCameras()};
+  fs::path docs_;
+  int port_ = 0;
+};
+
+TEST_F(LumorawebProgram, HeadlessServesThePageAndWritesSettingsOnSigterm) {
+  WriteSettings(0);
+  Program program({"--headless"}, Env());
+  ASSERT_TRUE(program.WaitForOutput("Control page: http://", 10s)) << program.Output();
+  EXPECT_NE(program.Output().find("Lumoraweb 7.2.8 started"), std::string::npos);
+  EXPECT_NE(program.Output().find(":" + std::to_string(port_)), std::string::npos);
+
+  httplib::Client client("127.0.0.1", port_);
+  client.set_url_encode(false);
+  auto r = client.Get("/set?cam=1,bn=99");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("<option value=\"Cam B\" selected>"), std::string::npos);
+  EXPECT_EQ(sim_.Control(1, "videoProcAmp", "Brightness")["value"], 99);
+  EXPECT_TRUE(program.WaitForOutput("Camera changed to Cam B", 2s));
+
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(10s), 0) << program.Output();
+  EXPECT_NE(program.Output().find("Terminated - stopping"), std::string::npos);
+  EXPECT_EQ(profiles::IniFile(SettingsFile()).ReadInteger("Lumora-Settings", "LastCamUsed", -9), 1);
+}
+
+TEST_F(LumorawebProgram, WithoutADisplayItRunsHeadlessAndStopsOnSigint) {
+  WriteSettings(-1);
+  Program program({}, Env());
+  ASSERT_TRUE(program.WaitForOutput("Web server started", 10s)) << program.Output();
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(10s), 0) << program.Output();
+  EXPECT_NE(program.Output().find("Interrupted - stopping"), std::string::npos);
+  EXPECT_TRUE(fs::exists(SettingsFile()));
+}
+
+struct SilentCase {
+  const char* name;
+  const char* fileText;  // nullptr: no file
+  int exitCode;
+};
+
+class SilentRun : public LumorawebProgram, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentRun, EndsWithTheExitCodeAndWritesNoSettings) {
+  const fs::path file = fs::path(dir_.Path()) / "profile.ccs";
+  if (GetParam().fileText) std::ofstream(file) << GetParam().fileText;
+  Program program({"--headless", "-file:" + file.string(), "-silent"}, Env());
+  EXPECT_EQ(program.Wait(20s), GetParam().exitCode) << program.Output();
+  EXPECT_FALSE(fs::exists(SettingsFile()));
+  if (GetParam().exitCode == 0) {
+    EXPECT_EQ(sim_.Control(1, "videoProcAmp", "Contrast")["value"], 7);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Web, SilentRun,
+    ::testing::Values(
+        SilentCase{"Applied",
+                   "[Camera Settings]\r\nCamera Name=Cam_B\r\n"
+                   "Camera Path=\\\\?\\usb#vid_1234&pid_0002&mi_00#test\r\nContrast=7\r\n"
+                   "WhiteBalance=5000\r\n",
+                   0},
+        SilentCase{"NoMatchingCamera",
+                   "[Camera Settings]\r\nCamera Name=Cam_B\r\nCamera Path=elsewhere\r\n", 4},
+        SilentCase{"NoIdentity", "[Camera Settings]\r\nContrast=7\r\n", 8},
+        SilentCase{"FileMissing", nullptr, 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lumora::testing
+
+#endif  // LUMORAWEB_PROGRAM

@@ -1,0 +1,186 @@
+// URL commands over HTTP against simulated cameras: each case starts with "Cam A" active, sends
+// one request and checks the cameras' state file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "web_harness.h"
+
+namespace lumora::testing {
+namespace {
+
+struct Expect {
+  int cam;
+  const char* family;  // "videoProcAmp" or "cameraControl"
+  const char* control;
+  const char* field;  // "value" or "flags"
+  int value;
+};
+
+struct UrlCase {
+  const char* name;
+  std::string path;
+  std::vector<Expect> expect;
+  int activeAfter = 0;
+};
+
+constexpr const char* kVpa = "videoProcAmp";
+constexpr const char* kCc = "cameraControl";
+
+std::string Repeat(const std::string& pair, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += pair + ",";
+  return out;
+}
+
+const std::vector<UrlCase> kUrlCases = {
+    {"CameraFirstThenValues",
+     "/set?camera=1,brightness=200,exposure=5,contrast=128",
+     {{1, kVpa, "Brightness", "value", 200},
+      {1, kCc, "Exposure", "value", 5},
+      {1, kVpa, "Contrast", "value", 128},
+      {0, kVpa, "Brightness", "value", 128}},
+     1},
+    {"ValueBeforeCameraSwitch",
+     "/set?brightness=200,camera=1",
+     {{0, kVpa, "Brightness", "value", 200}, {1, kVpa, "Brightness", "value", 128}},
+     1},
+    {"Aliases",
+     "/set?cam=1,bn=200,ex=5,ct=128",
+     {{1, kVpa, "Brightness", "value", 200},
+      {1, kCc, "Exposure", "value", 5},
+      {1, kVpa, "Contrast", "value", 128}},
+     1},
+    {"UpperCaseCommand", "/SET?BN=200", {{0, kVpa, "Brightness", "value", 200}}},
+    {"MixedCaseName", "/Set?bRiGhTnEsS=7", {{0, kVpa, "Brightness", "value", 7}}},
+    {"AboveRange", "/set?bn=300", {{0, kVpa, "Brightness", "value", 128}}},
+    {"BelowRange", "/set?bn=-1", {{0, kVpa, "Brightness", "value", 128}}},
+    {"RangeEndsAccepted",
+     "/set?bn=255,ct=0",
+     {{0, kVpa, "Brightness", "value", 255}, {0, kVpa, "Contrast", "value", 0}}},
+    {"StepNotChecked", "/set?focus=4", {{0, kCc, "Focus", "value", 4}}},
+    {"FrequencyOtherThan50Or60",
+     "/set?frequency=55",
+     {{0, kVpa, "PowerLineFrequency", "value", 1}}},
+    {"Frequency60ByAlias", "/set?fr=60", {{0, kVpa, "PowerLineFrequency", "value", 2}}},
+    {"LowLightOnUpperCase", "/set?ll=ON", {{0, kCc, "AutoExposurePriority", "value", 1}}},
+    {"LowLightOnLowerCase",
+     "/set?LowLightCompensation=on",
+     {{0, kCc, "AutoExposurePriority", "value", 1}}},
+    {"LowLightYesIsOff", "/set?ll=on,ll=yes", {{0, kCc, "AutoExposurePriority", "value", 0}}},
+    {"AutoOn", "/set?focus=autoon", {{0, kCc, "Focus", "flags", 1}}},
+    {"AutoOffAnyCase", "/set?wb=AutoOff", {{0, kVpa, "WhiteBalance", "flags", 2}}},
+    {"AutoIsNotAWord", "/set?focus=auto", {{0, kCc, "Focus", "flags", 2}}},
+    {"CameraOutOfList",
+     "/set?cam=7,bn=9",
+     {{0, kVpa, "Brightness", "value", 9}, {1, kVpa, "Brightness", "value", 128}}},
+    {"ThreePiecePairIgnored",
+     "/set?brightness=200&contrast=100",
+     {{0, kVpa, "Brightness", "value", 128}, {0, kVpa, "Contrast", "value", 32}}},
+    {"NoValueIgnored", "/set?bn,ct=5", {{0, kVpa, "Contrast", "value", 5}}},
+    {"EmptyPiecesDropped", "/set?,,bn==12,,", {{0, kVpa, "Brightness", "value", 12}}},
+    {"NotAnIntegerIgnored",
+     "/set?bn=12a,ct=+5",
+     {{0, kVpa, "Brightness", "value", 128}, {0, kVpa, "Contrast", "value", 5}}},
+    {"UnsupportedFeatureIgnored", "/set?zoom=3,bn=3", {{0, kVpa, "Brightness", "value", 3}}},
+    {"HundredPairsExecuted",
+     "/set?" + Repeat("ct=1", 99) + "bn=7",
+     {{0, kVpa, "Brightness", "value", 7}, {0, kVpa, "Contrast", "value", 1}}},
+    {"PairsAfterTheHundredthIgnored",
+     "/set?" + Repeat("ct=1", 100) + "bn=7",
+     {{0, kVpa, "Brightness", "value", 128}}},
+    {"Increase", "/inc?bn", {{0, kVpa, "Brightness", "value", 129}}},
+    {"IncreaseByStep", "/inc?FO", {{0, kCc, "Focus", "value", 5}}},
+    {"DecreaseByAlias", "/dec?ct", {{0, kVpa, "Contrast", "value", 31}}},
+    {"DecreaseAtMinimum", "/dec?focus", {{0, kCc, "Focus", "value", 0}}},
+    {"IncreaseTwoNamesDoesNothing",
+     "/inc?bn,ct",
+     {{0, kVpa, "Brightness", "value", 128}, {0, kVpa, "Contrast", "value", 32}}},
+    {"UnknownPathIgnoresQuery", "/settings?bn=5", {{0, kVpa, "Brightness", "value", 128}}},
+};
+
+class UrlCommandTest : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(UrlCommandTest, ChangesTheCamerasAsTheCommandSays) {
+  const UrlCase& c = GetParam();
+  WebHarness web;
+  web.Start();
+  const std::string page = web.Get(c.path);
+  EXPECT_NE(page.find("<select name=\"SetCamera\""), std::string::npos) << "page returned";
+  for (const Expect& e : c.expect) {
+    EXPECT_EQ(web.Control(e.cam, e.family, e.control)[e.field], e.value)
+        << "camera " << e.cam << " " << e.control << " " << e.field;
+  }
+  EXPECT_EQ(web.ActiveCam(), c.activeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, UrlCommandTest, ::testing::ValuesIn(kUrlCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UrlCommands, IncreaseAtTheMaximumChangesNothing) {
+  WebHarness web;
+  web.Start();
+  web.Get("/set?bn=255");
+  web.Get("/inc?brightness");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 255);
+}
+
+TEST(UrlCommands, CameraSwitchIsLoggedAndShownOnLaterPages) {
+  WebHarness web;
+  web.Start();
+  web.Get("/set?cam=1");
+  EXPECT_NE(web.LastMessage().find("Camera changed to Cam B"), std::string::npos);
+  const std::string page = web.Get("/");
+  EXPECT_NE(page.find("<option value=\"Cam B\" selected>"), std::string::npos);
+  EXPECT_NE(page.find("Camera changed to Cam B"), std::string::npos);
+}
+
+TEST(UrlCommands, ProfileLoadsOnlyAProfileOfTheActiveCamera) {
+  WebHarness web;
+  web.Start();
+  // "Evening" exists for Cam B only; Cam A is active on the last page.
+  web.Get("/set?cam=1,bn=40");
+  web.Post("SetCamera=Cam+B&fname=Evening&NewProfile=New+Profile");
+  web.Get("/set?cam=0");
+  web.Get("/set?bn=90");
+  web.Get("/set?pr=Evening");  // Cam A has no such profile
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 90);
+
+  // Switching and loading in one command: the profile is looked up for the new camera.
+  web.Get("/set?cam=1,bn=200,profile=Evening");
+  EXPECT_EQ(web.Control(1, kVpa, "Brightness")["value"], 40);
+  EXPECT_EQ(web.ActiveProfileName(), "Evening");
+  EXPECT_NE(web.LastMessage().find("Evening loaded"), std::string::npos);
+}
+
+TEST(UrlCommands, ProfileNameIsExactAndUndecoded) {
+  WebHarness web;
+  web.Start();
+  web.Post("SetCamera=Cam+A&fname=Morning&NewProfile=New+Profile");
+  web.Get("/set?bn=3");
+  web.Get("/set?pr=morning");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 3);
+  web.Get("/set?PR=Morning");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+}
+
+TEST(UrlCommands, ConcurrentRequestsAreHandledOneAtATime) {
+  WebHarness web;
+  web.Start();
+  constexpr int kClients = 8;
+  constexpr int kEach = 10;
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&] {
+      httplib::Client c("127.0.0.1", web.Port());
+      c.set_keep_alive(true);
+      for (int n = 0; n < kEach; ++n) EXPECT_TRUE(c.Get("/inc?ct"));
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(web.Control(0, kVpa, "Contrast")["value"], 32 + kClients * kEach);
+}
+
+}  // namespace
+}  // namespace lumora::testing

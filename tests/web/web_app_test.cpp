@@ -1,0 +1,242 @@
+// Start-up, settings file, port handling and the command line of the web edition.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "profiles/ini_file.h"
+#include "web/local_addresses.h"
+#include "web/web_settings.h"
+#include "web_harness.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(WebSettingsFile, MissingAndJunkKeysGiveTheDefaults) {
+  TempDir dir;
+  const fs::path file = dir.File("Lumoraweb.ini");
+  const web::WebSettings none = web::ReadWebSettings(file);
+  EXPECT_EQ(none.Port, "8080");
+  EXPECT_FALSE(none.Autostart);
+  EXPECT_EQ(none.LastCamUsed, -1);
+  EXPECT_EQ(none.WindowPosX, 0);
+  EXPECT_EQ(none.WindowPosY, 0);
+
+  std::ofstream(file) << "[lumora-settings]\r\nPORT=9090\r\nautostart=yes\r\nLastCamUsed=two\r\n"
+                         "[Camera Settings]\nWindowPosX=-40\nWindowPosY=12\n";
+  const web::WebSettings s = web::ReadWebSettings(file);
+  EXPECT_EQ(s.Port, "9090");
+  EXPECT_FALSE(s.Autostart);
+  EXPECT_EQ(s.LastCamUsed, -1);
+  EXPECT_EQ(s.WindowPosX, -40);
+  EXPECT_EQ(s.WindowPosY, 12);
+}
+
+TEST(WebStartUp, FirstStartWithoutSettingsFile) {
+  WebHarness web;
+  web.writeSettings = false;
+  web.Start({}, /*startServer=*/false);
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
+    EXPECT_EQ(app.PortText(), "8080");
+    EXPECT_EQ(view.portText, "8080");
+    EXPECT_FALSE(app.Autostart());
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_EQ(app.State().ActiveCam, -1);
+    EXPECT_EQ(app.WindowPosX(), 0);
+    EXPECT_EQ(app.WindowPosY(), 0);
+    EXPECT_TRUE(Contains(view.log, "Lumoraweb 7.2.8 started"));
+  });
+}
+
+struct LastCamCase {
+  int stored;
+  int active;
+};
+
+class StoredCamera : public ::testing::TestWithParam<LastCamCase> {};
+
+TEST_P(StoredCamera, DecidesTheActiveCameraAndItsFirstProfile) {
+  WebHarness web;
+  web.settings.LastCamUsed = GetParam().stored;
+  for (const char* folder : {"Cam_A", "Cam_B"}) {
+    fs::create_directories(web.DataFolder() / folder);
+    std::ofstream(web.DataFolder() / folder / (std::string("First_") + folder + ".ccs"))
+        << "[Camera Settings]\r\n";
+  }
+  web.Start({}, false);
+  EXPECT_EQ(web.ActiveCam(), GetParam().active);
+  // Only a stored camera other than the first one changes the selection and takes its profile.
+  EXPECT_EQ(web.ActiveProfileName(), GetParam().active == 1 ? "First_Cam_B" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, StoredCamera,
+                         ::testing::Values(LastCamCase{0, 0}, LastCamCase{1, 1},
+                                           LastCamCase{-1, -1}, LastCamCase{7, -1}));
+
+TEST(WebStartUp, AutostartRunsTheServer) {
+  WebHarness web;
+  web.settings.Autostart = true;
+  web.Start({}, false);
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
+    EXPECT_TRUE(app.IsRunning());
+    EXPECT_TRUE(view.running);
+    EXPECT_TRUE(Contains(view.log, "Web server started - click the URL to work from a browser"));
+  });
+  EXPECT_NE(web.Get("/").find("Cam A"), std::string::npos);
+}
+
+TEST(WebStartUp, NonNumericPortIsReplacedBy8080) {
+  WebHarness web;
+  web.Start({}, false);
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
+    app.PortEdited("80a");
+    EXPECT_TRUE(Contains(view.log, "80a is not a numeric port number"));
+    EXPECT_EQ(view.portText, "8080");
+    EXPECT_EQ(app.PortText(), "8080");
+    EXPECT_EQ(app.Port(), 8080);
+    EXPECT_NE(app.Address().find(":8080"), std::string::npos);
+    app.PortEdited("70000");
+    EXPECT_TRUE(Contains(view.log, "70000 is not a port number between 1 and 65535"));
+    EXPECT_EQ(app.Port(), 8080);
+  });
+}
+
+TEST(WebStartUp, PortChangeWhileRunningIsRefused) {
+  WebHarness web;
+  web.Start();
+  const int port = web.Port();
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
+    app.PortEdited(std::to_string(FreePort()));
+    ASSERT_FALSE(view.messages.empty());
+    EXPECT_EQ(view.messages.back(), "Stop the remote session first");
+    EXPECT_TRUE(app.IsRunning());
+  });
+  EXPECT_EQ(web.Port(), port);
+  EXPECT_NE(web.Get("/").find("Cam A"), std::string::npos);
+}
+
+TEST(WebStartUp, PortInUseIsToldAndTheServerStaysStopped) {
+  WebHarness web;
+  web::HttpServer other([](const web::RequestData&) { return std::string("other"); });
+  std::string error;
+  ASSERT_TRUE(other.Start(std::stoi(web.settings.Port), error, "127.0.0.1"));
+  web.Start({}, false);
+  web.OnUi([&](web::WebApp& app, RecordingView& view) {
+    EXPECT_TRUE(Contains(view.messages,
+                         "It would seem that port " + web.settings.Port + " is already in use"));
+    EXPECT_FALSE(app.StartServer());
+    EXPECT_TRUE(Contains(view.messages, "Could not bind socket"));
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_FALSE(view.running);
+  });
+  platform::NoEventPump pump;
+  other.Stop(pump);
+}
+
+TEST(WebStartUp, RunButtonStartsAndStops) {
+  WebHarness web;
+  web.Start({}, false);
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
+    app.ToggleServer();
+    EXPECT_TRUE(app.IsRunning());
+    EXPECT_TRUE(view.running);
+    app.ToggleServer();
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_FALSE(view.running);
+    EXPECT_TRUE(Contains(view.log, "Web server stopped - local controls are enabled"));
+  });
+}
+
+TEST(WebClose, WritesTheSettings) {
+  WebHarness web;
+  web.settings.Autostart = true;
+  web.Start();
+  web.Get("/set?cam=1");
+  web.OnUi([](web::WebApp& app, RecordingView&) { app.SetWindowPos(120, -5); });
+  web.Close();
+  const profiles::IniFile ini(web.DataFolder() / "Lumoraweb.ini");
+  EXPECT_EQ(ini.ReadInteger("Lumora-Settings", "LastCamUsed", -9), 1);
+  EXPECT_EQ(ini.ReadString("Lumora-Settings", "port", ""), web.settings.Port);
+  EXPECT_EQ(ini.ReadString("Lumora-Settings", "autostart", ""), "1");
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "WindowPosX", 0), 120);
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "WindowPosY", 0), -5);
+}
+
+TEST(WebCommandLine, FileIsAppliedToItsCameraAndSelectsIt) {
+  WebHarness web;
+  const fs::path file = web.DataFolder() / "night.ccs";
+  fs::create_directories(web.DataFolder());
+  std::ofstream(file) << "[Camera Settings]\r\nCamera Name=Cam_B\r\n"
+                         "Camera Path=\\\\?\\usb#vid_1234&pid_0002&mi_00#test\r\n"
+                         "Brightness=33\r\nWhiteBalance=5000\r\nFrequency=60\r\n";
+  const profiles::AutomationOutcome outcome = web.Start({"-file:" + file.string()}, false);
+  EXPECT_EQ(outcome.end, profiles::AutomationOutcome::End::KeepRunning);
+  EXPECT_EQ(web.Control(1, "videoProcAmp", "Brightness")["value"], 33);
+  EXPECT_EQ(web.Control(1, "videoProcAmp", "PowerLineFrequency")["value"], 2);
+  EXPECT_EQ(web.ActiveCam(), 1);
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
+    EXPECT_TRUE(Contains(view.log, "Settings applied successfully"));
+    EXPECT_EQ(app.State().CameraList.ItemIndex, 1);
+  });
+}
+
+TEST(WebCommandLine, SilentRunsEndWithTheExitCodeAndNoServer) {
+  WebHarness web;
+  web.settings.Autostart = true;
+  const fs::path file = web.DataFolder() / "a.ccs";
+  fs::create_directories(web.DataFolder());
+  std::ofstream(file) << "[Camera Settings]\r\nCamera Name=Cam_A\r\n"
+                         "Camera Path=\\\\?\\usb#vid_1234&pid_0001&mi_00#test\r\nContrast=9\r\n"
+                         "WhiteBalance=5000\r\n";
+  const profiles::AutomationOutcome outcome =
+      web.Start({"-silent", "-file:" + file.string()}, false);
+  EXPECT_EQ(outcome.end, profiles::AutomationOutcome::End::ExitAfterStartup);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(web.Control(0, "videoProcAmp", "Contrast")["value"], 9);
+  web.OnUi([](web::WebApp& app, RecordingView&) { EXPECT_FALSE(app.IsRunning()); });
+}
+
+TEST(WebCommandLine, HelpSpeaksOfV5AndF1AddsTheUrlCommands) {
+  WebHarness web;
+  web.Start({"-help"}, false);
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
+    EXPECT_TRUE(Contains(view.log, "-help command found as command line parameter"));
+    EXPECT_TRUE(Contains(view.log, "It is not compatible with Lumora V5 automation"));
+    view.log.clear();
+    app.ShowHelp();
+    EXPECT_TRUE(Contains(view.log, "Syntax"));
+    EXPECT_TRUE(Contains(view.log, "/inc?brightness alias /inc?bn"));
+  });
+}
+
+struct AddressCase {
+  std::vector<std::string> addresses;
+  const char* text;
+};
+
+class AddressLabel : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(AddressLabel, UsesTheLastAddressThatIsNotLinkLocal) {
+  EXPECT_EQ(web::ServerAddressText(GetParam().addresses, 8080), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, AddressLabel,
+                         ::testing::Values(AddressCase{{"192.168.1.5"}, "http://192.168.1.5:8080"},
+                                           AddressCase{{"10.0.0.1", "192.168.0.2", "169.254.0.1"},
+                                                       "http://192.168.0.2:8080"},
+                                           AddressCase{{"169.254.3.4", "169.1.1.1"},
+                                                       "http://:8080"},
+                                           AddressCase{{}, "http://:8080"}));
+
+}  // namespace
+}  // namespace lumora::testing
