@@ -1,0 +1,139 @@
+#include "desktop/camera_list_room.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QWidget>
+
+#include "desktop/app_identity.h"
+
+namespace lumora::desktop {
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kRed = 0xFFFF0000;
+
+}  // namespace
+
+CameraListRoom::CameraListRoom(Parts parts) : p_(std::move(parts)) {
+  connect(p_.ui.ComboBoxCameras, &QComboBox::currentIndexChanged, this,
+          [this] { ComboBoxCamerasChange(); });
+}
+
+void CameraListRoom::CheckSupport(int j) {
+  model::TCameraData& data = p_.state.CameraData[j];
+  for (int f = 1; f <= model::kFeatureFrequency; ++f) {
+    data.CamSupportInfo[f] = {};
+    try {
+      if (p_.cameras.IsFeatureSupported(j, f)) {
+        Trace("-->    " + data.CamName + " " + std::string(model::FeatureName(f)) +
+              " is supported");
+        data.CamSupportInfo[f].Supported = true;
+        if (p_.cameras.IsFeatureAutoCapable(j, f)) data.CamSupportInfo[f].AutoCapable = true;
+      }
+    } catch (const std::exception&) {
+      // The flags found before the error stay.
+    }
+  }
+  const int lowLight = model::kFeatureLowLight;
+  data.CamSupportInfo[lowLight] = {};
+  try {
+    p_.cameras.GetFeatureValue(j, lowLight);
+    data.CamSupportInfo[lowLight].Supported = true;
+    Trace("-->    " + data.CamName + " LowLightCompensation is supported");
+  } catch (const std::exception&) {
+  }
+}
+
+int CameraListRoom::FillCamList(const std::string& /*Sender*/) {
+  Trace("-->   Entered FillCamList");
+  p_.state.JustAboutToRebuildCamlist = true;
+  const int count = p_.cameras.GetCameraCount();
+  p_.state.NumCams = count;
+  Trace("-->   NumCams : " + std::to_string(count));
+  QComboBox* list = p_.ui.ComboBoxCameras;
+  list->clear();
+  int toSelect = -1;
+  for (int i = 0; i < count && p_.state.CameraData.InRange(i); ++i) {
+    Trace("-->   Retrieving friendly name of camera number " + std::to_string(i + 1));
+    const std::string name = p_.cameras.GetCameraIdentity(i, 1);
+    Trace("-->   " + std::to_string(i + 1) + " : " + name);
+    list->addItem(QString::fromStdString(name));
+    model::TCameraData& data = p_.state.CameraData[i];
+    data.CamName = name;
+    data.CamActiveProfile.clear();
+    data.CamHasUnsavedItems = false;
+    if (i == p_.state.ActiveCam) toSelect = i;
+  }
+  try {
+    p_.history.ResetUndo();
+  } catch (const std::exception&) {
+  }
+  Trace(" ");
+  Trace("-->   Checking Support and Autocapabilities");
+  for (int j = 0; j < list->count(); ++j) {
+    Trace(" ");
+    CheckSupport(j);
+  }
+  for (int i = 0; i < list->count(); ++i) {
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    const bool configurable = p_.cameras.IsCameraConfigurable(i, "FillCamList", p_.trace.Enabled());
+    list->setItemData(i, font, Qt::FontRole);
+    list->setItemData(i, QColor::fromRgba(configurable ? kBlack : kRed), Qt::ForegroundRole);
+  }
+  list->setCurrentIndex(toSelect);
+  ColourClosedBox();
+  p_.state.JustAboutToRebuildCamlist = false;
+  Trace(" ");
+  Trace("-->   FillCamList exited");
+  return count;
+}
+
+uint32_t CameraListRoom::EntryColour(int index) const {
+  const QVariant v = p_.ui.ComboBoxCameras->itemData(index, Qt::ForegroundRole);
+  return v.isValid() ? v.value<QColor>().rgba() : 0;
+}
+
+void CameraListRoom::ColourClosedBox() {
+  // The closed box shows the selected entry in that entry's colour too.
+  QComboBox* list = p_.ui.ComboBoxCameras;
+  QPalette pal = list->palette();
+  const int i = list->currentIndex();
+  pal.setColor(QPalette::ButtonText, QColor::fromRgba(i >= 0 ? EntryColour(i) : kBlack));
+  pal.setColor(QPalette::Text, QColor::fromRgba(i >= 0 ? EntryColour(i) : kBlack));
+  list->setPalette(pal);
+}
+
+void CameraListRoom::ComboBoxCamerasChange() {
+  Trace(" ====> ComboBoxCamerasChange started ");
+  if (p_.state.JustAboutToRebuildCamlist) return;
+  p_.guard.Run([this] {
+    ColourClosedBox();
+    if (p_.ui.LayoutVideo->isVisible())
+      SetCaptionColour(p_.ui.LowLightCompensationLabel_classic, kBlack);
+    const int index = p_.ui.ComboBoxCameras->currentIndex();
+    if (index < 0) return;
+    p_.state.ActiveCam = index;
+    p_.log.SetLastmessage("Camera changed to " + p_.cameras.GetCameraIdentity(index, 1));
+    p_.state.ActiveProfileName = p_.state.Active().CamActiveProfile;
+    p_.history.ResetUndo();
+    p_.history.SetUndoColors();
+    p_.orderLocks.LoadRowOrder(index);
+    p_.orderLocks.LoadLockStates(index);
+    if (!p_.state.Global_FormCreate_NotFinished) p_.rows.CreateUI("ComboBoxCamerasChange");
+    p_.profiles.LoadProfiles();
+  });
+}
+
+void CameraListRoom::SetFormCaption() {
+  const std::string title = p_.state.ActiveProfileName.empty()
+                                ? std::string(kProgramTitle)
+                                : p_.state.ActiveProfileName + " - " + std::string(kProgramTitle);
+  p_.ui.Form->setWindowTitle(QString::fromStdString(title));
+}
+
+void CameraListRoom::SelectEntry(int index) {
+  p_.ui.ComboBoxCameras->setCurrentIndex(index);
+}
+
+}  // namespace lumora::desktop

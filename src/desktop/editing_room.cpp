@@ -1,0 +1,226 @@
+#include "desktop/editing_room.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "desktop/exposure_text.h"
+
+namespace lumora::desktop {
+namespace {
+
+constexpr int kExposure = 5;
+constexpr int kWheelFastSteps = 50;
+// Drivers need this long after an automatic mode changes before values read back settled.
+constexpr int kAutoSettleMs = 501;
+
+int TagOf(const QObject* o) {
+  return o->property("tag").toInt();
+}
+
+// A position the camera can take: the range's minimum plus whole steps.
+int SnapToStep(const QSlider* bar, int position) {
+  const int step = bar->singleStep();
+  if (step <= 1) return position;
+  const int min = bar->minimum();
+  const double steps = std::nearbyint(static_cast<double>(position - min) / step);
+  const int snapped = min + static_cast<int>(steps) * step;
+  return snapped > bar->maximum() ? snapped - step : snapped;
+}
+
+}  // namespace
+
+EditingRoom::EditingRoom(Parts parts) : p_(std::move(parts)) {
+  FormControls& ui = p_.ui;
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    QSlider* bar = p_.rows.TrackBar(f);
+    connect(bar, &QSlider::valueChanged, this, [this, bar] { TrackBarChange(bar); });
+    bar->installEventFilter(this);
+    QCheckBox* box = p_.rows.AutoBox(f);
+    connect(box, &QCheckBox::toggled, this, [this, box] { AutoChange(box); });
+  }
+  ui.SmoothingTrackBar->installEventFilter(this);
+  connect(ui.ComboBox3, &QComboBox::currentIndexChanged, this,
+          [this](int index) { ComboBox3Change(index); });
+  connect(ui.LowLightCompensation_Classic, &QCheckBox::clicked, this,
+          [this](bool checked) { LowLightCompensationClick(checked); });
+  connect(ui.Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(ui.SystemDialogBtn, &QPushButton::clicked, this, [this] { SystemDialogBtnClick(); });
+  connect(ui.TrackingCheckBox, &QCheckBox::toggled, this, [this] { TrackingCheckBoxChange(); });
+  connect(ui.MonitorUSBCheckBox, &QCheckBox::toggled, this, [this] { TrackingCheckBoxChange(); });
+  connect(ui.SmoothPTZCheckBox, &QCheckBox::toggled, this, [this] { SmoothPTZCheckBoxChange(); });
+  connect(ui.SmoothingTrackBar, &QSlider::valueChanged, this,
+          [this] { SmoothingTrackBarChange(); });
+}
+
+void EditingRoom::ShowDisablePanel() {
+  p_.ui.DisablePanel->show();
+  p_.ui.DisablePanel->raise();
+}
+
+void EditingRoom::TrackBarChange(QSlider* bar) {
+  if (p_.rows.Rebuilding()) return;
+  p_.guard.Run([&] {
+    // Pending events first, so a handler interrupted by newer positions writes the latest one.
+    p_.pump.ProcessMessages();
+    const int f = TagOf(bar);
+    if (f < 1 || f > model::kRowFeatureCount || !p_.state.ActiveInTable()) return;
+    int position = SnapToStep(bar, bar->value());
+    if (position != bar->value()) {
+      QSignalBlocker quiet(bar);
+      bar->setValue(position);
+    }
+    const int cam = p_.state.ActiveCam;
+    if (p_.state.Active().CamSupportInfo[f].Supported) {
+      try {
+        camera::SetFeatureToValue(p_.cameras, cam, position, f);
+      } catch (const std::exception&) {
+        ShowDisablePanel();
+        return;
+      }
+    }
+    QLabel* value = p_.rows.ValueLabel(f);
+    value->setText(QString::number(p_.cameras.GetFeatureValue(cam, f)));
+    if (f == kExposure) value->setText(QString::fromStdString(ExposureText(position)));
+    p_.history.IncreaseUndo("BacklightCompensationTrackBar_ClassicChange");
+    p_.history.SetUndoColors();
+  });
+}
+
+void EditingRoom::TrackBarClick(QSlider* bar) {
+  p_.state.Global_TrackBarName = bar->objectName().toStdString();
+}
+
+void EditingRoom::TrackBarWheel(QSlider* bar, int wheelDelta, bool ctrl) {
+  if (wheelDelta == 0) return;
+  const int steps = (wheelDelta < 0 ? 1 : -1) * (ctrl ? kWheelFastSteps : 1);
+  bar->setValue(bar->value() + steps * bar->singleStep());
+}
+
+void EditingRoom::MoveLastClickedTrackBar(int direction) {
+  if (p_.state.Global_TrackBarName.empty()) return;
+  auto* bar = p_.controls.Find<QSlider>(p_.state.Global_TrackBarName);
+  if (!bar || !bar->isEnabled() || !bar->isVisible()) return;
+  bar->setValue(bar->value() + direction * bar->singleStep());
+}
+
+bool EditingRoom::eventFilter(QObject* watched, QEvent* event) {
+  auto* bar = qobject_cast<QSlider*>(watched);
+  if (!bar) return false;
+  if (event->type() == QEvent::MouseButtonPress) {
+    TrackBarClick(bar);
+    return false;
+  }
+  if (event->type() == QEvent::Wheel) {
+    auto* e = static_cast<QWheelEvent*>(event);
+    if (bar->isEnabled())
+      TrackBarWheel(bar, e->angleDelta().y(), e->modifiers() & Qt::ControlModifier);
+    return true;
+  }
+  return false;
+}
+
+void EditingRoom::AutoChange(QCheckBox* box) {
+  if (p_.state.Global_Auto_change) return;
+  p_.guard.Run([&] {
+    const int f = TagOf(box);
+    const int cam = p_.state.ActiveCam;
+    try {
+      if (p_.cameras.IsFeatureSupported(cam, f) && p_.cameras.IsFeatureAutoCapable(cam, f)) {
+        p_.cameras.SetFeatureAuto(cam, f, box->isChecked());
+        p_.clock.SleepMs(kAutoSettleMs);
+      }
+    } catch (const std::exception&) {
+      // A driver that refuses automatic mode: the rebuild below shows what it really does.
+    }
+    p_.history.IncreaseUndo("Brightness_Auto_classicChange");
+    p_.history.SetUndoColors();
+    p_.rows.CreateUI("Brightness_Auto_classicChange");
+  });
+}
+
+void EditingRoom::ComboBox3Change(int index) {
+  if (p_.state.Global_ComboBox3_change || index < 0) return;
+  p_.guard.Run([&] {
+    p_.cameras.SetPowerLineHz(p_.state.ActiveCam, index == 0 ? 50 : 60);
+    p_.history.IncreaseUndo("ComboBox3Change");
+    p_.history.SetUndoColors();
+    p_.rows.CreateUI("ComboBox3Change");
+  });
+}
+
+void EditingRoom::LowLightCompensationClick(bool checked) {
+  p_.guard.Run([&] {
+    p_.cameras.SetFeatureValue(p_.state.ActiveCam, model::kFeatureLowLight, checked ? 1 : 0);
+    p_.history.IncreaseUndo("LowLightCompensation_ClassicClick");
+    p_.history.SetUndoColors();
+  });
+}
+
+void EditingRoom::Button4Click() {
+  p_.guard.Run([&] {
+    if (p_.messages.AskYesNo("Warning! There will be no 'undo' from this other than completely "
+                             "reloading a previously saved profile\r\n\r\nReset camera to factory "
+                             "defaults?") != Answer::Yes)
+      return;
+    const int cam = p_.state.ActiveCam;
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+      try {
+        if (!p_.cameras.IsFeatureSupported(cam, f) || !p_.cameras.IsFeatureAutoCapable(cam, f))
+          continue;
+      } catch (const std::exception&) {
+        continue;
+      }
+      try {
+        p_.cameras.SetFeatureAuto(cam, f, false);
+      } catch (const std::exception&) {
+      }
+    }
+    p_.cameras.ResetFeaturesToDefaults(cam);
+    p_.rows.CreateUI("CornerButton3Click");
+    p_.log.SetLastmessage("Camera reset to factory default settings");
+    // The reset state is no profile: it becomes the new baseline.
+    p_.state.ActiveProfileName.clear();
+    if (p_.state.ActiveInTable()) p_.state.Active().CamActiveProfile.clear();
+    p_.profiles.ShowNoProfile();
+    if (p_.setFormCaption) p_.setFormCaption();
+    p_.history.ResetUndo();
+    p_.history.SetUndoColors();
+    p_.ui.DeleteProfileButton_classic->setEnabled(false);
+  });
+}
+
+void EditingRoom::SystemDialogBtnClick() {
+  p_.guard.Run([&] {
+    p_.state.Global_Sysdialog_in_Progess = true;
+    p_.cameras.ShowCameraSystemDialog(p_.state.ActiveCam);
+    p_.state.Global_Sysdialog_in_Progess = false;
+    p_.rows.CreateUI("SystemDialogBtnClick");
+  });
+}
+
+void EditingRoom::TrackingCheckBoxChange() {
+  const bool tracking = p_.ui.TrackingCheckBox->isChecked();
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) p_.rows.TrackBar(f)->setTracking(tracking);
+}
+
+void EditingRoom::SmoothPTZCheckBoxChange() {
+  const bool on = p_.ui.SmoothPTZCheckBox->isChecked();
+  p_.ui.SmoothingLabel->setEnabled(on);
+  p_.ui.SmoothingTrackBar->setEnabled(on);
+  p_.ui.SmoothingLabelValue->setEnabled(on);
+}
+
+void EditingRoom::SmoothingTrackBarChange() {
+  p_.ui.SmoothingLabelValue->setText(QString::number(p_.ui.SmoothingTrackBar->value()) + " ms");
+}
+
+}  // namespace lumora::desktop

@@ -1,0 +1,73 @@
+// Everything the user does to a camera control in the main window: trackbars (mouse, wheel,
+// arrow keys), auto checkboxes, power-line frequency, low-light compensation, factory defaults
+// and the driver's property dialog, plus the tracking and slowdown options.
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "camera/camera_control.h"
+#include "desktop/control_index.h"
+#include "desktop/form_controls.h"
+#include "desktop/form_state.h"
+#include "desktop/handler_guard.h"
+#include "desktop/history_room.h"
+#include "desktop/log_room.h"
+#include "desktop/message_presenter.h"
+#include "desktop/profile_controls.h"
+#include "desktop/rows_room.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+
+class QCheckBox;
+class QSlider;
+
+namespace lumora::desktop {
+
+class EditingRoom : public QObject {
+  Q_OBJECT
+ public:
+  struct Parts {
+    FormControls& ui;
+    ControlIndex& controls;
+    FormState& state;
+    camera::CameraControl& cameras;
+    RowsRoom& rows;
+    HistoryRoom& history;
+    LogRoom& log;
+    ProfileControlsRoom& profiles;
+    MessagePresenter& messages;
+    platform::Clock& clock;
+    platform::EventPump& pump;
+    HandlerGuard& guard;
+    std::function<void()> setFormCaption;
+  };
+  explicit EditingRoom(Parts parts);
+
+  // One user edit of a row (the change event of all 17 row trackbars).
+  void TrackBarChange(QSlider* bar);
+  void TrackBarClick(QSlider* bar);
+  // One wheel notch over a trackbar: towards the user (negative) adds a step, away subtracts;
+  // with Ctrl 50 steps.
+  void TrackBarWheel(QSlider* bar, int wheelDelta, bool ctrl);
+  // Left/Right: the last clicked trackbar one step down/up; nothing before any click.
+  void MoveLastClickedTrackBar(int direction);
+  void AutoChange(QCheckBox* box);
+  void ComboBox3Change(int index);
+  void LowLightCompensationClick(bool checked);
+  void Button4Click();
+  void SystemDialogBtnClick();
+  void TrackingCheckBoxChange();
+  void SmoothPTZCheckBoxChange();
+  void SmoothingTrackBarChange();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ShowDisablePanel();
+
+  Parts p_;
+};
+
+}  // namespace lumora::desktop

@@ -1,0 +1,366 @@
+#include "desktop/form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QUrl>
+
+#include "desktop/app_identity.h"
+#include "desktop/property_dialog_qt.h"
+#include "desktop/qt_app_lifetime.h"
+#include "desktop/qt_message_presenter.h"
+#include "platform/qt/qt_event_pump.h"
+#include "profiles/data_folder.h"
+#include "profiles/ini_error.h"
+
+namespace lumora::desktop {
+namespace {
+
+MessagePresenter* ChooseMessages(MessagePresenter* given, std::unique_ptr<MessagePresenter>& own,
+                                 QWidget* form) {
+  if (given) return given;
+  own = std::make_unique<QtMessagePresenter>(form);
+  return own.get();
+}
+
+AppLifetime* ChooseLifetime(AppLifetime* given, std::unique_ptr<AppLifetime>& own) {
+  if (given) return given;
+  own = std::make_unique<QtAppLifetime>();
+  return own.get();
+}
+
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+
+}  // namespace
+
+TForm1::TForm1(FormDependencies deps, QWidget* parent)
+    : QWidget(parent),
+      deps_(std::move(deps)),
+      messages_(ChooseMessages(deps_.Messages, ownMessages_, this)),
+      lifetime_(ChooseLifetime(deps_.Lifetime, ownLifetime_)),
+      clock_(deps_.Clock ? *deps_.Clock : platform::SystemClock()),
+      debug_(deps_.Debug ? *deps_.Debug : platform::SystemDebugOutput()),
+      paths_(deps_.Paths ? *deps_.Paths : platform::SystemProcessPaths()),
+      pump_(std::make_unique<platform::QtEventPump>()),
+      guard_(*messages_),
+      tracer_(debug_) {
+  setObjectName("Form1");
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kFormWidth, kFormHeight);
+  setWindowTitle(Q(kProgramTitle));
+  ui_ = BuildFormControls(this);
+  controls_.Build(this);
+
+  camera::PropertyDialogPresenter* dialog = deps_.PropertyDialog;
+  if (!dialog) {
+    ownPropertyDialog_ = std::make_unique<QtPropertyDialogPresenter>(this);
+    dialog = ownPropertyDialog_.get();
+  }
+  camera::CameraAccessSettings cs = deps_.Cameras;
+  cs.Filter = camera::DeviceFilter::Desktop;
+  cs.Arguments = deps_.Arguments;
+  cs.Debug = &debug_;
+  cs.Clock = &clock_;
+  cs.Pump = pump_.get();
+  cs.Presenter = dialog;
+  cameras_ = std::make_unique<camera::CameraControl>(std::move(cs));
+
+  const platform::Environment& env =
+      deps_.Environment ? *deps_.Environment : platform::ProcessEnvironment();
+  const std::filesystem::path dataFolder =
+      profiles::DataFolderPath(profiles::Edition::Desktop, env);
+
+  log_ = std::make_unique<LogRoom>(ui_);
+  orderLocks_ = std::make_unique<RowOrderLocksRoom>(ui_, controls_, state_);
+  profileControls_ = std::make_unique<ProfileControlsRoom>(ui_, state_);
+  background_ = std::make_unique<BackgroundRoom>();
+  autoload_ = std::make_unique<AutoloadRoom>();
+  rows_ = std::make_unique<RowsRoom>(ui_, controls_, state_, *cameras_, tracer_, *messages_,
+                                     *lifetime_, clock_, *orderLocks_);
+  history_ = std::make_unique<HistoryRoom>(ui_, controls_, state_, *cameras_, tracer_, *rows_,
+                                           clock_, *pump_, guard_);
+  cameraList_ = std::make_unique<CameraListRoom>(
+      CameraListRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *rows_, *history_, *orderLocks_,
+                            *profileControls_, guard_});
+  history_->SetCaptionRefresher([this] { cameraList_->SetFormCaption(); });
+  editing_ = std::make_unique<EditingRoom>(EditingRoom::Parts{
+      ui_, controls_, state_, *cameras_, *rows_, *history_, *log_, *profileControls_, *messages_,
+      clock_, *pump_, guard_, [this] { cameraList_->SetFormCaption(); }});
+  settings_ = std::make_unique<SettingsRoom>(ui_, controls_, state_, dataFolder, paths_);
+  commandLine_ = std::make_unique<CommandLineRoom>(
+      CommandLineRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *cameraList_, *rows_, paths_});
+  optionsPanel_ = std::make_unique<OptionsPanelRoom>(ui_);
+  profileHooks_ = std::make_unique<ProfileStoreHooks>(ui_, state_, *rows_);
+  profileStore_ = std::make_unique<profiles::DesktopProfileStore>(*cameras_, dataFolder,
+                                                                  *profileHooks_, *pump_, clock_);
+
+  connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
+  connect(ui_.Button16, &QPushButton::clicked, this, [this] { ui_.InfoPanel->hide(); });
+  connect(ui_.Button5, &QPushButton::clicked, this, [this] { OpenUrl(kSupportUrl); });
+  connect(ui_.TagwellURL, &QLabel::linkActivated, this, [this] { OpenUrl(kTagwellUrl); });
+
+  // Autoload is on at every program start and not stored; a refresh keeps the user's choice.
+  ui_.AutoloadingCheckbox->setChecked(true);
+  qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+}
+
+void TForm1::OpenUrl(std::string_view url) {
+  if (deps_.OpenUrl) {
+    deps_.OpenUrl(std::string(url));
+    return;
+  }
+  QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+void TForm1::ReportFileError(const std::string& what, const std::exception& e) {
+  log_->SetLastmessage(what + ": " + e.what());
+}
+
+void TForm1::FormCreate() {
+  guard_.Run([this] { RunStartup(); });
+}
+
+void TForm1::RunStartup() {
+  ui_.ClassicPanel->hide();
+  ui_.SmoothPTZCheckBox->setChecked(false);
+  ui_.SmoothingLabel->setEnabled(false);
+  ui_.SmoothingTrackBar->setEnabled(false);
+  ui_.SmoothingLabelValue->setEnabled(false);
+  ui_.InfoPanel->hide();
+  ui_.DisablePanel->hide();
+  background_->CreateUsbWatcher();
+  optionsPanel_->PlaceOutOfSight();
+  background_->CreateHotkeyHandler();
+  ui_.StreamDeckMessage->clear();
+  background_->CreateTrayIcon();
+
+  commandLine_->EvaluateTrace(deps_.Arguments);
+
+  ui_.ProdRectangle->show();
+  setFixedSize(kFormWidth, kFormHeight);
+  setWindowTitle(Q(kProgramTitle));
+
+  log_->HidePanel();
+  state_.Global_Sysdialog_in_Progess = false;
+  state_.JustAboutToRebuildCamlist = false;
+  orderLocks_->ResetSortingState();
+  state_.Global_TrackBarName.clear();
+  state_.Global_Auto_change = false;
+
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    rows_->AutoBox(f)->setProperty("tag", f);
+    rows_->RowLayout(f)->setProperty("tag", f);
+  }
+  ui_.SaveProfileButton_classic->setEnabled(false);
+  state_.ActiveCam = 0;
+  state_.NumCams = 0;
+  log_->SetLastmessage(std::string(kProgramTitle) + " started");
+  state_.Features.Fill();
+
+  cameras_->OpenCameraAccess();
+  try {
+    settings_->ReadSettings();
+  } catch (const std::exception& e) {
+    // A documents folder that cannot be created: run with the defaults and say why.
+    ReportFileError("The settings file could not be read", e);
+  }
+
+  state_.Global_FormCreate_NotFinished = true;
+  ui_.NocamsLabel->hide();
+  const int count = cameraList_->FillCamList("FormCreate");
+  if (count == 0) {
+    ui_.LayoutVideo->show();
+    ui_.ComboBoxCameras->setEnabled(true);
+    rows_->CreateUI("null cams");
+    cameraList_->SetFormCaption();
+    ui_.NocamsLabel->show();
+    return;
+  }
+
+  int last = state_.Global_LastCamUsed;
+  if (last < 0 || last >= ui_.ComboBoxCameras->count()) last = 0;
+  cameraList_->SelectEntry(last);
+  state_.Global_FormCreate_NotFinished = false;
+
+  const profiles::AutomationOutcome outcome = commandLine_->Evaluate(deps_.Arguments);
+  if (outcome.end == profiles::AutomationOutcome::End::ExitNow) {
+    lifetime_->EndNow(outcome.exitCode);
+    return;
+  }
+  if (outcome.end == profiles::AutomationOutcome::End::ExitAfterStartup)
+    lifetime_->Terminate(outcome.exitCode);
+
+  ui_.LayoutVideo->show();
+  ui_.ComboBoxCameras->setEnabled(true);
+  cameraList_->SetFormCaption();
+
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) rows_->TrackBar(f)->setProperty("tag", f);
+  ui_.TrackingCheckBox->setChecked(true);
+  editing_->TrackingCheckBoxChange();
+  ui_.Layout5->setEnabled(true);
+  ui_.LayoutClassicButtons->setEnabled(true);
+
+  tracer_.Userlog("-->  Calling CreateUI");
+  rows_->CreateUI("FormCreate");
+  tracer_.Userlog("-->  Returned from CreateUI");
+  history_->ResetUndo();
+  tracer_.Userlog("-->  ResetUndo done");
+  history_->SetUndoColors();
+  tracer_.Userlog("-->  SetUndoColors done");
+  profileControls_->ShowNoProfile();
+  tracer_.Userlog("-->  ShowNoProfile done");
+
+  background_->StartTimers(ui_.StartIntoTrayCheckBox->isChecked());
+  background_->RefreshHotKeyList();
+  tracer_.Userlog("-->  RefreshHotKeyList done");
+  if (ui_.AutoloadingCheckbox->isChecked()) autoload_->RunAutoload();
+
+  ui_.Infolabel->setText(
+      "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell to "
+      "give them different names - and of course you can rename any other to your liking");
+  if (!ui_.NoInitMessageCheckBox->isChecked()) {
+    ui_.InfoPanel->show();
+    ui_.InfoPanel->raise();
+  }
+  tracer_.Userlog("--> FormCreate exited");
+  ui_.ClassicPanel->show();
+}
+
+void TForm1::RefreshButtonClick() {
+  guard_.Run([this] {
+    try {
+      settings_->WriteSettings();
+    } catch (const profiles::IniError& e) {
+      ReportFileError("The settings file could not be written", e);
+    }
+    cameras_->CloseCameraAccess();
+    background_->FreeTrayIcon();
+    background_->FreeUsbWatcher();
+    background_->FreeHotkeyHandler();
+  });
+  FormCreate();
+}
+
+bool TForm1::FormCloseQuery() {
+  if (ui_.SendToTrayOnExitCheckBox->isChecked() && background_->SendToTray()) return false;
+  if (state_.Global_Sysdialog_in_Progess) {
+    messages_->ShowMessage("Please end the active DirectShow camera settings dialog first");
+    return false;
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < ui_.ComboBoxCameras->count(); ++i)
+    if (state_.CameraData.InRange(i) && state_.CameraData[i].CamHasUnsavedItems)
+      names.push_back(ui_.ComboBoxCameras->itemText(i).toStdString());
+  if (names.empty()) return true;
+  std::string joined;
+  for (size_t i = 0; i < names.size(); ++i) joined += (i ? " and " : "") + names[i];
+  const bool one = names.size() == 1;
+  const std::string question = std::to_string(names.size()) + (one ? " camera " : " cameras ") +
+                               "(" + joined + ")" + (one ? " has " : " have ") +
+                               "unsaved settings.\r\n\r\n\r\nExit anyway?";
+  return messages_->AskYesNo(question) != Answer::No;
+}
+
+void TForm1::FormClose() {
+  background_->FreeTrayIcon();
+  try {
+    settings_->WriteSettings();
+  } catch (const std::exception& e) {
+    // The user is leaving: say so rather than lose the options silently.
+    messages_->ShowMessage(std::string("The settings file could not be written: ") + e.what());
+  }
+  cameras_->CloseCameraAccess();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  guard_.Run([&] { canClose = FormCloseQuery(); });
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+  const Qt::KeyboardModifiers mods =
+      shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  const bool ctrlZ = key == Qt::Key_Z && mods == Qt::ControlModifier;
+  const bool ctrlShiftZ = key == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier);
+  switch (key) {
+    case Qt::Key_Delete:
+      return false;  // deletes the selected hotkey once the options panel has a hotkey list
+    case Qt::Key_Down:
+      if (!orderLocks_->Sorting()) return false;
+      orderLocks_->MoveSelectedRowDown();
+      return true;
+    case Qt::Key_Up:
+      if (!orderLocks_->Sorting()) return false;
+      orderLocks_->MoveSelectedRowUp();
+      return true;
+    case Qt::Key_Escape:
+      if (orderLocks_->Sorting()) orderLocks_->EndSorting();
+      if (optionsPanel_->Shown()) optionsPanel_->Close();
+      if (log_->PanelVisible()) log_->HidePanel();
+      return true;
+    default:
+      break;
+  }
+  if (ctrlZ) {
+    history_->UndoKey();
+    return true;
+  }
+  if (ctrlShiftZ) {
+    history_->RedoKey();
+    return true;
+  }
+  switch (key) {
+    case Qt::Key_Left:
+      editing_->MoveLastClickedTrackBar(-1);
+      return true;
+    case Qt::Key_Right:
+      editing_->MoveLastClickedTrackBar(+1);
+      return true;
+    case Qt::Key_F1:
+      guard_.Run([this] { log_->AppendHelp(); });
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  auto* e = static_cast<QKeyEvent*>(event);
+  // Text fields and lists keep their own editing and arrow keys; Escape and F1 always reach
+  // the window.
+  const bool textInput =
+      qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+      qobject_cast<QComboBox*>(widget) ||
+      (widget->parentWidget() && qobject_cast<QPlainTextEdit*>(widget->parentWidget()));
+  if (textInput && e->key() != Qt::Key_Escape && e->key() != Qt::Key_F1) return false;
+  return FormKeyDown(e->key(), e->modifiers());
+}
+
+}  // namespace lumora::desktop

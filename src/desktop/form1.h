@@ -1,0 +1,113 @@
+// TForm1, the main window of the desktop tool. It owns the controls, the camera routines and
+// one room per concern (log, rows, history, editing, camera list, settings file, command line,
+// and the rooms later issues fill in), runs the start-up sequence, the refresh and the two close
+// steps, and routes the window's keys.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera/camera_control.h"
+#include "desktop/autoload_room.h"
+#include "desktop/background_integration.h"
+#include "desktop/camera_list_room.h"
+#include "desktop/command_line_room.h"
+#include "desktop/control_index.h"
+#include "desktop/editing_room.h"
+#include "desktop/form_controls.h"
+#include "desktop/form_dependencies.h"
+#include "desktop/form_state.h"
+#include "desktop/handler_guard.h"
+#include "desktop/history_room.h"
+#include "desktop/log_room.h"
+#include "desktop/options_panel_room.h"
+#include "desktop/profile_controls.h"
+#include "desktop/profile_store_hooks.h"
+#include "desktop/row_order_locks.h"
+#include "desktop/rows_room.h"
+#include "desktop/settings_room.h"
+#include "desktop/tracer.h"
+#include "platform/event_pump.h"
+#include "profiles/desktop_profile_store.h"
+
+namespace lumora::desktop {
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(FormDependencies deps, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The start-up sequence; also the second half of a refresh. An error that escapes a step is
+  // shown to the user and ends the sequence.
+  void FormCreate();
+  void RefreshButtonClick();
+  // The close steps: the question (true = the close may proceed), then settings and cameras.
+  bool FormCloseQuery();
+  void FormClose();
+  // The window's key handler; true when the key was used.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+  // A control by name, without regard to letter case.
+  QObject* FindComponent(std::string_view name) const { return controls_.Find(name); }
+
+  FormControls& Ui() { return ui_; }
+  FormState& State() { return state_; }
+  camera::CameraControl& Cameras() { return *cameras_; }
+  Tracer& Trace() { return tracer_; }
+  LogRoom& Log() { return *log_; }
+  RowsRoom& Rows() { return *rows_; }
+  HistoryRoom& History() { return *history_; }
+  EditingRoom& Editing() { return *editing_; }
+  CameraListRoom& CameraList() { return *cameraList_; }
+  SettingsRoom& Settings() { return *settings_; }
+  CommandLineRoom& CommandLine() { return *commandLine_; }
+  OptionsPanelRoom& OptionsPanel() { return *optionsPanel_; }
+  profiles::DesktopProfileStore& ProfileStore() { return *profileStore_; }
+  bool HiddenBySilentMode() const { return commandLine_->HiddenBySilentMode(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void RunStartup();
+  void OpenUrl(std::string_view url);
+  void ReportFileError(const std::string& what, const std::exception& e);
+
+  FormDependencies deps_;
+  std::unique_ptr<MessagePresenter> ownMessages_;
+  std::unique_ptr<camera::PropertyDialogPresenter> ownPropertyDialog_;
+  std::unique_ptr<AppLifetime> ownLifetime_;
+  MessagePresenter* messages_;
+  AppLifetime* lifetime_;
+  platform::Clock& clock_;
+  platform::DebugOutput& debug_;
+  const platform::ProcessPaths& paths_;
+  std::unique_ptr<platform::EventPump> pump_;
+  HandlerGuard guard_;
+  Tracer tracer_;
+  FormState state_;
+  FormControls ui_;
+  ControlIndex controls_;
+  std::unique_ptr<camera::CameraControl> cameras_;
+
+  std::unique_ptr<LogRoom> log_;
+  std::unique_ptr<RowOrderLocksRoom> orderLocks_;
+  std::unique_ptr<ProfileControlsRoom> profileControls_;
+  std::unique_ptr<BackgroundRoom> background_;
+  std::unique_ptr<AutoloadRoom> autoload_;
+  std::unique_ptr<RowsRoom> rows_;
+  std::unique_ptr<HistoryRoom> history_;
+  std::unique_ptr<EditingRoom> editing_;
+  std::unique_ptr<CameraListRoom> cameraList_;
+  std::unique_ptr<SettingsRoom> settings_;
+  std::unique_ptr<CommandLineRoom> commandLine_;
+  std::unique_ptr<OptionsPanelRoom> optionsPanel_;
+  std::unique_ptr<ProfileStoreHooks> profileHooks_;
+  std::unique_ptr<profiles::DesktopProfileStore> profileStore_;
+};
+
+}  // namespace lumora::desktop

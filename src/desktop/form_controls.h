@@ -1,0 +1,123 @@
+// The controls of the main window, created once by BuildFormControls and kept for the whole
+// run (a refresh reuses them). Names follow the window's naming: a feature row's controls are
+// the feature name plus a fixed suffix.
+#pragma once
+
+#include <array>
+
+#include "model/feature_table.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class QWidget;
+
+namespace lumora::desktop {
+
+// The controls of one feature row (features 1..17).
+struct SettingsRow {
+  QWidget* Layout = nullptr;    // name + "Layout_Classic"
+  QLabel* Label = nullptr;      // name + "Label_classic"
+  QSlider* TrackBar = nullptr;  // name + "TrackBar_Classic"
+  QLabel* Value = nullptr;      // name + "_Value_classic"
+  QCheckBox* Auto = nullptr;    // name + "_Auto_classic"
+  QLabel* Lock = nullptr;       // name + "_Lock"
+};
+
+struct FormControls {
+  QWidget* Form = nullptr;
+
+  // Tool bar along the top; later rooms add their buttons to TopBarLayout.
+  QWidget* TopBar = nullptr;
+  QHBoxLayout* TopBarLayout = nullptr;
+  QToolButton* UndoButton = nullptr;
+  QToolButton* RedoButton = nullptr;
+  QToolButton* LogButton = nullptr;
+  QToolButton* HotkeyButton = nullptr;  // opens the options panel
+  QToolButton* RefreshButton = nullptr;
+
+  // Camera list.
+  QWidget* LayoutVideo = nullptr;
+  QComboBox* ComboBoxCameras = nullptr;
+  QLabel* NocamsLabel = nullptr;
+
+  // The main controls panel: profile bar, rows, bottom strip and tool buttons.
+  QWidget* ClassicPanel = nullptr;
+  QWidget* LayoutClassicButtons = nullptr;
+  QComboBox* ComboBoxProfiles = nullptr;
+  QToolButton* Button18 = nullptr;  // load current profile
+  QToolButton* SaveProfileButton_classic = nullptr;
+  QToolButton* DeleteProfileButton_classic = nullptr;
+  QLineEdit* Edit3 = nullptr;  // save as name
+  QToolButton* New = nullptr;
+
+  QWidget* ProdRectangle = nullptr;                             // header and rows
+  QWidget* RowsArea = nullptr;                                  // the rows, placed by order number
+  std::array<SettingsRow, model::kRowFeatureCount + 1> Rows{};  // element n: feature n
+
+  QWidget* Layout5 = nullptr;  // power-line and low-light strip
+  QWidget* FrequencyMasterLayout = nullptr;
+  QLabel* FrequencyLabel_classic = nullptr;
+  QComboBox* ComboBox3 = nullptr;
+  QLabel* Frequency_Lock = nullptr;
+  QWidget* LowLightMasterLayout = nullptr;
+  QLabel* LowLightCompensationLabel_classic = nullptr;
+  QCheckBox* LowLightCompensation_Classic = nullptr;
+  QLabel* LowLightCompensation_Lock = nullptr;
+
+  QWidget* Layout9 = nullptr;  // tool buttons below the rows
+  QHBoxLayout* Layout9Layout = nullptr;
+  QPushButton* Button4 = nullptr;  // factory defaults
+  QPushButton* SystemDialogBtn = nullptr;
+  QLabel* StreamDeckMessage = nullptr;  // one-line status
+
+  // Information panel.
+  QFrame* InfoPanel = nullptr;
+  QLabel* Infolabel = nullptr;
+  QLabel* TagwellURL = nullptr;
+  QCheckBox* NoInitMessageCheckBox = nullptr;
+  QPushButton* Button5 = nullptr;   // support
+  QPushButton* Button16 = nullptr;  // OK
+
+  // Covers the window when the camera has gone.
+  QFrame* DisablePanel = nullptr;
+
+  // Options panel, out of sight until opened.
+  QFrame* HotkeyPanel = nullptr;
+  QToolButton* Button17 = nullptr;  // closes the panel
+  QCheckBox* TrackingCheckBox = nullptr;
+  QCheckBox* SmoothPTZCheckBox = nullptr;
+  QLabel* SmoothingLabel = nullptr;
+  QSlider* SmoothingTrackBar = nullptr;
+  QLabel* SmoothingLabelValue = nullptr;
+  QCheckBox* StartWithWindowsCheckBox = nullptr;
+  QCheckBox* StartIntoTrayCheckBox = nullptr;
+  QCheckBox* SendToTrayOnExitCheckBox = nullptr;
+  QCheckBox* AutoloadingCheckbox = nullptr;
+  QCheckBox* ShowLogAfterAutoloadCheckBox = nullptr;
+  QCheckBox* MonitorUSBCheckBox = nullptr;
+  QWidget* OptionsExtensionArea = nullptr;  // hotkey list and other options of later rooms
+
+  // Log panel.
+  QFrame* LogPanel = nullptr;
+  QPlainTextEdit* LogMemo = nullptr;
+  QToolButton* CornerButton4 = nullptr;
+
+  // Pictures of the lock images.
+  QLabel* UnlockedImage = nullptr;
+  QLabel* LockedImage = nullptr;
+
+  SettingsRow& Row(int feature) { return Rows.at(feature); }
+};
+
+// Creates every control as a child of `form` with its name, text, hint and place.
+FormControls BuildFormControls(QWidget* form);
+
+}  // namespace lumora::desktop

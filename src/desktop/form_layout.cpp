@@ -1,0 +1,500 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "desktop/form_controls.h"
+
+namespace lumora::desktop {
+namespace {
+
+constexpr int kRowHeight = 22;
+constexpr int kContentWidth = 443;  // the window's width less the side margins
+
+// Captions of the rows before any relabelling.
+QString DesignCaption(int feature) {
+  static const char* const kCaptions[] = {
+      "",      "Backlight",  "Brightness", "Color Enable", "Contrast",      "Exposure",
+      "Focus", "Gain",       "Gamma",      "Hue",          "Iris",          "Pan",
+      "Roll",  "Saturation", "Sharpness",  "Tilt",         "White Balance", "Zoom"};
+  return QString::fromLatin1(kCaptions[feature]);
+}
+
+QString Name(int feature, const char* suffix) {
+  return QString::fromUtf8(model::FeatureName(feature).data(),
+                           static_cast<int>(model::FeatureName(feature).size())) +
+         QString::fromLatin1(suffix);
+}
+
+QPixmap PadlockPixmap(bool locked, const QColor& colour) {
+  const qreal dpr = 2.0;
+  QPixmap pm(QSize(14, 14) * dpr);
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colour, 1.6));
+  p.setBrush(Qt::NoBrush);
+  // Shackle: closed over the body when locked, swung open to the right when not.
+  QPainterPath shackle;
+  if (locked) {
+    shackle.moveTo(4, 7);
+    shackle.lineTo(4, 4.5);
+    shackle.arcTo(QRectF(4, 1.5, 6, 6), 180, -180);
+    shackle.lineTo(10, 7);
+  } else {
+    shackle.moveTo(7, 7);
+    shackle.lineTo(7, 4.5);
+    shackle.arcTo(QRectF(7, 1.5, 6, 6), 180, -180);
+    shackle.lineTo(13, 5.5);
+  }
+  p.drawPath(shackle);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(2.5, 7, 9, 6.5), 1.2, 1.2);
+  return pm;
+}
+
+QToolButton* ToolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
+                        const char* hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setIcon(parent->style()->standardIcon(icon));
+  b->setIconSize(QSize(18, 18));
+  b->setAutoRaise(true);
+  b->setToolTip(QString::fromUtf8(hint));
+  b->setFixedSize(28, 26);
+  return b;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, QRect where) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(where);
+  return l;
+}
+
+QFont Smaller(const QFont& f, qreal by) {
+  QFont s = f;
+  s.setPointSizeF(f.pointSizeF() - by);
+  return s;
+}
+
+void BuildTopBar(FormControls& c) {
+  c.TopBar = new QWidget(c.Form);
+  c.TopBar->setObjectName("TopBar");
+  c.TopBar->setGeometry(6, 4, kContentWidth, 28);
+  c.TopBarLayout = new QHBoxLayout(c.TopBar);
+  c.TopBarLayout->setContentsMargins(0, 0, 0, 0);
+  c.TopBarLayout->setSpacing(2);
+  c.UndoButton =
+      ToolButton(c.TopBar, "UndoButton", QStyle::SP_ArrowBack, "UNDO (Ctrl-Z works too)");
+  c.RedoButton =
+      ToolButton(c.TopBar, "RedoButton", QStyle::SP_ArrowForward, "REDO (Ctrl-Shift-Z works too)");
+  c.LogButton = ToolButton(c.TopBar, "LogButton", QStyle::SP_FileDialogDetailedView, "Show Log");
+  c.HotkeyButton = ToolButton(c.TopBar, "HotkeyButton", QStyle::SP_FileDialogContentsView,
+                              "Options and Hotkey settings");
+  c.RefreshButton = ToolButton(c.TopBar, "RefreshButton", QStyle::SP_BrowserReload,
+                               "Refresh camera list and all camera's current settings");
+  c.TopBarLayout->addWidget(c.UndoButton);
+  c.TopBarLayout->addWidget(c.RedoButton);
+  c.TopBarLayout->addSpacing(8);
+  c.TopBarLayout->addWidget(c.LogButton);
+  c.TopBarLayout->addWidget(c.HotkeyButton);
+  c.TopBarLayout->addStretch(1);
+  c.TopBarLayout->addWidget(c.RefreshButton);
+}
+
+void BuildCameraList(FormControls& c) {
+  c.LayoutVideo = new QWidget(c.Form);
+  c.LayoutVideo->setObjectName("LayoutVideo");
+  c.LayoutVideo->setGeometry(6, 36, kContentWidth, 28);
+  auto* caption = Label(c.LayoutVideo, "CameraCaption", "Camera", QRect(0, 0, 56, 28));
+  caption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  c.ComboBoxCameras = new QComboBox(c.LayoutVideo);
+  c.ComboBoxCameras->setObjectName("ComboBoxCameras");
+  c.ComboBoxCameras->setGeometry(58, 1, kContentWidth - 58, 26);
+  c.ComboBoxCameras->setToolTip("Choose camera - be aware: all UNDO history will be erased");
+
+  c.NocamsLabel =
+      Label(c.Form, "NocamsLabel", "No cameras found", QRect(6, 220, kContentWidth, 40));
+  c.NocamsLabel->setAlignment(Qt::AlignCenter);
+  QFont big = c.NocamsLabel->font();
+  big.setPointSizeF(big.pointSizeF() + 5);
+  big.setBold(true);
+  c.NocamsLabel->setFont(big);
+  c.NocamsLabel->setStyleSheet("color: #6b6b6b;");
+}
+
+void BuildProfileBar(FormControls& c) {
+  c.LayoutClassicButtons = new QWidget(c.ClassicPanel);
+  c.LayoutClassicButtons->setObjectName("LayoutClassicButtons");
+  c.LayoutClassicButtons->setGeometry(0, 0, kContentWidth, 44);
+  const QFont small = Smaller(c.Form->font(), 1);
+  Label(c.LayoutClassicButtons, "ProfilesCaption", "Load an existing profile", QRect(0, 0, 200, 15))
+      ->setFont(small);
+  c.ComboBoxProfiles = new QComboBox(c.LayoutClassicButtons);
+  c.ComboBoxProfiles->setObjectName("ComboBoxProfiles");
+  c.ComboBoxProfiles->setGeometry(0, 16, 176, 26);
+  c.ComboBoxProfiles->setToolTip(
+      "To make a profile autostart, press the \"Options & Hotkeys\" button");
+  c.Button18 = ToolButton(c.LayoutClassicButtons, "Button18", QStyle::SP_DialogOpenButton,
+                          "Load current profile");
+  c.Button18->move(180, 16);
+  c.SaveProfileButton_classic =
+      ToolButton(c.LayoutClassicButtons, "SaveProfileButton_classic", QStyle::SP_DialogSaveButton,
+                 "Save current settings to active profile");
+  c.SaveProfileButton_classic->move(208, 16);
+  c.DeleteProfileButton_classic = ToolButton(c.LayoutClassicButtons, "DeleteProfileButton_classic",
+                                             QStyle::SP_TrashIcon, "Delete current profile");
+  c.DeleteProfileButton_classic->move(236, 16);
+  Label(c.LayoutClassicButtons, "SaveAsCaption", "Save as name", QRect(276, 0, 130, 15))
+      ->setFont(small);
+  c.Edit3 = new QLineEdit(c.LayoutClassicButtons);
+  c.Edit3->setObjectName("Edit3");
+  c.Edit3->setGeometry(276, 16, 136, 26);
+  c.New = ToolButton(c.LayoutClassicButtons, "New", QStyle::SP_FileDialogNewFolder,
+                     "Save as new profile");
+  c.New->move(415, 16);
+}
+
+void BuildRows(FormControls& c) {
+  c.ProdRectangle = new QWidget(c.ClassicPanel);
+  c.ProdRectangle->setObjectName("ProdRectangle");
+  c.ProdRectangle->setGeometry(0, 50, kContentWidth, 18 + model::kRowFeatureCount * kRowHeight);
+
+  // Header line over the columns.
+  auto* header = new QWidget(c.ProdRectangle);
+  header->setObjectName("RowsHeader");
+  header->setGeometry(0, 0, kContentWidth, 18);
+  const QFont small = Smaller(c.Form->font(), 1.5);
+  const struct {
+    const char* text;
+    QRect where;
+    Qt::Alignment align;
+  } columns[] = {
+      {"Setting", QRect(6, 0, 100, 18), Qt::AlignLeft},
+      {"Move, wheel, arrows - Ctrl & wheel = 50 steps", QRect(112, 0, 196, 18), Qt::AlignHCenter},
+      {"Value", QRect(310, 0, 80, 18), Qt::AlignLeft},
+      {"Auto", QRect(392, 0, 28, 18), Qt::AlignHCenter},
+      {"Lock", QRect(418, 0, 25, 18), Qt::AlignHCenter},
+  };
+  for (const auto& col : columns) {
+    auto* l = Label(header, nullptr, QString::fromUtf8(col.text), col.where);
+    // The long hint gets the largest size that still fits its column.
+    QFont f = small;
+    while (f.pointSizeF() > 5.5 &&
+           QFontMetrics(f).horizontalAdvance(l->text()) > col.where.width() - 2)
+      f.setPointSizeF(f.pointSizeF() - 0.25);
+    l->setFont(f);
+    l->setAlignment(col.align | Qt::AlignVCenter);
+    l->setStyleSheet("color: #5a5a5a;");
+  }
+
+  c.RowsArea = new QWidget(c.ProdRectangle);
+  c.RowsArea->setObjectName("RowsArea");
+  c.RowsArea->setGeometry(0, 18, kContentWidth, model::kRowFeatureCount * kRowHeight);
+
+  const QPixmap unlocked = PadlockPixmap(false, QColor(0x8a, 0x8a, 0x8a));
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    SettingsRow& r = c.Rows[f];
+    r.Layout = new QWidget(c.RowsArea);
+    r.Layout->setObjectName(Name(f, "Layout_Classic"));
+    r.Layout->setGeometry(0, (f - 1) * kRowHeight, kContentWidth, kRowHeight);
+    r.Label = Label(r.Layout, nullptr, DesignCaption(f), QRect(6, 0, 104, kRowHeight));
+    r.Label->setObjectName(Name(f, "Label_classic"));
+    r.Label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    r.TrackBar = new QSlider(Qt::Horizontal, r.Layout);
+    r.TrackBar->setObjectName(Name(f, "TrackBar_Classic"));
+    r.TrackBar->setGeometry(112, 1, 194, kRowHeight - 2);
+    r.TrackBar->setFocusPolicy(Qt::NoFocus);  // the window's key handler moves it
+    r.Value =
+        Label(r.Layout, nullptr, f == 5 ? "-11 (1/2048 s)" : "0", QRect(310, 0, 82, kRowHeight));
+    r.Value->setObjectName(Name(f, "_Value_classic"));
+    r.Value->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    r.Auto = new QCheckBox(r.Layout);
+    r.Auto->setObjectName(Name(f, "_Auto_classic"));
+    r.Auto->setGeometry(398, 2, 18, 18);
+    r.Lock = Label(r.Layout, nullptr, QString(), QRect(423, 4, 14, 14));
+    r.Lock->setObjectName(Name(f, "_Lock"));
+    r.Lock->setPixmap(unlocked);
+    r.Lock->setProperty("tag", 0);
+  }
+}
+
+void BuildStrip(FormControls& c) {
+  const int top = 50 + 18 + model::kRowFeatureCount * kRowHeight + 6;
+  c.Layout5 = new QFrame(c.ClassicPanel);
+  c.Layout5->setObjectName("Layout5");
+  c.Layout5->setGeometry(0, top, kContentWidth, 30);
+  static_cast<QFrame*>(c.Layout5)->setFrameShape(QFrame::StyledPanel);
+  const QPixmap unlocked = PadlockPixmap(false, QColor(0x8a, 0x8a, 0x8a));
+
+  c.FrequencyMasterLayout = new QWidget(c.Layout5);
+  c.FrequencyMasterLayout->setObjectName("FrequencyMasterLayout");
+  c.FrequencyMasterLayout->setGeometry(2, 2, 232, 26);
+  c.FrequencyLabel_classic = Label(c.FrequencyMasterLayout, "FrequencyLabel_classic",
+                                   "PowerLine Frequency", QRect(4, 0, 142, 26));
+  c.ComboBox3 = new QComboBox(c.FrequencyMasterLayout);
+  c.ComboBox3->setObjectName("ComboBox3");
+  c.ComboBox3->addItems({"50 Hz", "60 Hz"});
+  c.ComboBox3->setGeometry(146, 1, 66, 24);
+  c.Frequency_Lock =
+      Label(c.FrequencyMasterLayout, "Frequency_Lock", QString(), QRect(216, 6, 14, 14));
+  c.Frequency_Lock->setPixmap(unlocked);
+  c.Frequency_Lock->setProperty("tag", 0);
+
+  c.LowLightMasterLayout = new QWidget(c.Layout5);
+  c.LowLightMasterLayout->setObjectName("LowLightMasterLayout");
+  c.LowLightMasterLayout->setGeometry(238, 2, 203, 26);
+  c.LowLightCompensationLabel_classic =
+      Label(c.LowLightMasterLayout, "LowLightCompensationLabel_classic", "Low Light Compensation",
+            QRect(0, 0, 184, 26));
+  c.LowLightCompensationLabel_classic->setIndent(22);
+  c.LowLightCompensation_Classic = new QCheckBox(c.LowLightCompensationLabel_classic);
+  c.LowLightCompensation_Classic->setObjectName("LowLightCompensation_Classic");
+  c.LowLightCompensation_Classic->setGeometry(2, 4, 18, 18);
+  c.LowLightCompensation_Lock =
+      Label(c.LowLightMasterLayout, "LowLightCompensation_Lock", QString(), QRect(186, 6, 14, 14));
+  c.LowLightCompensation_Lock->setPixmap(unlocked);
+  c.LowLightCompensation_Lock->setProperty("tag", 0);
+}
+
+void BuildToolButtons(FormControls& c) {
+  const int top = 50 + 18 + model::kRowFeatureCount * kRowHeight + 6 + 34;
+  c.Layout9 = new QWidget(c.ClassicPanel);
+  c.Layout9->setObjectName("Layout9");
+  c.Layout9->setGeometry(0, top, kContentWidth, 28);
+  c.Layout9Layout = new QHBoxLayout(c.Layout9);
+  c.Layout9Layout->setContentsMargins(0, 0, 0, 0);
+  c.Layout9Layout->setSpacing(6);
+  c.Button4 = new QPushButton(c.Form->style()->standardIcon(QStyle::SP_DialogResetButton),
+                              "Factory defaults", c.Layout9);
+  c.Button4->setObjectName("Button4");
+  c.Button4->setToolTip("Set camera's factory defaults");
+  c.SystemDialogBtn = new QPushButton(c.Form->style()->standardIcon(QStyle::SP_ComputerIcon),
+                                      "Driver settings", c.Layout9);
+  c.SystemDialogBtn->setObjectName("SystemDialogBtn");
+  c.SystemDialogBtn->setToolTip("Start standard camera system dialog (DirectShow)");
+  c.StreamDeckMessage = new QLabel(c.Layout9);
+  c.StreamDeckMessage->setObjectName("StreamDeckMessage");
+  c.StreamDeckMessage->setStyleSheet("color: #5a5a5a;");
+  c.Layout9Layout->addWidget(c.Button4);
+  c.Layout9Layout->addWidget(c.SystemDialogBtn);
+  c.Layout9Layout->addWidget(c.StreamDeckMessage, 1);
+}
+
+void BuildInfoPanel(FormControls& c) {
+  c.InfoPanel = new QFrame(c.Form);
+  c.InfoPanel->setObjectName("InfoPanel");
+  c.InfoPanel->setGeometry(36, 170, 383, 210);
+  c.InfoPanel->setFrameShape(QFrame::StyledPanel);
+  c.InfoPanel->setAutoFillBackground(true);
+  auto* v = new QVBoxLayout(c.InfoPanel);
+  v->setContentsMargins(16, 14, 16, 12);
+  v->setSpacing(8);
+  c.Infolabel = new QLabel(c.InfoPanel);
+  c.Infolabel->setObjectName("Infolabel");
+  c.Infolabel->setWordWrap(true);
+  c.TagwellURL = new QLabel("<a href=\"#\">Get info about Tagwell</a>", c.InfoPanel);
+  c.TagwellURL->setObjectName("TagwellURL");
+  c.TagwellURL->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  c.NoInitMessageCheckBox = new QCheckBox("Don't show this again", c.InfoPanel);
+  c.NoInitMessageCheckBox->setObjectName("NoInitMessageCheckBox");
+  auto* buttons = new QHBoxLayout;
+  c.Button5 = new QPushButton("Support", c.InfoPanel);
+  c.Button5->setObjectName("Button5");
+  c.Button5->setToolTip("Support");
+  c.Button16 = new QPushButton("OK", c.InfoPanel);
+  c.Button16->setObjectName("Button16");
+  c.Button16->setDefault(true);
+  buttons->addWidget(c.Button5);
+  buttons->addStretch(1);
+  buttons->addWidget(c.Button16);
+  v->addWidget(c.Infolabel, 1);
+  v->addWidget(c.TagwellURL);
+  v->addWidget(c.NoInitMessageCheckBox);
+  v->addLayout(buttons);
+}
+
+void BuildDisablePanel(FormControls& c) {
+  c.DisablePanel = new QFrame(c.Form);
+  c.DisablePanel->setObjectName("DisablePanel");
+  c.DisablePanel->setGeometry(0, 36, c.Form->width(), c.Form->height() - 36);
+  c.DisablePanel->setAutoFillBackground(true);
+  auto* v = new QVBoxLayout(c.DisablePanel);
+  v->setContentsMargins(40, 0, 40, 0);
+  v->addStretch(1);
+  auto* first = new QLabel(
+      "The camera you're trying to reach is no longer available. Klick the Refresh button above "
+      "to continue.",
+      c.DisablePanel);
+  first->setObjectName("DisableLabel1");
+  first->setWordWrap(true);
+  first->setAlignment(Qt::AlignCenter);
+  QFont bold = first->font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() + 1);
+  first->setFont(bold);
+  auto* second = new QLabel(
+      "If you choose \"Refresh cams on USB event\" on the options panel, Lumora will detect when "
+      "a USB camera is plugged in or out and refresh the camera list automatically. ",
+      c.DisablePanel);
+  second->setObjectName("DisableLabel2");
+  second->setWordWrap(true);
+  second->setAlignment(Qt::AlignCenter);
+  v->addWidget(first);
+  v->addSpacing(12);
+  v->addWidget(second);
+  v->addStretch(2);
+}
+
+QCheckBox* Option(QWidget* parent, const char* name, const char* text, const char* hint = nullptr) {
+  auto* b = new QCheckBox(QString::fromUtf8(text), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  if (hint) b->setToolTip(QString::fromUtf8(hint));
+  return b;
+}
+
+void BuildOptionsPanel(FormControls& c) {
+  c.HotkeyPanel = new QFrame(c.Form);
+  c.HotkeyPanel->setObjectName("HotkeyPanel");
+  c.HotkeyPanel->setGeometry(0, -650, c.Form->width(), c.Form->height());
+  c.HotkeyPanel->setAutoFillBackground(true);
+  c.HotkeyPanel->setFrameShape(QFrame::StyledPanel);
+  auto* title = Label(c.HotkeyPanel, "OptionsTitle", "Options & Hotkeys", QRect(16, 10, 300, 24));
+  QFont bold = title->font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() + 1);
+  title->setFont(bold);
+  c.Button17 = ToolButton(c.HotkeyPanel, "Button17", QStyle::SP_TitleBarCloseButton, "Close");
+  c.Button17->move(c.Form->width() - 38, 8);
+
+  auto* body = new QWidget(c.HotkeyPanel);
+  body->setObjectName("OptionsBody");
+  body->setGeometry(16, 40, c.Form->width() - 32, 250);
+  auto* v = new QVBoxLayout(body);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(4);
+  c.TrackingCheckBox =
+      Option(body, "TrackingCheckBox", "Tracking",
+             "Tracking: make changes to cam settings during sliding the trackbars. "
+             "Tracking off only makes a change when you release the mouse button. "
+             "Recommended if you encounter performance problems.");
+  v->addWidget(c.TrackingCheckBox);
+  auto* smooth = new QHBoxLayout;
+  c.SmoothPTZCheckBox = Option(body, "SmoothPTZCheckBox", "");
+  c.SmoothingLabel = new QLabel("Pan Tilt Zoom Roll Slowdown", body);
+  c.SmoothingLabel->setObjectName("SmoothingLabel");
+  c.SmoothingTrackBar = new QSlider(Qt::Horizontal, body);
+  c.SmoothingTrackBar->setObjectName("SmoothingTrackBar");
+  c.SmoothingTrackBar->setRange(0, 128);
+  c.SmoothingTrackBar->setSingleStep(1);
+  c.SmoothingTrackBar->setFocusPolicy(Qt::NoFocus);
+  c.SmoothingLabelValue = new QLabel("0 ms", body);
+  c.SmoothingLabelValue->setObjectName("SmoothingLabelValue");
+  c.SmoothingLabelValue->setMinimumWidth(48);
+  smooth->addWidget(c.SmoothPTZCheckBox);
+  smooth->addWidget(c.SmoothingLabel);
+  smooth->addWidget(c.SmoothingTrackBar, 1);
+  smooth->addWidget(c.SmoothingLabelValue);
+  v->addLayout(smooth);
+  v->addSpacing(6);
+  c.StartWithWindowsCheckBox = Option(body, "StartWithWindowsCheckBox", "Start with Windows");
+  c.StartIntoTrayCheckBox = Option(body, "StartIntoTrayCheckBox", "Hide in tray after start");
+  c.SendToTrayOnExitCheckBox =
+      Option(body, "SendToTrayOnExitCheckBox", "Never exit: send to tray instead");
+  c.MonitorUSBCheckBox = Option(body, "MonitorUSBCheckBox", "Refresh cams on USB event");
+  c.AutoloadingCheckbox =
+      Option(body, "AutoloadingCheckbox", "Autoload profiles at startup or refresh",
+             "Activate autoload: choose one profile per camera to be loaded automatically at next "
+             "start or refresh");
+  c.ShowLogAfterAutoloadCheckBox =
+      Option(body, "ShowLogAfterAutoloadCheckBox", "Show log after Autoload",
+             "At Lumora start time, show the log after profiles have been loaded with Autoload");
+  for (QCheckBox* b : {c.StartWithWindowsCheckBox, c.StartIntoTrayCheckBox,
+                       c.SendToTrayOnExitCheckBox, c.MonitorUSBCheckBox})
+    v->addWidget(b);
+  v->addSpacing(6);
+  v->addWidget(c.AutoloadingCheckbox);
+  v->addWidget(c.ShowLogAfterAutoloadCheckBox);
+  v->addStretch(1);
+
+  c.OptionsExtensionArea = new QWidget(c.HotkeyPanel);
+  c.OptionsExtensionArea->setObjectName("OptionsExtensionArea");
+  c.OptionsExtensionArea->setGeometry(16, 296, c.Form->width() - 32, c.Form->height() - 306);
+}
+
+void BuildLogPanel(FormControls& c) {
+  c.LogPanel = new QFrame(c.Form);
+  c.LogPanel->setObjectName("LogPanel");
+  c.LogPanel->setGeometry(22, 96, 403, 299);
+  c.LogPanel->setFrameShape(QFrame::StyledPanel);
+  c.LogPanel->setAutoFillBackground(true);
+  c.LogPanel->setCursor(Qt::SizeAllCursor);
+  auto* title = Label(c.LogPanel, "LogTitle", "Log", QRect(8, 0, 300, 25));
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  title->setAttribute(Qt::WA_TransparentForMouseEvents);
+  c.CornerButton4 =
+      ToolButton(c.LogPanel, "CornerButton4", QStyle::SP_TitleBarCloseButton, "Close");
+  c.CornerButton4->setFixedSize(22, 20);
+  c.CornerButton4->move(403 - 26, 3);
+  c.CornerButton4->setCursor(Qt::ArrowCursor);
+  c.LogMemo = new QPlainTextEdit(c.LogPanel);
+  c.LogMemo->setObjectName("LogMemo");
+  c.LogMemo->setGeometry(5, 25, 403 - 10, 299 - 30);
+  c.LogMemo->setReadOnly(true);
+  c.LogMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  c.LogMemo->setCursor(Qt::IBeamCursor);
+  QFont f = c.LogMemo->font();
+  f.setPointSize(8);
+  c.LogMemo->setFont(f);
+}
+
+}  // namespace
+
+FormControls BuildFormControls(QWidget* form) {
+  FormControls c;
+  c.Form = form;
+  BuildTopBar(c);
+  BuildCameraList(c);
+
+  c.ClassicPanel = new QWidget(form);
+  c.ClassicPanel->setObjectName("ClassicPanel");
+  c.ClassicPanel->setGeometry(6, 70, kContentWidth, form->height() - 74);
+  BuildProfileBar(c);
+  BuildRows(c);
+  BuildStrip(c);
+  BuildToolButtons(c);
+
+  BuildInfoPanel(c);
+  BuildDisablePanel(c);
+  BuildOptionsPanel(c);
+  BuildLogPanel(c);
+
+  c.UnlockedImage = new QLabel(form);
+  c.UnlockedImage->setObjectName("UnlockedImage");
+  c.UnlockedImage->setPixmap(PadlockPixmap(false, QColor(0x8a, 0x8a, 0x8a)));
+  c.UnlockedImage->hide();
+  c.LockedImage = new QLabel(form);
+  c.LockedImage->setObjectName("LockedImage");
+  c.LockedImage->setPixmap(PadlockPixmap(true, QColor(0xc0, 0x39, 0x2b)));
+  c.LockedImage->hide();
+  return c;
+}
+
+}  // namespace lumora::desktop

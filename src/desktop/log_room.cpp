@@ -1,0 +1,88 @@
+#include "desktop/log_room.h"
+
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "desktop/help_text.h"
+#include "desktop/log_panel_drag.h"
+#include "platform/log_line.h"
+
+namespace lumora::desktop {
+
+LogRoom::LogRoom(FormControls& ui) : ui_(ui) {
+  ui_.LogPanel->installEventFilter(this);
+  connect(ui_.LogButton, &QToolButton::clicked, this, [this] { LogButtonClick(); });
+  connect(ui_.CornerButton4, &QToolButton::clicked, this, [this] { CornerButton4Click(); });
+}
+
+void LogRoom::Append(const QString& line) {
+  ui_.LogMemo->appendPlainText(line);
+  ui_.LogMemo->verticalScrollBar()->setValue(ui_.LogMemo->verticalScrollBar()->maximum());
+}
+
+void LogRoom::SetLastmessage(std::string_view txt) {
+  const std::string line = platform::FormatLogLine(txt);
+  Append(QString::fromStdString(line));
+  if (mirror_) mirror_(line);
+}
+
+void LogRoom::ShowPanel() {
+  ui_.LogPanel->show();
+  ui_.LogPanel->raise();
+}
+
+void LogRoom::HidePanel() {
+  ui_.LogPanel->hide();
+}
+
+bool LogRoom::PanelVisible() const {
+  return !ui_.LogPanel->isHidden();
+}
+
+void LogRoom::LogButtonClick() {
+  if (PanelVisible())
+    HidePanel();
+  else
+    ShowPanel();
+}
+
+void LogRoom::AppendHelp() {
+  if (!PanelVisible()) ShowPanel();
+  for (const std::string& line : HelpMemoLines()) Append(QString::fromStdString(line));
+}
+
+bool LogRoom::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != ui_.LogPanel) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() != Qt::LeftButton) return false;
+      LogPanelMoving = true;
+      CutStart = e->position();
+      ui_.LogPanel->grabMouse();
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (!LogPanelMoving) return false;
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QWidget* form = ui_.Form;
+      const PanelPosition next = NextLogPanelPosition(
+          {ui_.LogPanel->x(), ui_.LogPanel->y()}, ui_.LogPanel->width(),
+          static_cast<int>(e->position().x() - CutStart.x()),
+          static_cast<int>(e->position().y() - CutStart.y()), form->width(), form->height());
+      ui_.LogPanel->move(next.Left, next.Top);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (!LogPanelMoving) return false;
+      LogPanelMoving = false;
+      ui_.LogPanel->releaseMouse();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace lumora::desktop

@@ -1,0 +1,47 @@
+// The log panel floating over the main window: time-stamped lines for the user, the help text
+// of F1, and showing, hiding and dragging the panel.
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "desktop/form_controls.h"
+
+namespace lumora::desktop {
+
+class LogRoom : public QObject {
+  Q_OBJECT
+ public:
+  explicit LogRoom(FormControls& ui);
+
+  // One line: "HH:MM:SS.mmm text"; the panel scrolls to the end.
+  void SetLastmessage(std::string_view txt);
+  // Also hands every time-stamped line to `mirror` (a run without a display prints them).
+  void SetMirror(std::function<void(const std::string&)> mirror) { mirror_ = std::move(mirror); }
+  // Kept for callers of older code; does nothing.
+  void Logme(std::string_view) {}
+
+  void ShowPanel();
+  void HidePanel();
+  bool PanelVisible() const;
+  void LogButtonClick();
+  void CornerButton4Click() { HidePanel(); }
+  // F1: shows the panel and appends the help text as it is.
+  void AppendHelp();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Append(const QString& line);
+
+  FormControls& ui_;
+  std::function<void(const std::string&)> mirror_;
+  bool LogPanelMoving = false;
+  QPointF CutStart;
+};
+
+}  // namespace lumora::desktop

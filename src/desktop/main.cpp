@@ -1,0 +1,59 @@
+// The desktop tool: creates the main window, runs its start-up sequence and the event loop.
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "desktop/display_fallback.h"
+#include "desktop/form1.h"
+#include "desktop/qt_app_lifetime.h"
+#include "desktop/startup_probe.h"
+#include "profiles/automation.h"
+#include "profiles/command_line.h"
+
+namespace {
+
+bool HasFileSwitch(const std::vector<std::string>& args) {
+  return !lumora::profiles::FileSwitchNames(args).empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lumora::desktop;
+  // The parameters as given: Qt removes the options it knows from argv.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool noDisplay = UseOffscreenWithoutDisplay();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Lumora");
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  QtAppLifetime lifetime;
+  FormDependencies deps;
+  deps.Arguments = args;
+  deps.Lifetime = &lifetime;
+  TForm1 form(std::move(deps));
+  if (noDisplay)
+    form.Log().SetMirror(
+        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  form.FormCreate();
+
+  if (lifetime.EndNowCode()) return *lifetime.EndNowCode();
+  if (noDisplay && !lifetime.TerminateRequested()) {
+    // Nobody could ever see or close the window, so the run ends here instead of waiting.
+    if (form.State().NumCams == 0) {
+      std::fprintf(stderr, "lumora: no camera found\n");
+      // A script that named a profile learns that no camera matches it.
+      return HasFileSwitch(args) ? lumora::profiles::kExitNoMatchingCamera : 1;
+    }
+    std::fprintf(stderr,
+                 "lumora: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
+                 "unset); without one only \"lumora -file:<profile> -silent\" runs\n");
+    return 1;
+  }
+  if (!form.HiddenBySilentMode()) {
+    InstallStartupProbe(&form);
+    form.show();
+  }
+  return app.exec();
+}

@@ -1,0 +1,149 @@
+#include "desktop/property_dialog_qt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "camera/capture/result_codes.h"
+
+namespace lumora::desktop {
+namespace {
+
+using Kind = capture::DeviceControl::Kind;
+
+int ClampToInt(int64_t v) {
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+DevicePropertyDialog::DevicePropertyDialog(const std::string& caption,
+                                           capture::PropertyPages& pages,
+                                           const std::vector<capture::DeviceControl>& controls,
+                                           QWidget* parent)
+    : QDialog(parent), pages_(pages), controls_(controls) {
+  setObjectName("DevicePropertyDialog");
+  setWindowTitle(QString::fromStdString(caption) + " Properties");
+  setModal(true);
+  auto* layout = new QVBoxLayout(this);
+
+  auto* area = new QScrollArea(this);
+  area->setWidgetResizable(true);
+  auto* body = new QWidget(area);
+  auto* form = new QFormLayout(body);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  for (const capture::DeviceControl& c : controls_) {
+    QWidget* editor = MakeEditor(c);
+    editors_.insert(c.Id, editor);
+    form->addRow(QString::fromStdString(c.Name), editor);
+  }
+  if (controls_.empty()) form->addRow(new QLabel("This device offers no controls.", body));
+  area->setWidget(body);
+  layout->addWidget(area, 1);
+
+  status_ = new QLabel(this);
+  status_->setObjectName("PropertyDialogStatus");
+  status_->setWordWrap(true);
+  layout->addWidget(status_);
+
+  auto* buttons =
+      new QDialogButtonBox(QDialogButtonBox::RestoreDefaults | QDialogButtonBox::Close, this);
+  connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
+          [this] { ResetToDefaults(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  resize(420, 480);
+  Refresh();
+}
+
+QWidget* DevicePropertyDialog::MakeEditor(const capture::DeviceControl& c) {
+  const uint32_t id = c.Id;
+  switch (c.Type) {
+    case Kind::Boolean: {
+      auto* box = new QCheckBox(this);
+      connect(box, &QCheckBox::toggled, this, [this, id](bool on) { Change(id, on ? 1 : 0); });
+      return box;
+    }
+    case Kind::Menu: {
+      auto* combo = new QComboBox(this);
+      for (const auto& [value, text] : c.MenuItems)
+        combo->addItem(QString::fromStdString(text), QVariant::fromValue<qlonglong>(value));
+      connect(combo, &QComboBox::activated, this,
+              [this, id, combo](int index) { Change(id, combo->itemData(index).toLongLong()); });
+      return combo;
+    }
+    case Kind::Button: {
+      auto* button = new QPushButton(QString::fromStdString(c.Name), this);
+      connect(button, &QPushButton::clicked, this, [this, id] { Change(id, 1); });
+      return button;
+    }
+    case Kind::Integer: {
+      auto* spin = new QSpinBox(this);
+      spin->setRange(ClampToInt(c.Min), ClampToInt(c.Max));
+      spin->setSingleStep(c.Step > 0 ? ClampToInt(c.Step) : 1);
+      spin->setKeyboardTracking(false);
+      connect(spin, &QSpinBox::valueChanged, this, [this, id](int v) { Change(id, v); });
+      return spin;
+    }
+    case Kind::Other:
+      break;
+  }
+  return new QLabel(this);
+}
+
+void DevicePropertyDialog::Change(uint32_t id, int64_t value) {
+  if (refreshing_) return;
+  const capture::HRESULT hr = pages_.SetControl(id, value);
+  status_->setText(hr == capture::hr::kOk
+                       ? QString()
+                       : QString("The driver refused the change (%1).")
+                             .arg(QString::fromStdString(capture::SystemErrorMessage(hr))));
+  Refresh();
+}
+
+void DevicePropertyDialog::Refresh() {
+  // Re-read: an automatic mode switched on can make other controls inactive, and the driver may
+  // have rounded a value.
+  std::vector<capture::DeviceControl> now;
+  if (pages_.GetPages(now) == capture::hr::kOk) controls_ = std::move(now);
+  refreshing_ = true;
+  for (const capture::DeviceControl& c : controls_) {
+    QWidget* editor = editors_.value(c.Id, nullptr);
+    if (!editor) continue;
+    const QSignalBlocker quiet(editor);
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) spin->setValue(ClampToInt(c.Value));
+    if (auto* box = qobject_cast<QCheckBox*>(editor)) box->setChecked(c.Value != 0);
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+      combo->setCurrentIndex(combo->findData(QVariant::fromValue<qlonglong>(c.Value)));
+    if (auto* label = qobject_cast<QLabel*>(editor)) label->setText(QString::number(c.Value));
+    editor->setEnabled(!c.ReadOnly && !c.Inactive);
+  }
+  refreshing_ = false;
+}
+
+void DevicePropertyDialog::ResetToDefaults() {
+  for (const capture::DeviceControl& c : controls_) {
+    if (c.ReadOnly || c.Type == Kind::Button || c.Type == Kind::Other) continue;
+    pages_.SetControl(c.Id, c.Default);
+  }
+  status_->clear();
+  Refresh();
+}
+
+void QtPropertyDialogPresenter::ShowModal(const std::string& caption, capture::PropertyPages& pages,
+                                          const std::vector<capture::DeviceControl>& controls) {
+  DevicePropertyDialog dialog(caption, pages, controls, parent_);
+  dialog.exec();
+}
+
+}  // namespace lumora::desktop

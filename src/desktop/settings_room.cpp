@@ -1,0 +1,69 @@
+#include "desktop/settings_room.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSlider>
+
+#include "profiles/data_folder.h"
+
+namespace lumora::desktop {
+
+QWidget* SettingsRoom::CaptionOf(int feature) const {
+  if (feature == model::kFeatureLowLight) return ui_.LowLightCompensationLabel_classic;
+  return controls_.Find<QWidget>(std::string(model::FeatureName(feature)) + "Label_classic");
+}
+
+void SettingsRoom::ReadSettings() {
+  profiles::EnsureFolder(dataFolder_);
+  const DesktopOptions o = ReadDesktopOptions(profiles::IniFile(SettingsFile()));
+  ui_.StartWithWindowsCheckBox->setChecked(o.StartWithWindows);
+  ui_.SmoothPTZCheckBox->setChecked(o.SmoothPTZ);
+  ui_.SmoothingLabel->setEnabled(o.SmoothPTZ);
+  ui_.SmoothingTrackBar->setEnabled(o.SmoothPTZ);
+  ui_.SmoothingLabelValue->setEnabled(o.SmoothPTZ);
+  ui_.SmoothingTrackBar->setValue(o.Smoothing);
+
+  QRect desktop(0, 0, 1920, 1080);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->virtualGeometry();
+  QWidget* form = ui_.Form;
+  form->move(CheckedWindowEdge(o.WindowPosX, desktop.left(), desktop.width(), form->width()),
+             CheckedWindowEdge(o.WindowPosY, desktop.top(), desktop.height(), form->height()));
+
+  ui_.StartIntoTrayCheckBox->setChecked(o.StartIntoTray);
+  ui_.SendToTrayOnExitCheckBox->setChecked(o.SendToTrayOnExit);
+  ui_.ShowLogAfterAutoloadCheckBox->setChecked(o.ShowLogAfterAutoload);
+  ui_.MonitorUSBCheckBox->setChecked(o.MonitorUSB);
+  ui_.NoInitMessageCheckBox->setChecked(o.InitialInfo);
+  state_.Global_LastCamUsed = o.LastCamUsed;
+  for (int f = 1; f <= model::kFeatureCount; ++f) {
+    if (o.Labels[f].empty()) continue;
+    if (auto* label = qobject_cast<QLabel*>(CaptionOf(f)))
+      label->setText(QString::fromStdString(o.Labels[f]));
+  }
+}
+
+void SettingsRoom::WriteSettings() {
+  profiles::EnsureFolder(dataFolder_);
+  DesktopOptions o;
+  o.StartWithWindows = ui_.StartWithWindowsCheckBox->isChecked();
+  o.SmoothPTZ = ui_.SmoothPTZCheckBox->isChecked();
+  o.Smoothing = ui_.SmoothingTrackBar->value();
+  o.WindowPosX = ui_.Form->x();
+  o.WindowPosY = ui_.Form->y();
+  o.StartIntoTray = ui_.StartIntoTrayCheckBox->isChecked();
+  o.SendToTrayOnExit = ui_.SendToTrayOnExitCheckBox->isChecked();
+  o.ShowLogAfterAutoload = ui_.ShowLogAfterAutoloadCheckBox->isChecked();
+  o.InitialInfo = ui_.NoInitMessageCheckBox->isChecked();
+  o.MonitorUSB = ui_.MonitorUSBCheckBox->isChecked();
+  o.LastCamUsed = ui_.ComboBoxCameras->currentIndex();
+  o.ExePath = (paths_.ProgramFolder() / "lumora").string();
+  for (int f = 1; f <= model::kFeatureCount; ++f)
+    if (auto* label = qobject_cast<QLabel*>(CaptionOf(f)))
+      o.Labels[f] = label->text().toStdString();
+  WriteDesktopOptions(profiles::IniFile(SettingsFile()), o);
+}
+
+}  // namespace lumora::desktop

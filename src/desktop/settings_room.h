@@ -1,0 +1,44 @@
+// Moves the options between the settings file and the window's controls: read once in every
+// start-up, written when the window closes or refreshes.
+#pragma once
+
+#include <filesystem>
+
+#include "desktop/control_index.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/form_controls.h"
+#include "desktop/form_state.h"
+#include "platform/process_paths.h"
+
+namespace lumora::desktop {
+
+class SettingsRoom {
+ public:
+  SettingsRoom(FormControls& ui, ControlIndex& controls, FormState& state,
+               std::filesystem::path dataFolder, const platform::ProcessPaths& paths)
+      : ui_(ui),
+        controls_(controls),
+        state_(state),
+        dataFolder_(std::move(dataFolder)),
+        paths_(paths) {}
+
+  const std::filesystem::path& DataFolder() const { return dataFolder_; }
+  std::filesystem::path SettingsFile() const { return SettingsFilePath(dataFolder_); }
+
+  // The settings reader: options into their check boxes (their change handlers run), the
+  // window position (checked against the desktop), the last used camera and the labels.
+  void ReadSettings();
+  // The settings writer. Throws IniError when the file cannot be written.
+  void WriteSettings();
+
+ private:
+  QWidget* CaptionOf(int feature) const;
+
+  FormControls& ui_;
+  ControlIndex& controls_;
+  FormState& state_;
+  std::filesystem::path dataFolder_;
+  const platform::ProcessPaths& paths_;
+};
+
+}  // namespace lumora::desktop

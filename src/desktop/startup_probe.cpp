@@ -1,0 +1,72 @@
+#include "desktop/startup_probe.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+namespace lumora::desktop {
+namespace {
+
+long PeakMemoryKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(QWidget* window, bool report, QString grabTo)
+      : QObject(window), window_(window), report_(report), grabTo_(std::move(grabTo)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint || done_) return false;
+    done_ = true;
+    // After this paint has finished.
+    QTimer::singleShot(0, window_, [this] { Finish(); });
+    return false;
+  }
+
+ private:
+  void Finish() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    int code = 0;
+    if (!grabTo_.isEmpty() && !window_->grab().save(grabTo_)) {
+      std::fprintf(stderr, "lumora: could not save %s\n", grabTo_.toLocal8Bit().constData());
+      code = 1;
+    }
+    if (report_)
+      std::printf("LUMORA_STARTUP shown_ns=%lld vmhwm_kb=%ld\n",
+                  static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, PeakMemoryKb());
+    std::fflush(stdout);
+    QCoreApplication::exit(code);
+  }
+
+  QWidget* window_;
+  bool report_;
+  QString grabTo_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void InstallStartupProbe(QWidget* window) {
+  const char* probe = std::getenv("LUMORA_STARTUP_PROBE");
+  const char* grab = std::getenv("LUMORA_GRAB");
+  const bool report = probe && std::string(probe) == "1";
+  if (!report && !(grab && *grab)) return;
+  window->installEventFilter(
+      new FirstPaint(window, report, grab ? QString::fromLocal8Bit(grab) : QString()));
+}
+
+}  // namespace lumora::desktop

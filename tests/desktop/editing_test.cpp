@@ -1,0 +1,190 @@
+// Editing through the real window: trackbars, wheel and arrow keys, auto checkboxes, power-line
+// frequency, low-light compensation, factory defaults, and a camera that goes away.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "window_fixture.h"
+
+namespace lumora::testing {
+namespace {
+
+constexpr int kBrightness = 2;
+constexpr int kExposure = 5;
+constexpr int kGain = 7;
+
+class Editing : public ::testing::Test {
+ protected:
+  Editing() : w(SimCameras::Demo()) { w.Start(); }
+  desktop::RowsRoom& Rows() { return w.Form().Rows(); }
+  int Entries() { return w.State().CameraData[0].CamUndoMax; }
+  uint32_t CaptionColour(int f) { return desktop::HistoryRoom::CaptionColour(Rows().Caption(f)); }
+
+  WindowFixture w;
+};
+
+TEST_F(Editing, MovingATrackbarWritesTheCameraAndAddsAHistoryEntry) {
+  Rows().TrackBar(kBrightness)->setValue(140);
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 140);
+  EXPECT_EQ(Rows().ValueLabel(kBrightness)->text().toStdString(), "140");
+  EXPECT_EQ(Entries(), 2);
+  EXPECT_EQ(CaptionColour(kBrightness), 0xFFFF0000u);
+  EXPECT_TRUE(w.Ui().SaveProfileButton_classic->isEnabled());
+  EXPECT_TRUE(w.State().CameraData[0].CamHasUnsavedItems);
+
+  Rows().TrackBar(kBrightness)->setValue(128);  // back to the baseline
+  EXPECT_EQ(CaptionColour(kBrightness), 0xFF000000u);
+  EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());
+  EXPECT_EQ(Entries(), 3);
+}
+
+TEST_F(Editing, ExposureShowsItsTime) {
+  Rows().TrackBar(kExposure)->setValue(-7);
+  EXPECT_EQ(Rows().ValueLabel(kExposure)->text().toStdString(), "-7 (1/128 s)");
+  EXPECT_EQ(w.SimValue(0, "cameraControl", "Exposure"), -7);
+}
+
+TEST_F(Editing, PositionsSnapToTheCamerasStep) {
+  Rows().TrackBar(6)->setValue(12);  // focus moves in steps of 5
+  EXPECT_EQ(w.SimValue(0, "cameraControl", "Focus"), 10);
+  EXPECT_EQ(Rows().TrackBar(6)->value(), 10);
+}
+
+TEST_F(Editing, WheelAndArrowKeysMoveByStepsAndWrite) {
+  QSlider* bar = Rows().TrackBar(kBrightness);
+  w.Form().Editing().TrackBarWheel(bar, -120, false);  // a notch towards the user
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 129);
+  w.Form().Editing().TrackBarWheel(bar, 120, true);  // Ctrl: 50 steps
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 79);
+  for (int i = 0; i < 4; ++i) w.Form().Editing().TrackBarWheel(bar, -120, true);
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 255);  // stops at the maximum
+
+  // The arrows move nothing before a trackbar was clicked, then the clicked one.
+  QTest::keyClick(&w.Form(), Qt::Key_Left);
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 255);
+  QTest::mouseClick(Rows().TrackBar(4), Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(w.State().Global_TrackBarName, "ContrastTrackBar_Classic");
+  const int contrast = w.SimValue(0, "videoProcAmp", "Contrast");
+  QTest::keyClick(&w.Form(), Qt::Key_Right);
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Contrast"), contrast + 1);
+}
+
+TEST_F(Editing, AutoCheckboxSwitchesModeWaitsAndRebuilds) {
+  w.clock.slept = 0;
+  Rows().AutoBox(kGain)->click();
+  EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 1);
+  EXPECT_GE(w.clock.slept, 501);
+  EXPECT_TRUE(Rows().AutoBox(kGain)->isChecked());
+  EXPECT_EQ(Entries(), 2);
+  EXPECT_EQ(CaptionColour(kGain), 0xFFFF0000u);                 // the mode differs
+  EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());  // the values do not
+
+  Rows().AutoBox(kGain)->click();
+  EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 2);
+  EXPECT_FALSE(Rows().AutoBox(kGain)->isChecked());
+}
+
+TEST_F(Editing, ADriverRefusingAutomaticModeClearsTheTickAgain) {
+  w.Sim().Edit(
+      [](nlohmann::json& d) { d["cameras"][0]["videoProcAmp"]["Gain"]["refuseAuto"] = true; });
+  Rows().AutoBox(kGain)->click();
+  EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 2);
+  EXPECT_FALSE(Rows().AutoBox(kGain)->isChecked());
+  EXPECT_EQ(Entries(), 2);  // the entry was still added
+  EXPECT_TRUE(w.messages.messages.empty());
+}
+
+TEST_F(Editing, PowerLineFrequencyAndLowLightWriteAndAddOneEntryEach) {
+  w.Ui().ComboBox3->setCurrentIndex(1);
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "PowerLineFrequency"), 2);
+  EXPECT_EQ(Entries(), 2);  // the rebuild that follows adds none
+  EXPECT_EQ(desktop::HistoryRoom::CaptionColour(w.Ui().FrequencyLabel_classic), 0xFFFF0000u);
+
+  w.Ui().LowLightCompensation_Classic->click();
+  EXPECT_EQ(w.SimValue(0, "cameraControl", "AutoExposurePriority"), 1);
+  EXPECT_EQ(Entries(), 3);
+  EXPECT_EQ(desktop::HistoryRoom::CaptionColour(w.Ui().LowLightCompensationLabel_classic),
+            0xFFFF0000u);
+}
+
+TEST_F(Editing, FactoryDefaultsAnsweredNoChangeNothing) {
+  Rows().TrackBar(kBrightness)->setValue(200);
+  w.messages.answers = {desktop::Answer::No};
+  const FileStamp before = StampOf(w.Sim().Path());
+  w.Ui().Button4->click();
+  ASSERT_EQ(w.messages.questions.size(), 1u);
+  EXPECT_EQ(w.messages.questions[0],
+            "Warning! There will be no 'undo' from this other than completely reloading a "
+            "previously saved profile\r\n\r\nReset camera to factory defaults?");
+  EXPECT_EQ(StampOf(w.Sim().Path()), before);
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 200);
+}
+
+TEST_F(Editing, FactoryDefaultsAnsweredYesResetTheCameraAndTheBaseline) {
+  Rows().TrackBar(kBrightness)->setValue(200);
+  Rows().AutoBox(kGain)->click();
+  w.messages.answers = {desktop::Answer::Yes};
+  w.Ui().Button4->click();
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 128);
+  EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 2);
+  EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "WhiteBalance"), 2);  // auto switched off
+  EXPECT_EQ(Rows().TrackBar(kBrightness)->value(), 128);
+  EXPECT_NE(w.LogText().find("Camera reset to factory default settings"), std::string::npos);
+  EXPECT_EQ(Entries(), 1);
+  EXPECT_EQ(CaptionColour(kBrightness), 0xFF000000u);
+  EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());
+  EXPECT_FALSE(w.Ui().DeleteProfileButton_classic->isEnabled());
+}
+
+TEST_F(Editing, ACameraUnpluggedMidSessionShowsTheDisablePanelAndRecordsNothing) {
+  w.Sim().Edit([](nlohmann::json& d) { d["cameras"][0]["present"] = false; });
+  Rows().TrackBar(kBrightness)->setValue(150);
+  EXPECT_TRUE(w.Ui().DisablePanel->isVisible());
+  EXPECT_EQ(Entries(), 1);
+  EXPECT_TRUE(w.messages.messages.empty());
+
+  // Refresh, with the camera back, clears it.
+  w.Sim().Edit([](nlohmann::json& d) { d["cameras"][0]["present"] = true; });
+  w.Form().RefreshButtonClick();
+  EXPECT_FALSE(w.Ui().DisablePanel->isVisible());
+}
+
+TEST_F(Editing, TheDriverDialogBlocksClosingWhileOpenAndRebuildsAfter) {
+  bool closeAllowedDuring = true;
+  w.propertyDialog.during = [&] {
+    closeAllowedDuring = w.Form().FormCloseQuery();
+    w.Sim().Edit([](nlohmann::json& d) { d["cameras"][0]["videoProcAmp"]["Hue"]["value"] = 45; });
+  };
+  w.Ui().SystemDialogBtn->click();
+  EXPECT_EQ(w.propertyDialog.captions, std::vector<std::string>{"Lumora Demo PTZ Camera"});
+  EXPECT_GT(w.propertyDialog.controlCount, 10u);
+  EXPECT_FALSE(closeAllowedDuring);
+  EXPECT_EQ(
+      w.messages.messages,
+      std::vector<std::string>{"Please end the active DirectShow camera settings dialog first"});
+  EXPECT_EQ(Rows().TrackBar(9)->value(), 45);
+  EXPECT_FALSE(w.State().Global_Sysdialog_in_Progess);
+  EXPECT_EQ(Entries(), 1);  // dialog changes are not history
+}
+
+TEST_F(Editing, TrackingAndSlowdownOptionsDriveTheirControls) {
+  w.Ui().TrackingCheckBox->setChecked(false);
+  EXPECT_FALSE(Rows().TrackBar(kBrightness)->hasTracking());
+  w.Ui().TrackingCheckBox->setChecked(true);
+  EXPECT_TRUE(Rows().TrackBar(kBrightness)->hasTracking());
+
+  EXPECT_FALSE(w.Ui().SmoothingTrackBar->isEnabled());
+  w.Ui().SmoothPTZCheckBox->setChecked(true);
+  EXPECT_TRUE(w.Ui().SmoothingTrackBar->isEnabled());
+  w.Ui().SmoothingTrackBar->setValue(40);
+  EXPECT_EQ(w.Ui().SmoothingLabelValue->text().toStdString(), "40 ms");
+}
+
+}  // namespace
+}  // namespace lumora::testing

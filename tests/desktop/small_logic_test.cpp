@@ -1,0 +1,81 @@
+// Texts and rules of the window that need no window: exposure times, the log panel's drag
+// limits, control lookup by name.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QWidget>
+
+#include "desktop/control_index.h"
+#include "desktop/exposure_text.h"
+#include "desktop/help_text.h"
+#include "desktop/log_panel_drag.h"
+
+namespace lumora::testing {
+namespace {
+
+struct ExposureCase {
+  int value;
+  const char* text;
+};
+
+class ExposureTextTest : public ::testing::TestWithParam<ExposureCase> {};
+
+TEST_P(ExposureTextTest, ShowsTheTimeThePowerOfTwoMeans) {
+  EXPECT_EQ(desktop::ExposureText(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExposureTextTest,
+                         ::testing::Values(ExposureCase{-11, "-11 (1/2048 s)"},
+                                           ExposureCase{-7, "-7 (1/128 s)"},
+                                           ExposureCase{-5, "-5 (1/32 s)"},
+                                           ExposureCase{0, "0 (1 s)"}, ExposureCase{1, "1 (2 s)"},
+                                           ExposureCase{2, "2 (4 s)"}));
+
+struct DragCase {
+  const char* name;
+  int dx, dy;
+  int left, top;  // expected
+};
+
+class LogPanelDragTest : public ::testing::TestWithParam<DragCase> {};
+
+// The panel (403 wide) at 22, 96 in a 455 x 604 window.
+TEST_P(LogPanelDragTest, MovesEachDirectionOnlyWithinItsLimits) {
+  const DragCase& c = GetParam();
+  const desktop::PanelPosition p =
+      desktop::NextLogPanelPosition({22, 96}, 403, c.dx, c.dy, 455, 604);
+  EXPECT_EQ(p.Left, c.left);
+  EXPECT_EQ(p.Top, c.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogPanel, LogPanelDragTest,
+                         ::testing::Values(DragCase{"free", 10, 20, 32, 116},
+                                           DragCase{"to_left_edge", -19, 0, 3, 96},
+                                           DragCase{"past_left_edge", -20, 0, 22, 96},
+                                           DragCase{"to_right_edge", 27, 0, 49, 96},
+                                           DragCase{"past_right_edge", 28, 5, 22, 101},
+                                           DragCase{"to_lowest", 0, 483, 22, 579},
+                                           DragCase{"past_lowest", 4, 484, 26, 96},
+                                           DragCase{"past_top", 0, -94, 22, 96}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ControlIndex, FindsControlsWithoutRegardToLetterCase) {
+  QWidget root;
+  auto* bar = new QLabel(&root);
+  bar->setObjectName("BrightnessTrackBar_Classic");
+  desktop::ControlIndex index;
+  index.Build(&root);
+  EXPECT_EQ(index.Find("brightnesstrackbar_classic"), bar);
+  EXPECT_EQ(index.Find<QLabel>("BrightnessTrackbar_classic"), bar);
+  EXPECT_EQ(index.Find("ContrastTrackBar_Classic"), nullptr);
+}
+
+TEST(HelpText, HasTheEighteenLinesF1Appends) {
+  const auto& lines = desktop::HelpMemoLines();
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[4], "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"");
+  EXPECT_NE(lines[13].find("Lumora V5 automation"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora::testing

@@ -1,0 +1,166 @@
+// Start-up of the real window with no, one and several simulated cameras, and switching
+// cameras.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QSlider>
+
+#include "window_fixture.h"
+
+namespace lumora::testing {
+namespace {
+
+nlohmann::json NoCameras() {
+  return {{"cameras", nlohmann::json::array()}};
+}
+
+TEST(Startup, WithoutCamerasShowsNoCamerasFoundAndIgnoresTheCommandLine) {
+  WindowFixture w(std::make_unique<SimCameras>(NoCameras()));
+  desktop::TForm1& form = w.Start({"-silent", "-file:/nowhere/profile.ccs"});
+  EXPECT_TRUE(w.Ui().NocamsLabel->isVisible());
+  EXPECT_EQ(w.Ui().NocamsLabel->text().toStdString(), "No cameras found");
+  EXPECT_FALSE(w.Ui().ClassicPanel->isVisible());
+  EXPECT_EQ(form.windowTitle().toStdString(), "Lumora 7.4.2");
+  EXPECT_EQ(w.Ui().ComboBoxCameras->count(), 0);
+  // No profile applied, the window not hidden, the program not ended.
+  EXPECT_FALSE(form.HiddenBySilentMode());
+  EXPECT_FALSE(w.lifetime.endedNow.has_value());
+  EXPECT_FALSE(w.lifetime.terminated.has_value());
+  EXPECT_NE(w.LogText().find("Lumora 7.4.2 started"), std::string::npos);
+  EXPECT_EQ(w.LogText().find("Silent mode detected"), std::string::npos);
+}
+
+TEST(Startup, WithOneCameraFillsTheRowsFromIt) {
+  WindowFixture w(std::make_unique<SimCameras>(nlohmann::json{
+      {"cameras",
+       {OneCamera("Desk Cam",
+                  {{"videoProcAmp",
+                    {{"Brightness", SimControl(-64, 64, 10)},
+                     {"WhiteBalance", SimControl(2800, 6500, 4600, 10, 3, 1)}}},
+                   {"cameraControl", {{"Exposure", SimControl(-13, -1, -11, 1, 3, 2)}}}})}}}));
+  desktop::TForm1& form = w.Start();
+  desktop::RowsRoom& rows = form.Rows();
+  EXPECT_TRUE(w.Ui().ClassicPanel->isVisible());
+  EXPECT_FALSE(w.Ui().NocamsLabel->isVisible());
+  EXPECT_EQ(w.State().SupportedFeatureCount, 3);
+
+  QSlider* brightness = rows.TrackBar(2);
+  EXPECT_EQ(brightness->minimum(), -64);
+  EXPECT_EQ(brightness->maximum(), 64);
+  EXPECT_EQ(brightness->value(), 10);
+  EXPECT_TRUE(brightness->isVisible());
+  EXPECT_EQ(rows.ValueLabel(2)->text().toStdString(), "10");
+  EXPECT_DOUBLE_EQ(rows.RowOpacity(2), 1.0);
+  EXPECT_FALSE(rows.AutoBox(2)->isVisible());  // not auto-capable
+
+  EXPECT_EQ(rows.ValueLabel(5)->text().toStdString(), "-11 (1/2048 s)");
+  EXPECT_TRUE(rows.AutoBox(5)->isVisible());
+  EXPECT_FALSE(rows.AutoBox(5)->isChecked());
+
+  // White balance in automatic mode: ticked, and its unlocked row's trackbar stays usable.
+  EXPECT_TRUE(rows.AutoBox(16)->isChecked());
+  EXPECT_TRUE(rows.TrackBar(16)->isEnabled());
+
+  // Unsupported rows are shown faded, with no value, trackbar or auto checkbox.
+  EXPECT_DOUBLE_EQ(rows.RowOpacity(4), 0.2);
+  EXPECT_TRUE(rows.RowLayout(4)->isVisible());
+  EXPECT_EQ(rows.ValueLabel(4)->text().toStdString(), "");
+  EXPECT_FALSE(rows.TrackBar(4)->isVisible());
+  EXPECT_FALSE(w.Ui().FrequencyMasterLayout->isEnabled());
+  EXPECT_FALSE(w.Ui().LowLightMasterLayout->isEnabled());
+
+  // Tags carry the feature numbers.
+  EXPECT_EQ(brightness->property("tag").toInt(), 2);
+  EXPECT_EQ(rows.AutoBox(5)->property("tag").toInt(), 5);
+  EXPECT_TRUE(w.Ui().TrackingCheckBox->isChecked());
+  EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());
+  EXPECT_TRUE(w.Ui().InfoPanel->isVisible());  // first start
+}
+
+TEST(Startup, ListsEveryCameraAndColoursUnconfigurableOnesRed) {
+  // The capture stick with a name of its own: cameras of equal names are addressed by name, so
+  // a twin answers for the first of them.
+  auto json = SimCameras::Demo()->Read();
+  json["cameras"][2]["name"] = "USB Capture Stick";
+  WindowFixture w(std::make_unique<SimCameras>(json));
+  w.Start();
+  QComboBox* list = w.Ui().ComboBoxCameras;
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->itemText(0).toStdString(), "Lumora Demo PTZ Camera");
+  desktop::CameraListRoom& cams = w.Form().CameraList();
+  EXPECT_EQ(cams.EntryColour(0), 0xFF000000u);
+  EXPECT_EQ(cams.EntryColour(1), 0xFF000000u);
+  EXPECT_EQ(cams.EntryColour(2), 0xFFFF0000u);  // only power-line frequency
+  EXPECT_EQ(cams.EntryColour(3), 0xFF000000u);
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(w.State().ActiveCam, 0);
+  EXPECT_TRUE(w.State().CameraData[2].CamSupportInfo[18].Supported);
+  EXPECT_FALSE(w.State().CameraData[2].CamSupportInfo[2].Supported);
+
+  w.Ui().ComboBoxCameras->setCurrentIndex(2);
+  EXPECT_EQ(w.State().SupportedFeatureCount, 0);
+  EXPECT_DOUBLE_EQ(w.Form().Rows().RowOpacity(2), 0.2);
+  EXPECT_TRUE(w.Ui().FrequencyMasterLayout->isEnabled());
+}
+
+TEST(Startup, TwoCamerasWithTheSameNameAreTwoEntriesEachSelectingItsIndex) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  QComboBox* list = w.Ui().ComboBoxCameras;
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->itemText(1).toStdString(), "USB Video Device");
+  EXPECT_EQ(list->itemText(1), list->itemText(2));  // nothing merged or numbered
+
+  list->setCurrentIndex(2);
+  EXPECT_EQ(w.State().ActiveCam, 2);
+  list->setCurrentIndex(1);
+  EXPECT_EQ(w.State().ActiveCam, 1);
+  EXPECT_EQ(w.Form().Rows().TrackBar(2)->minimum(), -64);  // the basic webcam's range
+  EXPECT_EQ(w.Ui().ComboBox3->currentIndex(), 1);          // its power line reads 60 Hz
+  EXPECT_NE(w.LogText().find("Camera changed to USB Video Device"), std::string::npos);
+  // The switch restarted the history of the new camera.
+  EXPECT_EQ(w.State().CameraData[1].CamUndoIndex, 1);
+}
+
+TEST(Startup, SelectsTheLastUsedCameraAndFallsBackToTheFirst) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  w.Ui().ComboBoxCameras->setCurrentIndex(3);
+  w.Form().FormClose();
+  w.Restart();
+  EXPECT_EQ(w.State().ActiveCam, 3);
+  EXPECT_EQ(w.Form().Rows().TrackBar(6)->maximum(), 1023);  // the integrated camera's focus
+
+  w.Sim().Edit([](nlohmann::json& d) { d["cameras"].erase(3); });
+  w.Restart();
+  EXPECT_EQ(w.State().ActiveCam, 0);
+}
+
+TEST(Startup, TracesOnlyWithTheTraceSwitch) {
+  WindowFixture quiet(SimCameras::Demo());
+  quiet.Start();
+  EXPECT_FALSE(quiet.debug.Contains("Entered CreateUI"));
+
+  WindowFixture traced(SimCameras::Demo());
+  traced.Start({"-trace"});
+  EXPECT_TRUE(traced.debug.Contains("-->   Entered CreateUI, called from FormCreate"));
+  EXPECT_TRUE(traced.debug.Contains("-->   NumCams : 4"));
+  EXPECT_TRUE(traced.debug.Contains("--> FormCreate exited"));
+  EXPECT_NE(traced.LogText().find("Trace parameter detected"), std::string::npos);
+}
+
+TEST(Startup, RefreshRunsTheSequenceAgainAndFindsAPluggedCamera) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  w.Sim().Edit([](nlohmann::json& d) { d["cameras"][1]["present"] = false; });
+  w.Form().RefreshButtonClick();
+  EXPECT_EQ(w.Ui().ComboBoxCameras->count(), 3);
+  EXPECT_TRUE(std::filesystem::exists(w.DataFolder() / "Lumora.ini"));  // written by the refresh
+  EXPECT_TRUE(w.Ui().ClassicPanel->isVisible());
+}
+
+}  // namespace
+}  // namespace lumora::testing

@@ -1,0 +1,85 @@
+#include "window_fixture.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+
+namespace lumora::testing {
+
+bool CapturedDebug::Contains(std::string_view text) const {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+nlohmann::json OneCamera(const std::string& name, const nlohmann::json& families,
+                         const std::string& path) {
+  nlohmann::json cam = families;
+  cam["name"] = name;
+  cam["description"] = "test camera";
+  cam["path"] = path;
+  cam["present"] = true;
+  return cam;
+}
+
+WindowFixture::WindowFixture(std::unique_ptr<SimCameras> sim)
+    : sim_(std::move(sim)), documents_(std::filesystem::path(home_.Path()) / "Documents") {
+  env_.Set("HOME", home_.Path());
+  env_.Set("XDG_DOCUMENTS_DIR", documents_.string());
+  paths_ = std::make_unique<TestPaths>(home_.Path());
+}
+
+WindowFixture::~WindowFixture() {
+  form_.reset();
+}
+
+desktop::TForm1& WindowFixture::Start(std::vector<std::string> args) {
+  desktop::FormDependencies d;
+  d.Arguments = std::move(args);
+  d.Cameras = sim_->Settings();
+  d.Messages = &messages;
+  d.PropertyDialog = &propertyDialog;
+  d.Clock = &clock;
+  d.Debug = &debug;
+  d.Lifetime = &lifetime;
+  d.Environment = &env_;
+  d.Paths = paths_.get();
+  d.OpenUrl = [this](const std::string& url) { openedUrls.push_back(url); };
+  form_ = std::make_unique<desktop::TForm1>(std::move(d));
+  form_->FormCreate();
+  if (!form_->HiddenBySilentMode() && !lifetime.endedNow) form_->show();
+  QCoreApplication::processEvents();
+  return *form_;
+}
+
+desktop::TForm1& WindowFixture::Restart(std::vector<std::string> args) {
+  form_.reset();
+  lifetime = {};
+  return Start(std::move(args));
+}
+
+bool WindowFixture::Close() {
+  return form_->close();
+}
+
+std::string WindowFixture::LogText() const {
+  return form_->Ui().LogMemo->toPlainText().toStdString();
+}
+
+int WindowFixture::SimValue(int cam, const std::string& family, const std::string& name) const {
+  return sim_->Control(cam, family, name)["value"].get<int>();
+}
+
+int WindowFixture::SimFlags(int cam, const std::string& family, const std::string& name) const {
+  return sim_->Control(cam, family, name)["flags"].get<int>();
+}
+
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<unsigned long long>(st.st_ino),
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+}  // namespace lumora::testing

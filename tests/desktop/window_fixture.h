@@ -1,0 +1,135 @@
+// The real main window on simulated cameras, with scripted answers to its questions, a clock
+// that does not wait and a documents folder of its own.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <nlohmann/json.hpp>
+
+#include "desktop/form1.h"
+#include "support/sim_fixture.h"
+
+namespace lumora::testing {
+
+class ScriptedPresenter : public desktop::MessagePresenter {
+ public:
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  desktop::Answer AskYesNo(const std::string& text) override {
+    questions.push_back(text);
+    if (answers.empty()) return desktop::Answer::Yes;
+    const desktop::Answer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::optional<std::string> InputBox(const std::string&, const std::string&,
+                                      const std::string& defaultText) override {
+    return defaultText;
+  }
+  std::vector<std::string> messages;
+  std::vector<std::string> questions;
+  std::deque<desktop::Answer> answers;
+};
+
+class RecordingLifetime : public desktop::AppLifetime {
+ public:
+  void Terminate(int code) override { terminated = code; }
+  void EndNow(int code) override { endedNow = code; }
+  std::optional<int> terminated;
+  std::optional<int> endedNow;
+};
+
+class CapturedDebug : public platform::DebugOutput {
+ public:
+  void Write(std::string_view line) override { lines.emplace_back(line); }
+  bool Contains(std::string_view text) const;
+  std::vector<std::string> lines;
+};
+
+class TestPaths : public platform::ProcessPaths {
+ public:
+  explicit TestPaths(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  std::filesystem::path WorkingFolder() const override { return folder_; }
+  std::filesystem::path ProgramFolder() const override { return folder_ / "bin"; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+class RecordingPropertyDialog : public camera::PropertyDialogPresenter {
+ public:
+  void ShowModal(const std::string& caption, capture::PropertyPages&,
+                 const std::vector<capture::DeviceControl>& controls) override {
+    captions.push_back(caption);
+    controlCount = controls.size();
+    if (during) during();
+  }
+  std::vector<std::string> captions;
+  size_t controlCount = 0;
+  std::function<void()> during;
+};
+
+// One camera with the given controls: {"videoProcAmp": {...}, "cameraControl": {...}}.
+nlohmann::json OneCamera(const std::string& name, const nlohmann::json& families,
+                         const std::string& path = "\\\\?\\usb#vid_1111&pid_2222#1#{x}\\global");
+
+class WindowFixture {
+ public:
+  explicit WindowFixture(std::unique_ptr<SimCameras> sim);
+  ~WindowFixture();
+
+  // Creates the window and runs its start-up sequence; shows it unless silent mode hid it.
+  desktop::TForm1& Start(std::vector<std::string> args = {});
+  // A second window on the same files, as the next program start.
+  desktop::TForm1& Restart(std::vector<std::string> args = {});
+
+  desktop::TForm1& Form() { return *form_; }
+  // Closes the window as the user would; true when it closed.
+  bool Close();
+  desktop::FormControls& Ui() { return form_->Ui(); }
+  desktop::FormState& State() { return form_->State(); }
+  SimCameras& Sim() { return *sim_; }
+  std::filesystem::path DataFolder() const { return documents_ / "Lumora6"; }
+  std::filesystem::path Home() const { return home_.Path(); }
+  std::string LogText() const;
+
+  // A camera control of the simulation file ("Brightness" in "videoProcAmp" and so on).
+  int SimValue(int cam, const std::string& family, const std::string& name) const;
+  int SimFlags(int cam, const std::string& family, const std::string& name) const;
+
+  ScriptedPresenter messages;
+  RecordingLifetime lifetime;
+  FakeClock clock;
+  CapturedDebug debug;
+  RecordingPropertyDialog propertyDialog;
+  std::vector<std::string> openedUrls;
+
+ private:
+  std::unique_ptr<SimCameras> sim_;
+  TempDir home_;
+  std::filesystem::path documents_;
+  platform::FixedEnvironment env_;
+  std::unique_ptr<TestPaths> paths_;
+  std::unique_ptr<desktop::TForm1> form_;
+};
+
+// Identity of the simulation file: changes whenever a program writes to it.
+struct FileStamp {
+  unsigned long long inode = 0;
+  long long mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
+
+}  // namespace lumora::testing
