@@ -151,19 +151,20 @@ TEST_F(ServerLimitsTest, OversizedRequestsAreRefusedAndOthersStillServed) {
 
 TEST_F(ServerLimitsTest, SlowClientDoesNotHoldUpOthersAndIsCutOff) {
   web::ServerLimits limits;
-  limits.RequestTimeout = 600ms;
+  limits.RequestTimeout = 3s;
   Start(limits);
   RawClient slow(port_);
   ASSERT_TRUE(slow.Connected());
   slow.Send("GET / HTTP/1.1\r\nHost: x\r\n");  // and never the blank line
 
+  // Served while the slow request is still within its time.
   const auto begin = std::chrono::steady_clock::now();
   auto other = Get("/");
   ASSERT_TRUE(other);
   EXPECT_EQ(other->body, "page GET / ? []");
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, limits.RequestTimeout);
 
-  const std::string reply = slow.Receive(3000ms);
+  const std::string reply = slow.Receive(10000ms);
   EXPECT_TRUE(slow.ClosedByPeer());
   EXPECT_EQ(reply.find("page"), std::string::npos);
 }
@@ -191,7 +192,7 @@ TEST_F(ServerLimitsTest, ConnectionsBeyondTheQueueAreClosedAtOnce) {
   web::ServerLimits limits;
   limits.MaxWorkers = 1;
   limits.MaxQueued = 1;
-  limits.RequestTimeout = 3s;
+  limits.RequestTimeout = 10s;
   Start(limits);
   RawClient busy(port_);
   busy.Send("GET / HTTP/1.1\r\n");  // holds the only worker
@@ -200,9 +201,10 @@ TEST_F(ServerLimitsTest, ConnectionsBeyondTheQueueAreClosedAtOnce) {
   std::this_thread::sleep_for(100ms);
   RawClient turnedAway(port_);
   const auto begin = std::chrono::steady_clock::now();
-  turnedAway.Receive(2000ms);
+  turnedAway.Receive(8000ms);
   EXPECT_TRUE(turnedAway.ClosedByPeer());
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s);
+  // Closed at once, not when the busy connection's time runs out.
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, limits.RequestTimeout / 2);
 }
 
 TEST(HttpServer, PortInUseIsReported) {

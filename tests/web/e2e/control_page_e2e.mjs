@@ -1,0 +1,167 @@
+// The control page in headless Chromium against lumoraweb on a copy of the demo cameras: move a
+// slider, press an AUTO button, switch cameras and create a profile, and after each step read
+// the simulated cameras' state file to see that the camera really changed.
+//
+// node control_page_e2e.mjs [path/to/lumoraweb]   (default: build/src/web/lumoraweb)
+
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const program = path.resolve(process.argv[2] ?? path.join(repo, 'build/src/web/lumoraweb'));
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lumoraweb-e2e-'));
+const documents = path.join(work, 'Documents');
+const camerasFile = path.join(work, 'cameras.json');
+fs.copyFileSync(path.join(repo, 'share/demo-cameras.json'), camerasFile);
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// A control of a camera as the state file holds it now.
+function control(cam, family, name) {
+  return JSON.parse(fs.readFileSync(camerasFile, 'utf8')).cameras[cam][family][name];
+}
+
+function startServer(port) {
+  const settings = path.join(documents, 'Lumoraweb');
+  fs.mkdirSync(settings, { recursive: true });
+  fs.writeFileSync(path.join(settings, 'Lumoraweb.ini'),
+                   `[Lumora-Settings]\r\nport=${port}\r\nLastCamUsed=0\r\n`);
+  const child = spawn(program, ['--headless'], {
+    env: { PATH: process.env.PATH, HOME: work, XDG_DOCUMENTS_DIR: documents,
+           LUMORA_SIM: camerasFile },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  const ready = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no start-up line:\n${output}`)), 15000);
+    const onData = (d) => {
+      output += d;
+      if (output.includes('Control page: ')) {
+        clearTimeout(timer);
+        resolve();
+      }
+    };
+    child.stdout.on('data', onData);
+    child.stderr.on('data', onData);
+    child.once('exit', (code) => reject(new Error(`lumoraweb ended with ${code}:\n${output}`)));
+  });
+  const stopped = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
+  return { child, ready, stopped, output: () => output };
+}
+
+// Runs `action` and waits for the page the form post brings back.
+async function submitting(page, action) {
+  await Promise.all([page.waitForEvent('load'), action()]);
+}
+
+async function step(name, fn) {
+  await fn();
+  console.log(`ok - ${name}`);
+}
+
+const port = await freePort();
+const server = startServer(port);
+let browser;
+let failed = false;
+try {
+  await server.ready;
+  browser = await chromium.launchPersistentContext(path.join(work, 'chromium-profile'), {
+    executablePath: chromiumPath,
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  const page = browser.pages()[0] ?? await browser.newPage();
+  await page.goto(`http://127.0.0.1:${port}/`);
+
+  await step('the page shows the first demo camera', async () => {
+    assert.equal(await page.locator('#SetCamera').inputValue(), 'Lumora Demo PTZ Camera');
+    assert.equal(await page.locator('#Brightness').inputValue(), '128');
+  });
+
+  await step('dragging the brightness slider sets the camera', async () => {
+    const box = await page.locator('#Brightness').boundingBox();
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width / 2, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.8, y, { steps: 5 });
+    await submitting(page, () => page.mouse.up());
+    const shown = Number(await page.locator('#Brightness').inputValue());
+    assert.ok(shown > 128, `slider moved right, shows ${shown}`);
+    assert.equal(control(0, 'videoProcAmp', 'Brightness').value, shown);
+    assert.equal(await page.locator('#BrightnessLabel').inputValue(), String(shown));
+  });
+
+  await step('pressing the focus AUTO button switches the camera to manual focus', async () => {
+    assert.equal(control(0, 'cameraControl', 'Focus').flags, 1);
+    assert.equal(await page.locator('#FocusToggleButton').inputValue(), 'AUTO is on');
+    assert.ok(await page.locator('#Focus').isDisabled());
+    await submitting(page, () => page.locator('#FocusToggleButton').click());
+    assert.equal(control(0, 'cameraControl', 'Focus').flags, 2);
+    assert.equal(await page.locator('#FocusToggleButton').inputValue(), 'AUTO is off');
+    assert.ok(await page.locator('#Focus').isEnabled());
+    assert.match(await page.content(), /Focus: AUTO is now off/);
+  });
+
+  await step('choosing another camera makes it the one the controls change', async () => {
+    await submitting(page, () => page.locator('#SetCamera').selectOption({ index: 1 }));
+    assert.equal(await page.locator('#SetCamera').inputValue(), 'USB Video Device');
+    assert.match(await page.content(), /Camera changed to USB Video Device/);
+    assert.equal(await page.locator('#Brightness').getAttribute('min'), '-64');
+    const before = control(0, 'videoProcAmp', 'Brightness').value;
+    await page.locator('#Brightness').focus();
+    await submitting(page, () => page.keyboard.press('End'));
+    assert.equal(control(1, 'videoProcAmp', 'Brightness').value, 64);
+    assert.equal(control(0, 'videoProcAmp', 'Brightness').value, before);
+  });
+
+  await step('creating a profile saves the camera in its folder', async () => {
+    await page.locator('#fname').fill('E2E Evening');
+    await submitting(page, () => page.locator('#NewProfile').click());
+    const file = path.join(documents, 'Lumoraweb', 'USB_Video_Device', 'E2E_Evening.ccs');
+    assert.ok(fs.existsSync(file), `${file} exists`);
+    const text = fs.readFileSync(file, 'latin1');
+    assert.match(text, /\r\nBrightness=64\r\n/);
+    assert.match(text, /Camera Name=USB_Video_Device\r\n/);
+    assert.equal(await page.locator('#FileList').inputValue(), 'E2E_Evening');
+    assert.match(await page.content(), /E2E_Evening created and saved/);
+    // The profile applies again after the camera was changed.
+    await page.locator('#Brightness').focus();
+    await submitting(page, () => page.keyboard.press('Home'));
+    assert.equal(control(1, 'videoProcAmp', 'Brightness').value, -64);
+    await submitting(page, () => page.locator('[id="Load"]').click());
+    assert.equal(control(1, 'videoProcAmp', 'Brightness').value, 64);
+  });
+} catch (e) {
+  failed = true;
+  console.error(`not ok - ${e.stack ?? e}`);
+  console.error(`--- lumoraweb output ---\n${server.output()}`);
+} finally {
+  if (browser) await browser.close();
+  server.child.kill('SIGTERM');
+  const code = await server.stopped;
+  if (!failed && code !== 0) {
+    failed = true;
+    console.error(`not ok - lumoraweb ended with ${code}`);
+  }
+  fs.rmSync(work, { recursive: true, force: true });
+}
+if (failed) process.exit(1);
+console.log('e2e: all steps passed');
