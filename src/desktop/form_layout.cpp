@@ -86,6 +86,18 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, QRect wher
   return l;
 }
 
+// Shrinks a caption's font until its text, drawn bold as unlocked rows are, fits `width`.
+void FitBoldText(QLabel* label, int width) {
+  QFont f = label->font();
+  QFont bold = f;
+  bold.setBold(true);
+  while (bold.pointSizeF() > 6.5 && QFontMetrics(bold).horizontalAdvance(label->text()) > width) {
+    bold.setPointSizeF(bold.pointSizeF() - 0.25);
+    f.setPointSizeF(bold.pointSizeF());
+  }
+  label->setFont(f);
+}
+
 QFont Smaller(const QFont& f, qreal by) {
   QFont s = f;
   s.setPointSizeF(f.pointSizeF() - by);
@@ -244,30 +256,32 @@ void BuildStrip(FormControls& c) {
 
   c.FrequencyMasterLayout = new QWidget(c.Layout5);
   c.FrequencyMasterLayout->setObjectName("FrequencyMasterLayout");
-  c.FrequencyMasterLayout->setGeometry(2, 2, 232, 26);
+  c.FrequencyMasterLayout->setGeometry(2, 2, 224, 26);
   c.FrequencyLabel_classic = Label(c.FrequencyMasterLayout, "FrequencyLabel_classic",
-                                   "PowerLine Frequency", QRect(4, 0, 142, 26));
+                                   "PowerLine Frequency", QRect(4, 0, 136, 26));
+  FitBoldText(c.FrequencyLabel_classic, 134);
   c.ComboBox3 = new QComboBox(c.FrequencyMasterLayout);
   c.ComboBox3->setObjectName("ComboBox3");
   c.ComboBox3->addItems({"50 Hz", "60 Hz"});
-  c.ComboBox3->setGeometry(146, 1, 66, 24);
+  c.ComboBox3->setGeometry(140, 1, 64, 24);
   c.Frequency_Lock =
-      Label(c.FrequencyMasterLayout, "Frequency_Lock", QString(), QRect(216, 6, 14, 14));
+      Label(c.FrequencyMasterLayout, "Frequency_Lock", QString(), QRect(208, 6, 14, 14));
   c.Frequency_Lock->setPixmap(unlocked);
   c.Frequency_Lock->setProperty("tag", 0);
 
   c.LowLightMasterLayout = new QWidget(c.Layout5);
   c.LowLightMasterLayout->setObjectName("LowLightMasterLayout");
-  c.LowLightMasterLayout->setGeometry(238, 2, 203, 26);
+  c.LowLightMasterLayout->setGeometry(230, 2, 211, 26);
   c.LowLightCompensationLabel_classic =
       Label(c.LowLightMasterLayout, "LowLightCompensationLabel_classic", "Low Light Compensation",
-            QRect(0, 0, 184, 26));
+            QRect(0, 0, 192, 26));
   c.LowLightCompensationLabel_classic->setIndent(22);
+  FitBoldText(c.LowLightCompensationLabel_classic, 192 - 24);
   c.LowLightCompensation_Classic = new QCheckBox(c.LowLightCompensationLabel_classic);
   c.LowLightCompensation_Classic->setObjectName("LowLightCompensation_Classic");
   c.LowLightCompensation_Classic->setGeometry(2, 4, 18, 18);
   c.LowLightCompensation_Lock =
-      Label(c.LowLightMasterLayout, "LowLightCompensation_Lock", QString(), QRect(186, 6, 14, 14));
+      Label(c.LowLightMasterLayout, "LowLightCompensation_Lock", QString(), QRect(194, 6, 14, 14));
   c.LowLightCompensation_Lock->setPixmap(unlocked);
   c.LowLightCompensation_Lock->setProperty("tag", 0);
 }
