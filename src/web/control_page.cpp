@@ -189,6 +189,10 @@ std::string MakeCamList(WebContext& ctx, bool* selectionChanged) {
   lines.push_back(
       "<select name=\"SetCamera\" id=\"SetCamera\" size=\"1\" style=\"font-size:16px\" "
       "onchange=\"this.form.submit()\">");
+  // Without an active camera a browser would show the first camera as chosen, and choosing it
+  // would change nothing; a blank entry lets any camera be chosen.
+  if (state.ActiveCam < 0 || state.ActiveCam >= state.CameraCount)
+    lines.push_back("<option value=\"\" disabled selected>Choose a camera</option>");
   for (int i = 0; i < state.CameraCount; ++i) {
     const std::string name = ctx.Cameras.GetCameraIdentity(i, 1);
     state.CameraList.Items.push_back(name);

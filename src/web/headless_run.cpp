@@ -75,10 +75,14 @@ int RunHeadless(const std::vector<std::string>& args) {
 
     // Nobody can press the run button here.
     if (!app.IsRunning() && !app.StartServer()) {
+      ConsoleView::Print(platform::FormatLogLine(
+          "The port is the key \"port\" of [Lumora-Settings] in " + app.SettingsFile().string()));
       app.Close();
       return 1;
     }
-    ConsoleView::Print(platform::FormatLogLine("Control page: " + app.Address()));
+    ConsoleView::Print(platform::FormatLogLine(
+        "Control page: " + app.Address() +
+        " (on this machine: http://127.0.0.1:" + std::to_string(app.Port()) + "/)"));
 
     std::thread signals([&] {
       int signal = 0;

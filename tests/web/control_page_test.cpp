@@ -104,7 +104,8 @@ TEST(ControlPage, NoActiveCameraLeavesOutRowsProfilesMessageAndFooter) {
   web.Start();
   const std::string page = web.Get("/");
   EXPECT_TRUE(Has(page, "<option value=\"Cam A\">"));
-  EXPECT_FALSE(Has(page, "selected"));
+  EXPECT_TRUE(Has(page, "<option value=\"\" disabled selected>Choose a camera</option>"));
+  EXPECT_FALSE(Has(page, "\" selected>Cam"));
   EXPECT_TRUE(Has(page, "Camera is not configurable"));
   EXPECT_FALSE(Has(page, "type=\"range\""));
   EXPECT_FALSE(Has(page, "FileList"));
