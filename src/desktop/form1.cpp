@@ -76,8 +76,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   cs.Debug = &debug_;
   cs.Clock = &clock_;
   cs.Pump = pump_.get();
-  cs.Presenter = dialog;
   cameras_ = std::make_unique<camera::CameraControl>(std::move(cs));
+  cameras_->SetPropertyDialogPresenter(dialog);
 
   const platform::Environment& env =
       deps_.Environment ? *deps_.Environment : platform::ProcessEnvironment();
