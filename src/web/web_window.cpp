@@ -65,26 +65,32 @@ WebWindow::WebWindow(const std::vector<std::string>& args) : executor_(this) {
   title->setFont(titleFont);
 
   Image1 = new RotatingPicture(this);
+  Image1->setObjectName("Image1");
   Image1->move(292, 8);
 
   CornerButton1 = new QPushButton("Run web server", this);
+  CornerButton1->setObjectName("CornerButton1");
   CornerButton1->setGeometry(10, 50, 180, 32);
   connect(CornerButton1, &QPushButton::clicked, this, [this] { CornerButton1Click(); });
 
   ServerAddress = new QLabel(this);
+  ServerAddress->setObjectName("ServerAddress");
   ServerAddress->setGeometry(10, 90, 270, 24);
   ServerAddress->setTextFormat(Qt::RichText);
   ServerAddress->setOpenExternalLinks(false);
   connect(ServerAddress, &QLabel::linkActivated, this, [this] { ServerAddressClick(); });
 
   CornerButton3 = new QPushButton("Copy IP to clipboard", this);
+  CornerButton3->setObjectName("CornerButton3");
   CornerButton3->setGeometry(10, 120, 180, 28);
   CornerButton3->hide();
   connect(CornerButton3, &QPushButton::clicked, this, [this] { CornerButton3Click(); });
 
   Label2 = new QLabel("Webserver port:", this);
+  Label2->setObjectName("Label2");
   Label2->setGeometry(10, 165, 120, 24);
   Edit2 = new QLineEdit("8080", this);
+  Edit2->setObjectName("Edit2");
   Edit2->setGeometry(135, 165, 80, 24);
   connect(Edit2, &QLineEdit::editingFinished, this, [this] {
     if (Edit2->text().toStdString() != app_->PortText())
@@ -92,21 +98,25 @@ WebWindow::WebWindow(const std::vector<std::string>& args) : executor_(this) {
   });
 
   AutostartCheckBox = new QCheckBox("Webserver autostart", this);
+  AutostartCheckBox->setObjectName("AutostartCheckBox");
   AutostartCheckBox->setGeometry(10, 198, 220, 24);
   connect(AutostartCheckBox, &QCheckBox::toggled, this,
           [this](bool on) { app_->SetAutostart(on); });
 
   CornerButton5 = new QPushButton("Show log", this);
+  CornerButton5->setObjectName("CornerButton5");
   CornerButton5->setGeometry(10, 232, 100, 28);
   connect(CornerButton5, &QPushButton::clicked, this,
           [this] { LogPanel->setVisible(!LogPanel->isVisible()); });
 
   LastMessageLabel = new QLabel(this);
+  LastMessageLabel->setObjectName("LastMessageLabel");
   LastMessageLabel->setGeometry(10, 270, 378, 70);
   LastMessageLabel->setWordWrap(true);
   LastMessageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   LogPanel = new LogPanelFrame(this);
+  LogPanel->setObjectName("LogPanel");
   LogPanel->setGeometry(10, 40, 378, 300);
   LogPanel->setFrameShape(QFrame::StyledPanel);
   LogPanel->setAutoFillBackground(true);
@@ -114,9 +124,11 @@ WebWindow::WebWindow(const std::vector<std::string>& args) : executor_(this) {
   strip->setGeometry(0, 0, 340, 25);
   strip->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* CornerButton4 = new QPushButton("x", LogPanel);
+  CornerButton4->setObjectName("CornerButton4");
   CornerButton4->setGeometry(348, 1, 28, 23);
   connect(CornerButton4, &QPushButton::clicked, LogPanel, &QWidget::hide);
   LogMemo = new QPlainTextEdit(LogPanel);
+  LogMemo->setObjectName("LogMemo");
   LogMemo->setGeometry(2, 26, 374, 272);
   LogMemo->setReadOnly(true);
   LogPanel->hide();
@@ -155,7 +167,10 @@ void WebWindow::AppendLogLine(const std::string& line) {
 }
 
 void WebWindow::ShowMessage(const std::string& text) {
-  QMessageBox::information(this, kWebTitle, QString::fromStdString(text));
+  if (presentMessage_)
+    presentMessage_(text);
+  else
+    QMessageBox::information(this, kWebTitle, QString::fromStdString(text));
 }
 
 void WebWindow::SetPortText(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/qt/qt_event_pump.h"
@@ -34,6 +35,10 @@ class WebWindow final : public QWidget, public WebView {
   void ShowUnlessHidden();
 
   WebApp& App() { return *app_; }
+  // Replaces the message box (tests answer it themselves).
+  void SetMessagePresenter(std::function<void(const std::string&)> present) {
+    presentMessage_ = std::move(present);
+  }
 
   // WebView
   void AppendLogLine(const std::string& line) override;
@@ -71,6 +76,7 @@ class WebWindow final : public QWidget, public WebView {
   QPlainTextEdit* LogMemo;
   std::string address_;
   bool hidden_ = false;
+  std::function<void(const std::string&)> presentMessage_;
   std::unique_ptr<WebApp> app_;
 };
 
