@@ -42,16 +42,17 @@ EditingRoom::EditingRoom(Parts parts) : p_(std::move(parts)) {
   FormControls& ui = p_.ui;
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     QSlider* bar = p_.rows.TrackBar(f);
-    connect(bar, &QSlider::valueChanged, this, [this, bar] { TrackBarChange(bar); });
+    connect(bar, &QSlider::valueChanged, this,
+            [this, bar] { BacklightCompensationTrackBar_ClassicChange(bar); });
     bar->installEventFilter(this);
     QCheckBox* box = p_.rows.AutoBox(f);
-    connect(box, &QCheckBox::toggled, this, [this, box] { AutoChange(box); });
+    connect(box, &QCheckBox::toggled, this, [this, box] { Brightness_Auto_classicChange(box); });
   }
   ui.SmoothingTrackBar->installEventFilter(this);
   connect(ui.ComboBox3, &QComboBox::currentIndexChanged, this,
           [this](int index) { ComboBox3Change(index); });
   connect(ui.LowLightCompensation_Classic, &QCheckBox::clicked, this,
-          [this](bool checked) { LowLightCompensationClick(checked); });
+          [this](bool checked) { LowLightCompensation_ClassicClick(checked); });
   connect(ui.Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(ui.SystemDialogBtn, &QPushButton::clicked, this, [this] { SystemDialogBtnClick(); });
   connect(ui.TrackingCheckBox, &QCheckBox::toggled, this, [this] { TrackingCheckBoxChange(); });
@@ -66,7 +67,7 @@ void EditingRoom::ShowDisablePanel() {
   p_.ui.DisablePanel->raise();
 }
 
-void EditingRoom::TrackBarChange(QSlider* bar) {
+void EditingRoom::BacklightCompensationTrackBar_ClassicChange(QSlider* bar) {
   if (p_.rows.Rebuilding()) return;
   p_.guard.Run([&] {
     // Pending events first, so a handler interrupted by newer positions writes the latest one.
@@ -95,11 +96,12 @@ void EditingRoom::TrackBarChange(QSlider* bar) {
   });
 }
 
-void EditingRoom::TrackBarClick(QSlider* bar) {
+void EditingRoom::BacklightCompensationTrackBar_ClassicClick(QSlider* bar) {
   p_.state.Global_TrackBarName = bar->objectName().toStdString();
 }
 
-void EditingRoom::TrackBarWheel(QSlider* bar, int wheelDelta, bool ctrl) {
+void EditingRoom::BacklightCompensationTrackBar_ClassicMouseWheel(QSlider* bar, int wheelDelta,
+                                                                  bool ctrl) {
   if (wheelDelta == 0) return;
   const int steps = (wheelDelta < 0 ? 1 : -1) * (ctrl ? kWheelFastSteps : 1);
   bar->setValue(bar->value() + steps * bar->singleStep());
@@ -116,19 +118,20 @@ bool EditingRoom::eventFilter(QObject* watched, QEvent* event) {
   auto* bar = qobject_cast<QSlider*>(watched);
   if (!bar) return false;
   if (event->type() == QEvent::MouseButtonPress) {
-    TrackBarClick(bar);
+    BacklightCompensationTrackBar_ClassicClick(bar);
     return false;
   }
   if (event->type() == QEvent::Wheel) {
     auto* e = static_cast<QWheelEvent*>(event);
     if (bar->isEnabled())
-      TrackBarWheel(bar, e->angleDelta().y(), e->modifiers() & Qt::ControlModifier);
+      BacklightCompensationTrackBar_ClassicMouseWheel(bar, e->angleDelta().y(),
+                                                      e->modifiers() & Qt::ControlModifier);
     return true;
   }
   return false;
 }
 
-void EditingRoom::AutoChange(QCheckBox* box) {
+void EditingRoom::Brightness_Auto_classicChange(QCheckBox* box) {
   if (p_.state.Global_Auto_change) return;
   p_.guard.Run([&] {
     const int f = TagOf(box);
@@ -157,7 +160,7 @@ void EditingRoom::ComboBox3Change(int index) {
   });
 }
 
-void EditingRoom::LowLightCompensationClick(bool checked) {
+void EditingRoom::LowLightCompensation_ClassicClick(bool checked) {
   p_.guard.Run([&] {
     p_.cameras.SetFeatureValue(p_.state.ActiveCam, model::kFeatureLowLight, checked ? 1 : 0);
     p_.history.IncreaseUndo("LowLightCompensation_ClassicClick");

@@ -45,16 +45,16 @@ class EditingRoom : public QObject {
   explicit EditingRoom(Parts parts);
 
   // One user edit of a row (the change event of all 17 row trackbars).
-  void TrackBarChange(QSlider* bar);
-  void TrackBarClick(QSlider* bar);
+  void BacklightCompensationTrackBar_ClassicChange(QSlider* bar);
+  void BacklightCompensationTrackBar_ClassicClick(QSlider* bar);
   // One wheel notch over a trackbar: towards the user (negative) adds a step, away subtracts;
   // with Ctrl 50 steps.
-  void TrackBarWheel(QSlider* bar, int wheelDelta, bool ctrl);
+  void BacklightCompensationTrackBar_ClassicMouseWheel(QSlider* bar, int wheelDelta, bool ctrl);
   // Left/Right: the last clicked trackbar one step down/up; nothing before any click.
   void MoveLastClickedTrackBar(int direction);
-  void AutoChange(QCheckBox* box);
+  void Brightness_Auto_classicChange(QCheckBox* box);
   void ComboBox3Change(int index);
-  void LowLightCompensationClick(bool checked);
+  void LowLightCompensation_ClassicClick(bool checked);
   void Button4Click();
   void SystemDialogBtnClick();
   void TrackingCheckBoxChange();

@@ -109,9 +109,9 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
                                                                   *profileHooks_, *pump_, clock_);
 
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
-  connect(ui_.Button16, &QPushButton::clicked, this, [this] { ui_.InfoPanel->hide(); });
-  connect(ui_.Button5, &QPushButton::clicked, this, [this] { OpenUrl(kSupportUrl); });
-  connect(ui_.TagwellURL, &QLabel::linkActivated, this, [this] { OpenUrl(kTagwellUrl); });
+  connect(ui_.Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
+  connect(ui_.Button5, &QPushButton::clicked, this, [this] { SupportClick(); });
+  connect(ui_.TagwellURL, &QLabel::linkActivated, this, [this] { TagwellURLClick(); });
 
   // Autoload is on at every program start and not stored; a refresh keeps the user's choice.
   ui_.AutoloadingCheckbox->setChecked(true);
@@ -128,6 +128,18 @@ void TForm1::OpenUrl(std::string_view url) {
     return;
   }
   QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+void TForm1::Button16Click() {
+  ui_.InfoPanel->hide();
+}
+
+void TForm1::SupportClick() {
+  OpenUrl(kSupportUrl);
+}
+
+void TForm1::TagwellURLClick() {
+  OpenUrl(kTagwellUrl);
 }
 
 void TForm1::ReportFileError(const std::string& what, const std::exception& e) {

@@ -47,6 +47,10 @@ class TForm1 : public QWidget {
   // The close steps: the question (true = the close may proceed), then settings and cameras.
   bool FormCloseQuery();
   void FormClose();
+  // The information panel: OK, the support page and the Tagwell page.
+  void Button16Click();
+  void SupportClick();
+  void TagwellURLClick();
   // The window's key handler; true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 

@@ -53,32 +53,44 @@ void LogRoom::AppendHelp() {
   for (const std::string& line : HelpMemoLines()) Append(QString::fromStdString(line));
 }
 
+void LogRoom::LogPanelMouseDown(QPointF at) {
+  LogPanelMoving = true;
+  CutStartX = static_cast<float>(at.x());
+  CutStartY = static_cast<float>(at.y());
+  ui_.LogPanel->grabMouse();
+}
+
+void LogRoom::LogPanelMouseMove(QPointF at) {
+  if (!LogPanelMoving) return;
+  const QWidget* form = ui_.Form;
+  const PanelPosition next =
+      NextLogPanelPosition({ui_.LogPanel->x(), ui_.LogPanel->y()}, ui_.LogPanel->width(),
+                           static_cast<int>(at.x() - CutStartX),
+                           static_cast<int>(at.y() - CutStartY), form->width(), form->height());
+  ui_.LogPanel->move(next.Left, next.Top);
+}
+
+void LogRoom::LogPanelMouseUp() {
+  LogPanelMoving = false;
+  ui_.LogPanel->releaseMouse();
+}
+
 bool LogRoom::eventFilter(QObject* watched, QEvent* event) {
   if (watched != ui_.LogPanel) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
       if (e->button() != Qt::LeftButton) return false;
-      LogPanelMoving = true;
-      CutStart = e->position();
-      ui_.LogPanel->grabMouse();
+      LogPanelMouseDown(e->position());
       return true;
     }
-    case QEvent::MouseMove: {
+    case QEvent::MouseMove:
       if (!LogPanelMoving) return false;
-      auto* e = static_cast<QMouseEvent*>(event);
-      const QWidget* form = ui_.Form;
-      const PanelPosition next = NextLogPanelPosition(
-          {ui_.LogPanel->x(), ui_.LogPanel->y()}, ui_.LogPanel->width(),
-          static_cast<int>(e->position().x() - CutStart.x()),
-          static_cast<int>(e->position().y() - CutStart.y()), form->width(), form->height());
-      ui_.LogPanel->move(next.Left, next.Top);
+      LogPanelMouseMove(static_cast<QMouseEvent*>(event)->position());
       return true;
-    }
     case QEvent::MouseButtonRelease:
       if (!LogPanelMoving) return false;
-      LogPanelMoving = false;
-      ui_.LogPanel->releaseMouse();
+      LogPanelMouseUp();
       return true;
     default:
       return false;

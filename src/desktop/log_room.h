@@ -31,6 +31,10 @@ class LogRoom : public QObject {
   void CornerButton4Click() { HidePanel(); }
   // F1: shows the panel and appends the help text as it is.
   void AppendHelp();
+  // Dragging by the title strip; positions in panel coordinates.
+  void LogPanelMouseDown(QPointF at);
+  void LogPanelMouseMove(QPointF at);
+  void LogPanelMouseUp();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,7 +45,8 @@ class LogRoom : public QObject {
   FormControls& ui_;
   std::function<void(const std::string&)> mirror_;
   bool LogPanelMoving = false;
-  QPointF CutStart;
+  float CutStartX = 0;
+  float CutStartY = 0;
 };
 
 }  // namespace lumora::desktop

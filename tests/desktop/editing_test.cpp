@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "window_fixture.h"
 
@@ -58,11 +59,16 @@ TEST_F(Editing, PositionsSnapToTheCamerasStep) {
 
 TEST_F(Editing, WheelAndArrowKeysMoveByStepsAndWrite) {
   QSlider* bar = Rows().TrackBar(kBrightness);
-  w.Form().Editing().TrackBarWheel(bar, -120, false);  // a notch towards the user
+  // A real wheel notch towards the user.
+  QWheelEvent notch(QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(bar, &notch);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 129);
-  w.Form().Editing().TrackBarWheel(bar, 120, true);  // Ctrl: 50 steps
+  // Away from the user with Ctrl: 50 steps down.
+  w.Form().Editing().BacklightCompensationTrackBar_ClassicMouseWheel(bar, 120, true);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 79);
-  for (int i = 0; i < 4; ++i) w.Form().Editing().TrackBarWheel(bar, -120, true);
+  for (int i = 0; i < 4; ++i)
+    w.Form().Editing().BacklightCompensationTrackBar_ClassicMouseWheel(bar, -120, true);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 255);  // stops at the maximum
 
   // The arrows move nothing before a trackbar was clicked, then the clicked one.

@@ -139,6 +139,21 @@ TEST(Startup, SelectsTheLastUsedCameraAndFallsBackToTheFirst) {
   EXPECT_EQ(w.State().ActiveCam, 0);
 }
 
+TEST(Startup, TheInformationPanelOpensItsPagesAndCloses) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  ASSERT_TRUE(w.Ui().InfoPanel->isVisible());
+  EXPECT_EQ(w.Ui().Infolabel->text().toStdString(),
+            "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell "
+            "to give them different names - and of course you can rename any other to your "
+            "liking");
+  w.Form().TagwellURLClick();
+  w.Ui().Button5->click();
+  EXPECT_EQ(w.openedUrls.size(), 2u);
+  w.Ui().Button16->click();
+  EXPECT_FALSE(w.Ui().InfoPanel->isVisible());
+}
+
 TEST(Startup, TracesOnlyWithTheTraceSwitch) {
   WindowFixture quiet(SimCameras::Demo());
   quiet.Start();
