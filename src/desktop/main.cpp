@@ -6,6 +6,7 @@
 
 #include "desktop/display_fallback.h"
 #include "desktop/form1.h"
+#include "desktop/headless_message_presenter.h"
 #include "desktop/qt_app_lifetime.h"
 #include "desktop/startup_probe.h"
 #include "profiles/automation.h"
@@ -29,9 +30,11 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(true);
 
   QtAppLifetime lifetime;
+  HeadlessMessagePresenter headless;
   FormDependencies deps;
   deps.Arguments = args;
   deps.Lifetime = &lifetime;
+  if (noDisplay) deps.Messages = &headless;
   TForm1 form(std::move(deps));
   if (noDisplay)
     form.Log().SetMirror(

@@ -93,6 +93,17 @@ TEST_F(SilentRun, AProfileWithoutIdentityEndsWithEight) {
   EXPECT_EQ(Brightness(), 128);
 }
 
+TEST_F(SilentRun, ADriverFailureIsReportedWithoutWaitingForAClick) {
+  // Nobody could close a message box: the driver message goes to standard error and the run
+  // ends with the camera-error code.
+  cams_->Edit([](nlohmann::json& d) { d["cameras"][0]["videoProcAmp"]["Gain"]["failGet"] = true; });
+  const std::string p = Profile("good.ccs", std::string("Camera Name=Lumora_Demo_PTZ_Camera\r\n"
+                                                        "Camera Path=") +
+                                                kDemoPath + "\r\nBrightness=200\r\n");
+  EXPECT_EQ(RunLumora({"-silent", "-file:" + p}), 1);
+  EXPECT_EQ(Brightness(), 200);
+}
+
 TEST_F(SilentRun, AMissingFileEndsWithSixteen) {
   EXPECT_EQ(RunLumora({"-file:" + home_.File("missing.ccs"), "-silent"}), 16);
   EXPECT_FALSE(SettingsWritten());
