@@ -73,6 +73,7 @@ RowsRoom::RowsRoom(FormControls& ui, ControlIndex& controls, FormState& state,
     if (QWidget* row = RowLayout(f)) {
       auto* effect = new QGraphicsOpacityEffect(row);
       effect->setOpacity(1.0);
+      effect->setEnabled(false);
       row->setGraphicsEffect(effect);
     }
   }
@@ -103,8 +104,11 @@ double RowsRoom::RowOpacity(int f) const {
 void RowsRoom::SetRowOpacity(int f, double opacity) {
   QWidget* row = RowLayout(f);
   if (!row) return;
-  if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect()))
+  if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect())) {
     effect->setOpacity(opacity);
+    // Full opacity draws directly, without the effect's off-screen pass.
+    effect->setEnabled(opacity < 1.0);
+  }
   row->setVisible(true);
 }
 
