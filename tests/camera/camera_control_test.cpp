@@ -146,8 +146,13 @@ TEST_F(Routines, WritingAValueKeepsAutoAndSwitchingAutoWaits) {
 
   cams->SetFeatureAuto(0, 16, true);
   EXPECT_EQ(lumora::testing::NoWaitClock().slept, 50);
+  // A value out of range under automatic control is ignored, so manual mode can come back.
+  EXPECT_TRUE(cams->SetFeatureValue(0, 16, 0));
+  EXPECT_NO_THROW(cams->SetFeatureAuto(0, 16, false));
+  EXPECT_EQ(Ctl(0, "videoProcAmp", "WhiteBalance")["value"], 5000);
+  cams->SetFeatureAuto(0, 16, true);
   cams->SetFeatureAuto(3, 16, true);  // absent camera: still waits
-  EXPECT_EQ(lumora::testing::NoWaitClock().slept, 100);
+  EXPECT_EQ(lumora::testing::NoWaitClock().slept, 150);
 }
 
 TEST_F(Routines, RefusedAutomaticModeRaises) {

@@ -131,11 +131,12 @@ class SimDevice {
     if (flags == capture::kFlagsAuto &&
         ((caps & capture::kFlagsAuto) == 0 || Bool(c, "refuseAuto")))
       return hr::kInvalidArg;
-    if (flags != capture::kFlagsAuto && (value < Int(c, "min", 0) || value > Int(c, "max", 0)))
-      return hr::kInvalidArg;
+    const bool inRange = value >= Int(c, "min", 0) && value <= Int(c, "max", 0);
+    if (flags != capture::kFlagsAuto && !inRange) return hr::kInvalidArg;
+    // Under automatic control the camera owns the value: one out of range is ignored, not kept.
     return Write(
         [&](json& control) {
-          control["value"] = value;
+          if (inRange) control["value"] = value;
           control["flags"] = flags;
         },
         f, id);
