@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 
@@ -45,8 +46,17 @@ class SilentRun : public ::testing::Test {
       ::execve(a[0], a.data(), e.data());
       _exit(127);
     }
+    // A silent run must end by itself; one that waits for a click would hang the suite.
     int status = 0;
-    waitpid(pid, &status, 0);
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+      if (waited >= 30000) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "lumora did not end within 30 s";
+        return -1;
+      }
+      ::usleep(10000);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
