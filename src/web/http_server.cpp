@@ -128,6 +128,12 @@ bool HttpServer::Start(int port, std::string& error, const std::string& host) {
   });
   // stop() is ignored until the listener runs, so wait for it.
   while (!server_->is_running() && !listenerDone_) std::this_thread::yield();
+  if (listenerDone_) {
+    listener_.join();
+    server_.reset();
+    error = "the server could not listen on the port";
+    return false;
+  }
   running_ = true;
   port_ = port;
   return true;
