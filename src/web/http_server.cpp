@@ -1,6 +1,8 @@
 #include "web/http_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +34,10 @@ class HttpServer::BoundedServer final : public httplib::Server {
   bool process_and_close_socket(socket_t sock) override {
     bool ok = false;
     if (!ConnectionPool::Rejecting()) {
+      // A response goes out in two writes (head, body); without this the body waits for the
+      // client's delayed acknowledgement, 40 ms on every keep-alive request.
+      int yes = 1;
+      ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       ConnectionStream stream(sock, stopping_, limits_.WriteTimeout);
       const auto backlog = [this] {
         ConnectionPool* pool = pool_;
