@@ -1,19 +1,12 @@
 #include "web/connection_pool.h"
 
 namespace lumora::web {
-namespace {
-thread_local bool tRejecting = false;
-}
 
 ConnectionPool::ConnectionPool(size_t maxWorkers, size_t maxQueued)
     : maxWorkers_(maxWorkers ? maxWorkers : 1), maxQueued_(maxQueued) {}
 
 ConnectionPool::~ConnectionPool() {
   shutdown();
-}
-
-bool ConnectionPool::Rejecting() {
-  return tRejecting;
 }
 
 void ConnectionPool::enqueue(std::function<void()> fn) {
@@ -29,9 +22,9 @@ void ConnectionPool::enqueue(std::function<void()> fn) {
     }
   }
   // Over the limit: run the job here so it closes its connection at once.
-  tRejecting = true;
+  rejecting_ = std::this_thread::get_id();
   fn();
-  tRejecting = false;
+  rejecting_ = std::thread::id();
 }
 
 void ConnectionPool::shutdown() {

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,9 +26,9 @@ class ConnectionPool final : public httplib::TaskQueue {
   // True while connections wait for a worker: idle keep-alive connections then give theirs up.
   bool HasBacklog() const;
 
-  // True on a thread that runs a connection the pool turned away; the connection handler then
-  // closes it without reading.
-  static bool Rejecting();
+  // True on the thread that runs a connection the pool turned away, while it does; the
+  // connection handler then closes it without reading.
+  bool Rejecting() const { return rejecting_ == std::this_thread::get_id(); }
 
  private:
   void Work();
@@ -40,6 +41,7 @@ class ConnectionPool final : public httplib::TaskQueue {
   std::vector<std::thread> threads_;
   size_t idle_ = 0;
   bool shutdown_ = false;
+  std::atomic<std::thread::id> rejecting_{};
 };
 
 }  // namespace lumora::web

@@ -33,7 +33,8 @@ class HttpServer::BoundedServer final : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override {
     bool ok = false;
-    if (!ConnectionPool::Rejecting()) {
+    const ConnectionPool* pool = pool_;
+    if (!pool || !pool->Rejecting()) {
       // A response goes out in two writes (head, body); without this the body waits for the
       // client's delayed acknowledgement, 40 ms on every keep-alive request.
       int yes = 1;
