@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "profiles/data_folder.h"
 #include "profiles/ini_file.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_reading.h"
@@ -59,22 +58,9 @@ void DesktopProfileStore::ApplySlowly(int cam, int feature, int32_t target) {
 }
 
 bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
-  lastError_.clear();
   const int cam = activeCam;
-  std::optional<ProfileValues> file;
-  try {
-    const std::filesystem::path path = ProfilePath(cam, name);
-    try {
-      EnsureFolder(path.parent_path());
-    } catch (const IniError&) {
-      // Only a convenience for the user's file manager; reading decides below.
-    }
-    file = ReadProfileFile(path, lastError_);
-    if (!file) return false;
-  } catch (const std::exception& e) {
-    lastError_ = e.what();
-    return false;
-  }
+  const std::optional<ProfileValues> file = ReadForLoad(cam, name);
+  if (!file) return false;
 
   try {
     // First pass: everything but pan, tilt, roll and zoom, from the cached flags.

@@ -111,4 +111,20 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
   });
 }
 
+std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view name) {
+  lastError_.clear();
+  try {
+    const fs::path path = ProfilePath(cam, name);
+    try {
+      EnsureFolder(path.parent_path());
+    } catch (const IniError&) {
+      // Only a convenience for the user's file manager; reading decides below.
+    }
+    return ReadProfileFile(path, lastError_);
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+    return std::nullopt;
+  }
+}
+
 }  // namespace lumora::profiles

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "camera/camera_control.h"
+#include "profiles/profile_reading.h"
 
 namespace lumora::profiles {
 
@@ -57,6 +59,10 @@ class ProfileStore {
   const std::string& LastError() const { return lastError_; }
 
  protected:
+  // The profile's values for loading it onto camera `cam`; nullopt, with LastError() saying
+  // why, when the name or the file is unusable. Creates the camera folder when it can.
+  std::optional<ProfileValues> ReadForLoad(int cam, std::string_view name);
+
   // Writes the camera's identity and the values of its supported features into the profile,
   // with one replace of the file. `valueOf` gives the value saved for features 1..17.
   void WriteProfile(int cam, std::string_view name, const std::function<int32_t(int)>& valueOf);

@@ -1,7 +1,5 @@
 #include "profiles/web_profile_store.h"
 
-#include "profiles/data_folder.h"
-#include "profiles/ini_error.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_reading.h"
 
@@ -13,22 +11,9 @@ bool WebProfileStore::Saveprofile(int activeCam, std::string_view name) {
 }
 
 bool WebProfileStore::Loadprofile(int activeCam, std::string_view name) {
-  lastError_.clear();
   const int cam = activeCam;
-  std::optional<ProfileValues> file;
-  try {
-    const std::filesystem::path path = ProfilePath(cam, name);
-    try {
-      EnsureFolder(path.parent_path());
-    } catch (const IniError&) {
-      // Reading decides below.
-    }
-    file = ReadProfileFile(path, lastError_);
-    if (!file) return false;
-  } catch (const std::exception& e) {
-    lastError_ = e.what();
-    return false;
-  }
+  const std::optional<ProfileValues> file = ReadForLoad(cam, name);
+  if (!file) return false;
 
   try {
     // Two identical passes: a value a driver refused while a related control was still

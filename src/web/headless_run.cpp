@@ -7,9 +7,7 @@
 #include <exception>
 #include <thread>
 
-#include "platform/environment.h"
 #include "platform/log_line.h"
-#include "profiles/data_folder.h"
 #include "web/task_loop.h"
 #include "web/web_app.h"
 
@@ -58,15 +56,7 @@ int RunHeadless(const std::vector<std::string>& args) {
 
   TaskLoop loop;
   ConsoleView view(loop);
-  WebAppOptions options;
-  options.Arguments = args;
-  options.DataFolder =
-      profiles::DataFolderPath(profiles::Edition::Web, platform::ProcessEnvironment());
-  options.Cameras.Filter = camera::DeviceFilter::Web;
-  options.Cameras.Arguments = args;
-  options.Cameras.Pump = &loop;
-  options.Executor = &loop;
-  options.Pump = &loop;
+  WebAppOptions options = ProgramOptions(args, loop, loop);
 
   try {
     WebApp app(options, view);

@@ -3,7 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/environment.h"
 #include "profiles/command_line.h"
+#include "profiles/data_folder.h"
 #include "web/command_set.h"
 #include "web/control_page.h"
 #include "web/local_addresses.h"
@@ -249,6 +251,20 @@ std::string WebApp::HandleOnWorker(const RequestData& request) {
     insideRequest_ = false;
   });
   return page;
+}
+
+WebAppOptions ProgramOptions(const std::vector<std::string>& args, platform::UiExecutor& executor,
+                             platform::EventPump& pump) {
+  WebAppOptions options;
+  options.Arguments = args;
+  options.DataFolder =
+      profiles::DataFolderPath(profiles::Edition::Web, platform::ProcessEnvironment());
+  options.Cameras.Filter = camera::DeviceFilter::Web;
+  options.Cameras.Arguments = args;
+  options.Cameras.Pump = &pump;
+  options.Executor = &executor;
+  options.Pump = &pump;
+  return options;
 }
 
 }  // namespace lumora::web

@@ -56,6 +56,11 @@ struct WebAppOptions {
   std::string BindHost = "0.0.0.0";
 };
 
+// The program's own options: its command line, data folder and camera access, with the
+// user-interface thread's executor and event pump (the window's or the headless loop's).
+WebAppOptions ProgramOptions(const std::vector<std::string>& args, platform::UiExecutor& executor,
+                             platform::EventPump& pump);
+
 class WebApp final : private profiles::AutomationWindow {
  public:
   WebApp(WebAppOptions options, WebView& view);

@@ -9,8 +9,6 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "platform/environment.h"
-#include "profiles/data_folder.h"
 #include "web/control_page.h"
 
 namespace lumora::web {
@@ -135,15 +133,7 @@ WebWindow::WebWindow(const std::vector<std::string>& args) : executor_(this) {
 
   connect(&RotationTimer, &QTimer::timeout, this, [this] { RotationTimerTimer(); });
 
-  WebAppOptions options;
-  options.Arguments = args;
-  options.DataFolder =
-      profiles::DataFolderPath(profiles::Edition::Web, platform::ProcessEnvironment());
-  options.Cameras.Filter = camera::DeviceFilter::Web;
-  options.Cameras.Arguments = args;
-  options.Cameras.Pump = &pump_;
-  options.Executor = &executor_;
-  options.Pump = &pump_;
+  WebAppOptions options = ProgramOptions(args, executor_, pump_);
   app_ = std::make_unique<WebApp>(std::move(options), *this);
 }
 
