@@ -10,6 +10,7 @@
 
 #include "camera/camera_control.h"
 #include "camera/sim/sim_capture_system.h"
+#include "support/file_bytes.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::camera {
@@ -80,8 +81,7 @@ TEST(SimBackend, MalformedOrMissingFileListsNoCamerasAndIsNeverOverwritten) {
   CameraControl cams(s);
   cams.OpenCameraAccess();
   EXPECT_EQ(cams.GetCameraCount(), 0);
-  std::ifstream in(path);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ \"cameras\": [ {\"name\": ");
+  EXPECT_EQ(lumora::testing::ReadFileBytes(path), "{ \"cameras\": [ {\"name\": ");
 
   CameraAccessSettings missing;
   const std::string none = dir.File("none.json");
@@ -98,8 +98,7 @@ TEST(SimBackend, FileBrokenAfterStartFailsWritesWithoutTouchingIt) {
   { std::ofstream(sim.Path() + ".edit") << "garbage"; }
   std::rename((sim.Path() + ".edit").c_str(), sim.Path().c_str());
   EXPECT_FALSE(cams->SetFeatureValue(0, 2, 5));
-  std::ifstream in(sim.Path());
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "garbage");
+  EXPECT_EQ(lumora::testing::ReadFileBytes(sim.Path()), "garbage");
 }
 
 TEST(SimBackend, DemoCamerasCoverTheCasesTheyAreMeantFor) {

@@ -5,10 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "profiles/fake_desktop_window.h"
 #include "profiles/ini_file.h"
+#include "profiles/profile_fixtures.h"
+#include "support/file_bytes.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::profiles {
@@ -20,16 +21,7 @@ using lumora::testing::SimControl;
 using lumora::testing::TempDir;
 using nlohmann::json;
 
-std::string Fixture(const std::string& name) {
-  return std::string(LUMORA_SOURCE_DIR) + "/tests/fixtures/profiles/" + name;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using lumora::testing::ReadFileBytes;
 
 // Records, at every slowdown wait, the pan, roll, tilt and zoom values the camera holds.
 class RecordingClock : public platform::Clock {
@@ -80,7 +72,7 @@ TEST_F(DesktopStore, ANewProfileHasTheKeysInTableOrderWithTheRowValues) {
   window.trackbars[2] = 128.5;  // rounded half to even: 128
   window.trackbars[4] = 31.5;   // 32
   EXPECT_TRUE(store.Saveprofile(0, "Default"));
-  EXPECT_EQ(Bytes(File("Default")), Bytes(Fixture("demo_ptz_new_profile.ccs")));
+  EXPECT_EQ(ReadFileBytes(File("Default")), ReadFileBytes(Fixture("demo_ptz_new_profile.ccs")));
   EXPECT_EQ(window.events, std::vector<std::string>{"labels black"});
 }
 
@@ -110,7 +102,7 @@ TEST_F(DesktopStore, ACameraErrorWhileSavingLeavesTheOldFile) {
   Put("Studio", "[Camera Settings]\r\nBrightness=10\r\n");
   sim->Edit([](json& d) { d["cameras"][0]["cameraControl"]["Focus"]["failGet"] = true; });
   EXPECT_THROW(store.Saveprofile(0, "Studio"), std::exception);
-  EXPECT_EQ(Bytes(File("Studio")), "[Camera Settings]\r\nBrightness=10\r\n");
+  EXPECT_EQ(ReadFileBytes(File("Studio")), "[Camera Settings]\r\nBrightness=10\r\n");
 }
 
 TEST_F(DesktopStore, AHandEditedProfileLoadsWithTheDefaultsForWhatIsMissingOrJunk) {

@@ -7,8 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "profiles/profile_fixtures.h"
+#include "support/file_bytes.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::profiles {
@@ -17,16 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using lumora::testing::TempDir;
 
-std::string Fixture(const std::string& name) {
-  return std::string(LUMORA_SOURCE_DIR) + "/tests/fixtures/profiles/" + name;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using lumora::testing::ReadFileBytes;
 
 void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -51,7 +43,7 @@ TEST(IniFile, HandEditedProfileReadsWithTheRulesAndUpdatesInPlace) {
   const std::string path_ =
       "\\\\?\\usb#vid_1d6b&pid_0104&mi_00#7&2f1a3c4d&0&0000#{65e8773d-8f56-11d0-a3b9-"
       "00a0c9223196}\\global";
-  EXPECT_EQ(Bytes(path),
+  EXPECT_EQ(ReadFileBytes(path),
             "; Studio light, edited by hand\r\n"
             "[camera SETTINGS]\r\n"
             "camera name = Lumora_Demo_PTZ_Camera\r\n"
@@ -81,7 +73,7 @@ TEST(IniFile, AMissingFileReadsAsDefaultsAndIsCreatedWithItsFolders) {
   EXPECT_EQ(ini.ReadInteger("S", "k", 7), 7);
   ini.WriteString("S", "k", "v");
   ini.WriteString("T", "k", "w");
-  EXPECT_EQ(Bytes(ini.Path()), "[S]\r\nk=v\r\n[T]\r\nk=w\r\n");
+  EXPECT_EQ(ReadFileBytes(ini.Path()), "[S]\r\nk=v\r\n[T]\r\nk=w\r\n");
 }
 
 struct UnusableCase {
@@ -96,7 +88,7 @@ TEST_P(IniFileUnusable, ReadsAsMissingKeysAndIsNotOverwritten) {
   TempDir dir;
   const fs::path path = dir.File("profile.ccs");
   GetParam().make(path);
-  const std::string before = fs::is_regular_file(path) ? Bytes(path) : "";
+  const std::string before = fs::is_regular_file(path) ? ReadFileBytes(path) : "";
   const IniFile ini(path);
 
   EXPECT_EQ(ini.Load().state, IniSnapshot::State::Unreadable);
@@ -104,7 +96,7 @@ TEST_P(IniFileUnusable, ReadsAsMissingKeysAndIsNotOverwritten) {
   EXPECT_TRUE(ini.ReadSections().empty());
   EXPECT_THROW(ini.WriteInteger("Camera Settings", "Brightness", 1), IniError);
   if (fs::is_regular_file(path)) {
-    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
   }
 }
 
@@ -124,8 +116,8 @@ TEST(IniFile, ACrashBeforeTheRenameLeavesTheOldFile) {
   Put(path, "[S]\r\nk=old\r\n");
   std::string temporaryText, targetText;
   const IniFile ini(path, AtomicWriteHooks{[&](const fs::path& temp) {
-                      temporaryText = Bytes(temp);
-                      targetText = Bytes(path);
+                      temporaryText = ReadFileBytes(temp);
+                      targetText = ReadFileBytes(path);
                       throw std::runtime_error("power lost");
                     }});
 
@@ -133,7 +125,7 @@ TEST(IniFile, ACrashBeforeTheRenameLeavesTheOldFile) {
   // At the last moment the new text was complete beside the untouched old file.
   EXPECT_EQ(temporaryText, "[S]\r\nk=new\r\n");
   EXPECT_EQ(targetText, "[S]\r\nk=old\r\n");
-  EXPECT_EQ(Bytes(path), "[S]\r\nk=old\r\n");
+  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=old\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
@@ -159,7 +151,7 @@ TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {
 
   IniFile(link).WriteString("S", "k", "2");
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Bytes(target), "[S]\r\nk=2\r\n");
+  EXPECT_EQ(ReadFileBytes(target), "[S]\r\nk=2\r\n");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
