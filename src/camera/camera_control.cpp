@@ -96,11 +96,31 @@ std::string CameraControl::GetCameraIdentity(int cam, int kind) const {
   }
 }
 
+std::string CameraControl::GetCameraLabel(int cam) const {
+  if (cam < 0 || cam >= GetCameraCount()) return {};
+  const std::string& name = CameraDeviceList_[cam].Name;
+  int position = 0;
+  int sharing = 0;
+  for (int i = 0; i < GetCameraCount(); ++i) {
+    if (CameraDeviceList_[i].Name != name) continue;
+    ++sharing;
+    if (i <= cam) ++position;
+  }
+  return sharing > 1 ? name + " (" + std::to_string(position) + ")" : name;
+}
+
+int CameraControl::FindCameraByLabel(const std::string& label) const {
+  for (int i = 0; i < GetCameraCount(); ++i)
+    if (GetCameraLabel(i) == label) return i;
+  return -1;
+}
+
 TFCamera* CameraControl::Select(int cam) {
   if (!SharedCamera_ || cam < 0 || cam >= GetCameraCount()) return nullptr;
-  const std::string& name = CameraDeviceList_[cam].Name;
-  if (name.empty()) return nullptr;
-  SharedCamera_->SetDeviceName(name);
+  const TFVideoCaptureDevice& device = CameraDeviceList_[cam];
+  if (device.Name.empty()) return nullptr;
+  // By its own path, so that of two cameras with one name the chosen one answers.
+  SharedCamera_->SelectDevice(device.Name, device.Path);
   return SharedCamera_.get();
 }
 

@@ -40,6 +40,11 @@ class CameraControl {
   // Kind 1 name, 2 path, 3 description, other kinds ""; "NIL - Driver error" for a bad index.
   std::string GetCameraIdentity(int cameraIndex, int kind) const;
   const TFVideoCaptureDevices& CameraDeviceList() const { return CameraDeviceList_; }
+  // The camera's name as camera lists show it: the name, or for cameras that share their name
+  // the name and their position among those ("USB Video Device (2)"); "" for a bad index.
+  std::string GetCameraLabel(int cameraIndex) const;
+  // The first camera whose label is `label`; -1 when none.
+  int FindCameraByLabel(const std::string& label) const;
   // The one camera object; null while access is closed.
   TFCamera* SharedCamera() { return SharedCamera_.get(); }
   // The backend chosen at the last open ("v4l2", "simulated"), for diagnostics.

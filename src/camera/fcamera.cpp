@@ -128,7 +128,8 @@ TFVideoCaptureDevices TFCamera::Devices() {
   return list;
 }
 
-std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& name) {
+std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& name,
+                                                             const std::string& path) {
   std::vector<std::shared_ptr<capture::Moniker>> monikers;
   try {
     if (!settings_.System) return nullptr;
@@ -142,6 +143,13 @@ std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& n
     if (capture::Failed(moniker->BindToStorage(bag)) || !bag) continue;
     std::shared_ptr<capture::CaptureFilter> filter;
     std::string text;
+    if (!path.empty()) {
+      // A device path names one device; its name may be shared with a twin.
+      if (capture::Succeeded(bag->Read(capture::kDevicePath, text)) && text == path &&
+          capture::Succeeded(moniker->BindToObject(filter)) && filter)
+        return filter;
+      continue;
+    }
     if (capture::Succeeded(bag->Read(capture::kFriendlyName, text)) && text == name &&
         capture::Succeeded(moniker->BindToObject(filter)) && filter)
       return filter;
@@ -158,9 +166,18 @@ void TFCamera::CheckInactive() const {
 }
 
 void TFCamera::SetDeviceName(const std::string& name) {
-  if (name == FDeviceName) return;
+  if (name == FDeviceName && FDevicePath.empty()) return;
   CheckInactive();
   FDeviceName = name;
+  FDevicePath.clear();
+  ReleaseGraph();
+}
+
+void TFCamera::SelectDevice(const std::string& name, const std::string& path) {
+  if (name == FDeviceName && path == FDevicePath) return;
+  CheckInactive();
+  FDeviceName = name;
+  FDevicePath = path;
   ReleaseGraph();
 }
 
@@ -171,7 +188,7 @@ void TFCamera::ReleaseGraph() {
 }
 
 std::shared_ptr<capture::CaptureFilter> TFCamera::CaptureFilter() {
-  if (!FCaptureFilter) FCaptureFilter = GetDevice(FDeviceName);
+  if (!FCaptureFilter) FCaptureFilter = GetDevice(FDeviceName, FDevicePath);
   return FCaptureFilter;
 }
 

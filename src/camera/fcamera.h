@@ -83,8 +83,13 @@ class TFCamera {
   TFVideoCaptureDevices Devices();
 
   const std::string& DeviceName() const { return FDeviceName; }
-  // Selects another device; everything bound is released and the next operation binds anew.
+  // Selects another device by name or device path: the first device that answers to it.
+  // Everything bound is released and the next operation binds anew.
   void SetDeviceName(const std::string& name);
+  // Selects the device at `path`, named `name`: of devices that share a name, this one.
+  void SelectDevice(const std::string& name, const std::string& path);
+  // The device path the selection is bound to; empty when it was made by name.
+  const std::string& DevicePath() const { return FDevicePath; }
 
   // The bound device, bound on first use; null when no device has that name or path.
   std::shared_ptr<capture::CaptureFilter> CaptureFilter();
@@ -172,7 +177,8 @@ class TFCamera {
   static constexpr int32_t kFocalLength = 18;
   static constexpr int32_t kAutoExposurePriority = 19;
 
-  std::shared_ptr<capture::CaptureFilter> GetDevice(const std::string& name);
+  std::shared_ptr<capture::CaptureFilter> GetDevice(const std::string& name,
+                                                    const std::string& path);
   void ReleaseGraph();
   void CheckDeviceSelected();
   void CheckInactive() const;
@@ -203,6 +209,7 @@ class TFCamera {
 
   CameraSettings settings_;
   std::string FDeviceName;
+  std::string FDevicePath;
   std::shared_ptr<capture::CaptureFilter> FCaptureFilter;
   std::shared_ptr<capture::ControlInterface> FAMVideoProcAmp;
   std::shared_ptr<capture::ControlInterface> FAMCameraControl;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <random>
 #include <system_error>
 
@@ -20,8 +21,12 @@ std::string ErrnoText(int err) {
 }
 
 [[noreturn]] void Fail(const fs::path& path, const std::string& what) {
-  throw IniError("Unable to write " + path.string() + ": " + what);
+  throw IniError("Unable to write " + path.string() + ": " + what,
+                 "Unable to write " + path.filename().string() + ": " + what);
 }
+
+// Digits and ".tmp" after the prefix of a temporary name.
+constexpr size_t kTemporarySuffixLength = 9 + 4;
 
 // Closes the descriptor and removes the temporary file unless it was renamed.
 class TemporaryFile {
@@ -73,7 +78,26 @@ void SyncFolder(const fs::path& folder) {
 }  // namespace
 
 std::string TemporaryNamePrefix(const fs::path& path) {
-  return "." + path.filename().string() + ".";
+  std::string stem = path.filename().string();
+  // A long name must not make its temporary name too long for the folder.
+  const size_t limit = MaxFileNameLength(path.parent_path());
+  const size_t room = limit > kTemporarySuffixLength + 2 ? limit - kTemporarySuffixLength - 2 : 1;
+  if (stem.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+    stem.resize(cut);
+  }
+  return "." + stem + ".";
+}
+
+size_t MaxFileNameLength(const fs::path& folder) {
+  // The nearest folder that exists answers for the file system the name will live on.
+  fs::path probe = folder.empty() ? fs::path(".") : folder;
+  std::error_code ec;
+  while (!fs::is_directory(probe, ec) && probe.has_parent_path() && probe.parent_path() != probe)
+    probe = probe.parent_path();
+  const long limit = ::pathconf(probe.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : size_t{NAME_MAX};
 }
 
 FileContents ReadWholeFile(const fs::path& path) {

@@ -31,7 +31,11 @@ struct AtomicWriteHooks {
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          const AtomicWriteHooks& hooks = {});
 
-// The temporary names used beside `path` start with this prefix (hidden, never "*.ccs").
+// The temporary names used beside `path` start with this prefix (hidden, never "*.ccs"); for a
+// long name it holds only the name's beginning, so the temporary name fits the folder too.
 std::string TemporaryNamePrefix(const std::filesystem::path& path);
+
+// The longest file name, in bytes, that `folder`'s file system takes (255 on most).
+size_t MaxFileNameLength(const std::filesystem::path& folder);
 
 }  // namespace lumora::profiles

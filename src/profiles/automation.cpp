@@ -1,10 +1,13 @@
 #include "profiles/automation.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "model/feature_table.h"
 #include "profiles/command_line.h"
 #include "profiles/profile_format.h"
+#include "profiles/profile_name_match.h"
+#include "profiles/profile_store.h"
 #include "profiles/profile_reading.h"
 #include "profiles/safe_file_name.h"
 
@@ -20,6 +23,23 @@ constexpr char kMissingKey[] = "error";
 bool IsFile(const fs::path& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// `path` itself when it is a file; otherwise the file of its folder whose name equals its name
+// without regard to letter case (the first in listing order, where "Stage" and "stage" are
+// both there); empty when there is none.
+fs::path ExistingFileIgnoringCase(const fs::path& path) {
+  if (IsFile(path)) return path;
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileError;
+    if (it->is_regular_file(fileError)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end(), ProfileListingOrder);
+  const int index = FindProfileName(names, path.filename().string());
+  return index >= 0 ? path.parent_path() / names[index] : fs::path();
 }
 
 }  // namespace
@@ -67,12 +87,19 @@ std::string Automation::FindFile(const std::string& name) const {
   const fs::path working = paths_.WorkingFolder();
   if (name.find('/') != std::string::npos) {
     // A name with a folder means what it says, relative to the working folder.
-    return IsFile(given.is_absolute() ? given : working / given) ? name : std::string();
+    if (IsFile(given.is_absolute() ? given : working / given)) return name;
+    const fs::path found = ExistingFileIgnoringCase(given.is_absolute() ? given : working / given);
+    return found.empty() ? std::string() : found.string();
   }
   // A bare name: the working folder first, then the program's own folder.
   for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
     if (folder.empty()) continue;
     if (IsFile(folder / given)) return (folder / given).string();
+  }
+  for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
+    if (folder.empty()) continue;
+    const fs::path found = ExistingFileIgnoringCase(folder / given);
+    if (!found.empty()) return found.string();
   }
   return {};
 }

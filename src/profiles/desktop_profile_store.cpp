@@ -104,7 +104,7 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
     window_.SetLowLightTicked(false);
     return true;
   } catch (const std::exception& e) {
-    lastError_ = e.what();
+    Failed(e);
     return false;
   }
 }

@@ -70,7 +70,10 @@ void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
   IniSnapshot snap = Load();
   if (snap.state == IniSnapshot::State::Unreadable)
     throw IniError("Unable to write " + path_.string() + ": the file exists but cannot be read (" +
-                   snap.error + "); it was left unchanged");
+                       snap.error + "); it was left unchanged",
+                   "Unable to write " + path_.filename().string() +
+                       ": the file exists but cannot be read (" + snap.error +
+                       "); it was left unchanged");
   edit(snap.document);
   WriteFileAtomically(path_, snap.document.Text(), hooks_);
 }

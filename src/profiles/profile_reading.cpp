@@ -36,10 +36,10 @@ std::optional<ProfileValues> ReadProfileFile(const std::filesystem::path& path,
     case IniSnapshot::State::Loaded:
       return ProfileValues(std::move(snap.document));
     case IniSnapshot::State::Missing:
-      error = "Profile file " + path.string() + " not found";
+      error = "Profile file " + path.filename().string() + " not found";
       return std::nullopt;
     case IniSnapshot::State::Unreadable:
-      error = "Profile file " + path.string() + " cannot be read: " + snap.error;
+      error = "Profile file " + path.filename().string() + " cannot be read: " + snap.error;
       return std::nullopt;
   }
   return std::nullopt;

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "model/text.h"
+#include "profiles/atomic_file.h"
 #include "profiles/data_folder.h"
+#include "profiles/ini_error.h"
 #include "profiles/ini_file.h"
 #include "profiles/profile_format.h"
 #include "profiles/safe_file_name.h"
@@ -34,11 +36,13 @@ std::vector<std::string> ListProfileNames(const fs::path& folder) {
     if (!entry.is_regular_file(ec)) continue;
     names.push_back(file.substr(0, file.size() - kProfileExtension.size()));
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = model::ToLowerAscii(a), lb = model::ToLowerAscii(b);
-    return la != lb ? la < lb : a < b;
-  });
+  std::sort(names.begin(), names.end(), ProfileListingOrder);
   return names;
+}
+
+bool ProfileListingOrder(const std::string& a, const std::string& b) {
+  const std::string la = model::ToLowerAscii(a), lb = model::ToLowerAscii(b);
+  return la != lb ? la < lb : a < b;
 }
 
 ProfileStore::ProfileStore(camera::CameraControl& cameras, fs::path profileRoot)
@@ -53,24 +57,34 @@ fs::path ProfileStore::ProfilePath(int cam, std::string_view profileName) const 
   if (profileName.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
     throw ProfileNameError("The profile name \"" + std::string(profileName) +
                            "\" cannot be used as a file name");
-  return CameraFolder(cam) / (std::string(profileName) + std::string(kProfileExtension));
+  const fs::path folder = CameraFolder(cam);
+  const std::string file = std::string(profileName) + std::string(kProfileExtension);
+  if (file.size() > MaxFileNameLength(folder)) throw ProfileNameError("Profile name is too long");
+  return folder / file;
+}
+
+void ProfileStore::Failed(const std::exception& error) {
+  lastError_ = ReasonWithoutPath(error);
+  lastErrorDetail_ = error.what();
 }
 
 bool ProfileStore::Deleteprofile(int cam, std::string_view name) {
   lastError_.clear();
+  lastErrorDetail_.clear();
   try {
     const fs::path path = ProfilePath(cam, name);
     std::error_code ec;
     if (fs::exists(path, ec)) fs::remove(path, ec);
     return true;
   } catch (const std::exception& e) {
-    lastError_ = e.what();
+    Failed(e);
     return false;
   }
 }
 
 bool ProfileStore::GetAllProfilesForCam(int Kameranummer, std::vector<std::string>& ListBoxTemp) {
   lastError_.clear();
+  lastErrorDetail_.clear();
   if (!cameras_.IsCameraConfigurable(Kameranummer, "GetAllProfilesForCam", false)) return false;
   try {
     const fs::path folder = CameraFolder(Kameranummer);
@@ -79,7 +93,7 @@ bool ProfileStore::GetAllProfilesForCam(int Kameranummer, std::vector<std::strin
     ListBoxTemp = ListProfileNames(folder);
     return !ListBoxTemp.empty();
   } catch (const std::exception& e) {
-    lastError_ = e.what();
+    Failed(e);
     return false;
   }
 }
@@ -113,6 +127,7 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
 
 std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view name) {
   lastError_.clear();
+  lastErrorDetail_.clear();
   try {
     const fs::path path = ProfilePath(cam, name);
     try {
@@ -120,9 +135,11 @@ std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view
     } catch (const IniError&) {
       // Only a convenience for the user's file manager; reading decides below.
     }
-    return ReadProfileFile(path, lastError_);
+    std::optional<ProfileValues> values = ReadProfileFile(path, lastError_);
+    if (!values) lastErrorDetail_ = lastError_ + " (" + path.string() + ")";
+    return values;
   } catch (const std::exception& e) {
-    lastError_ = e.what();
+    Failed(e);
     return std::nullopt;
   }
 }

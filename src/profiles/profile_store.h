@@ -29,6 +29,8 @@ int32_t RoundHalfEven(double value);
 // The profile names in `folder`: plain files ending in ".ccs", hidden ones excluded, without the
 // extension, alphabetical without regard to letter case. Throws std::filesystem errors.
 std::vector<std::string> ListProfileNames(const std::filesystem::path& folder);
+// That order: alphabetical without regard to letter case, "Stage" before "stage".
+bool ProfileListingOrder(const std::string& a, const std::string& b);
 
 class ProfileStore {
  public:
@@ -43,7 +45,8 @@ class ProfileStore {
   std::filesystem::path CameraFolder(int cam) const;
   // The camera folder + name + ".ccs". The name is used as given (listed names may hold any
   // character); ProfileNameError for one that is empty or holds "/", "\" or NUL, so no name
-  // can reach outside the camera folder.
+  // can reach outside the camera folder, and "Profile name is too long" for one whose file name
+  // the file system cannot hold.
   std::filesystem::path ProfilePath(int cam, std::string_view profileName) const;
 
   // Deletes the profile's file when it exists (a failing delete is not reported); false only
@@ -55,8 +58,11 @@ class ProfileStore {
   // there is at least one (false on an error).
   bool GetAllProfilesForCam(int Kameranummer, std::vector<std::string>& ListBoxTemp);
 
-  // Why the last Loadprofile, Deleteprofile or listing failed; empty after success.
+  // Why the last Loadprofile, Deleteprofile or listing failed, without local paths (clients on
+  // other machines see it); empty after success.
   const std::string& LastError() const { return lastError_; }
+  // The same with the full path, for the local log.
+  const std::string& LastErrorDetail() const { return lastErrorDetail_; }
 
  protected:
   // The profile's values for loading it onto camera `cam`; nullopt, with LastError() saying
@@ -67,9 +73,13 @@ class ProfileStore {
   // with one replace of the file. `valueOf` gives the value saved for features 1..17.
   void WriteProfile(int cam, std::string_view name, const std::function<int32_t(int)>& valueOf);
 
+  // Records a failure: its reason for everyone, its full text for the local log.
+  void Failed(const std::exception& error);
+
   camera::CameraControl& cameras_;
   std::filesystem::path root_;
   std::string lastError_;
+  std::string lastErrorDetail_;
 };
 
 }  // namespace lumora::profiles

@@ -34,7 +34,7 @@ bool WebProfileStore::Loadprofile(int activeCam, std::string_view name) {
     }
     return true;
   } catch (const std::exception& e) {
-    lastError_ = e.what();
+    Failed(e);
     return false;
   }
 }

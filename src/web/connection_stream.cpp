@@ -59,7 +59,54 @@ bool ConnectionStream::PollUntil(short events, Clock::time_point deadline,
 }
 
 bool ConnectionStream::is_readable() const {
-  return bufferPos_ < bufferLen_ || PollUntil(POLLIN, deadline_);
+  return replayPos_ < replay_.size() || bufferPos_ < bufferLen_ || PollUntil(POLLIN, deadline_);
+}
+
+bool ConnectionStream::FillBuffer() {
+  if (!PollUntil(POLLIN, deadline_)) {
+    readFailed_ = true;  // too slow, or stopping
+    return false;
+  }
+  ssize_t n;
+  do {
+    n = ::recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  bufferPos_ = 0;
+  bufferLen_ = static_cast<size_t>(n);
+  return true;
+}
+
+ConnectionStream::LineResult ConnectionStream::ReadRequestLine(std::string& line,
+                                                               size_t maxBytes) {
+  line.clear();
+  replay_.clear();
+  replayPos_ = 0;
+  for (;;) {
+    if (bufferPos_ == bufferLen_ && !FillBuffer()) return LineResult::Failed;
+    if (budget_ == 0) {
+      readFailed_ = true;
+      return LineResult::Failed;
+    }
+    const char c = buffer_[bufferPos_++];
+    --budget_;
+    if (c != '\n') {
+      if (line.size() > maxBytes) return LineResult::TooLong;
+      line += c;
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) return LineResult::Read;
+  }
+}
+
+bool ConnectionStream::WriteAll(std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(data.data(), data.size());
+    if (n < 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 bool ConnectionStream::is_writable() const {
@@ -67,24 +114,18 @@ bool ConnectionStream::is_writable() const {
 }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
+  if (replayPos_ < replay_.size()) {  // already counted against the budget
+    const size_t n = std::min(size, replay_.size() - replayPos_);
+    std::memcpy(ptr, replay_.data() + replayPos_, n);
+    replayPos_ += n;
+    return static_cast<ssize_t>(n);
+  }
   if (budget_ == 0) {
     readFailed_ = true;  // the request is larger than any this server takes
     return -1;
   }
   size = std::min(size, budget_);
-  if (bufferPos_ == bufferLen_) {
-    if (!PollUntil(POLLIN, deadline_)) {
-      readFailed_ = true;  // too slow, or stopping
-      return -1;
-    }
-    ssize_t n;
-    do {
-      n = ::recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return n < 0 ? -1 : 0;
-    bufferPos_ = 0;
-    bufferLen_ = static_cast<size_t>(n);
-  }
+  if (bufferPos_ == bufferLen_ && !FillBuffer()) return readFailed_ ? -1 : 0;
   const size_t n = std::min(size, bufferLen_ - bufferPos_);
   std::memcpy(ptr, buffer_ + bufferPos_, n);
   bufferPos_ += n;

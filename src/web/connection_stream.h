@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace lumora::web {
 
@@ -31,6 +33,19 @@ class ConnectionStream final : public httplib::Stream {
   // what is left on the connection cannot be trusted to start a request.
   bool ReadFailed() const { return readFailed_; }
 
+  enum class LineResult { Read, TooLong, Failed };
+  // Reads the request line (blank lines before it are skipped) into `line`, without its end.
+  // TooLong when it exceeds `maxBytes`; Failed when the connection closed or the request's
+  // budget or time ran out.
+  LineResult ReadRequestLine(std::string& line, size_t maxBytes);
+  // What the library reads next: `text` first, then the rest of the connection.
+  void Replay(std::string text) {
+    replay_ = std::move(text);
+    replayPos_ = 0;
+  }
+  // Writes all of `data`; false when the client does not take it in time.
+  bool WriteAll(std::string_view data);
+
   bool is_readable() const override;
   bool is_writable() const override;
   ssize_t read(char* ptr, size_t size) override;
@@ -45,6 +60,8 @@ class ConnectionStream final : public httplib::Stream {
   // `evenWhenStopping`: a response in flight is still sent); true when ready.
   bool PollUntil(short events, Clock::time_point deadline, bool evenWhenStopping = false) const;
   bool WaitSlice(short events, int ms) const;
+  // Fills the empty buffer from the socket within the request's time; false when nothing came.
+  bool FillBuffer();
 
   const int fd_;
   const std::atomic<bool>& stopping_;
@@ -52,6 +69,8 @@ class ConnectionStream final : public httplib::Stream {
   char buffer_[4096];
   size_t bufferPos_ = 0;
   size_t bufferLen_ = 0;
+  std::string replay_;
+  size_t replayPos_ = 0;
   size_t budget_ = 0;
   bool readFailed_ = false;
   Clock::time_point deadline_{};

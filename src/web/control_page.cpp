@@ -7,6 +7,7 @@
 
 #include "model/feature_table.h"
 #include "model/text.h"
+#include "profiles/profile_name_match.h"
 #include "web/html_escape.h"
 
 namespace lumora::web {
@@ -90,8 +91,11 @@ std::string ProfileControls(const WebState& state) {
   lines.push_back("<label>Select Profile:  </label>");
   lines.push_back(
       "<select name=\"FileList\" id=\"FileList\" size=\"1\" onchange=\"this.form.submit()\">");
-  for (const std::string& profile : state.ProfileList.Items) {
-    const bool selected = model::EqualsIgnoreCase(profile, state.ActiveProfileName);
+  // One entry only: a browser posts the last of several selected ones.
+  const int selectedIndex = profiles::FindProfileName(state.ProfileList.Items, state.ActiveProfileName);
+  for (size_t i = 0; i < state.ProfileList.Items.size(); ++i) {
+    const std::string& profile = state.ProfileList.Items[i];
+    const bool selected = static_cast<int>(i) == selectedIndex;
     lines.push_back("<option" + Attr("value", profile) + (selected ? " selected" : "") + ">" +
                     EscapeHtml(profile) + "</option>");
   }
@@ -194,10 +198,11 @@ std::string MakeCamList(WebContext& ctx, bool* selectionChanged) {
   if (state.ActiveCam < 0 || state.ActiveCam >= state.CameraCount)
     lines.push_back("<option value=\"\" disabled selected>Choose a camera</option>");
   for (int i = 0; i < state.CameraCount; ++i) {
-    const std::string name = ctx.Cameras.GetCameraIdentity(i, 1);
-    state.CameraList.Items.push_back(name);
-    lines.push_back("<option" + Attr("value", name) + (i == state.ActiveCam ? " selected" : "") +
-                    ">" + EscapeHtml(name) + "</option>");
+    // Twins carry their position, so that the post names the one that was chosen.
+    const std::string label = ctx.Cameras.GetCameraLabel(i);
+    state.CameraList.Items.push_back(label);
+    lines.push_back("<option" + Attr("value", label) + (i == state.ActiveCam ? " selected" : "") +
+                    ">" + EscapeHtml(label) + "</option>");
   }
   lines.push_back("</select>");
   const bool changed = state.CameraList.Select(state.ActiveCam >= 0 ? state.ActiveCam : 0);
@@ -257,7 +262,7 @@ std::string MakeHelpList(WebContext& ctx) {
                  "such errors but other than "
                  "that there is not much it can do about it. My general experience is that it "
                  "helps to get rid of any extra camera software and only work with the drivers "
-                 "that come with Windows."));
+                 "that come with Linux."));
   lines.push_back("");
   lines.push_back("Available Commands (use upper or lowercase letter or any mixture of them):");
   lines.push_back("/set?camera=0 alias /set?cam=0");
@@ -312,7 +317,7 @@ std::string MakeHelpList(WebContext& ctx) {
         "There can be NO spaces anywhere in the string",
         "",
         " To learn about command line automation press F1 in the app or start the program as "
-        "follows ...\\Lumora.exe -help",
+        "follows: lumora -help",
     };
     for (const char* line : groups) lines.push_back(EscapeHtml(line));
   }

@@ -6,6 +6,8 @@
 
 #include "model/feature_table.h"
 #include "model/text.h"
+#include "profiles/ini_error.h"
+#include "profiles/profile_name_match.h"
 #include "profiles/safe_file_name.h"
 #include "web/command_set.h"
 
@@ -13,14 +15,10 @@ namespace lumora::web {
 namespace {
 
 constexpr const char* kDriverHint =
-    " - you may want to ged rid of vendor specific camera drivers and work with Windows drivers "
+    " - you may want to ged rid of vendor specific camera drivers and work with Linux drivers "
     "only";
 
 enum class Outcome { Next, Stop };
-
-bool Contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 class FormPost {
  public:
@@ -29,7 +27,8 @@ class FormPost {
   Outcome Execute(const TCommandSet& s) {
     const std::string& name = s.CName;
     const std::string& value = s.CValueString;
-    if (name == "SetCamera") SetCamera(value);
+    // The rest of the post is the old camera's page: none of it belongs to the new camera.
+    if (name == "SetCamera" && SetCamera(value)) return Outcome::Stop;
     if (name == "LowLightCompensation") {
       const int32_t now = cams_.GetFeatureValue(cam(), model::kFeatureLowLight);
       cams_.SetFeatureValue(cam(), model::kFeatureLowLight, now != 1 ? 1 : 0);
@@ -54,8 +53,7 @@ class FormPost {
     if (name == "Save") Save();
     if (name == "Load") Load();
     if (name == "Delete") Delete();
-    if (name == "FileList" && !cameraChanged_ && Contains(state_.ProfileList.Items, value))
-      state_.ActiveProfileName = value;
+    if (name == "FileList") SelectListedProfile(value);
     if (name == "Set+all+AUTO+off") {
       try {
         AllAutoOff();
@@ -82,24 +80,27 @@ class FormPost {
     return 0;
   }
 
-  void SetCamera(const std::string& value) {
-    cameraChanged_ = false;
+  // Makes the chosen camera active; true when that changed the active camera.
+  bool SetCamera(const std::string& value) {
     const std::string wanted = DecodeFormValue(value);
-    // Cameras that share a name are one device to the camera routines: keeping the active
-    // one stops every post from switching between them.
-    if (cams_.GetCameraIdentity(cam(), 1) == wanted && cam() >= 0 && cam() < cams_.GetCameraCount())
-      return;
-    for (int i = 0; i < cams_.GetCameraCount(); ++i) {
-      const std::string camName = cams_.GetCameraIdentity(i, 1);
-      if (camName != wanted) continue;
-      state_.ActiveCam = i;
-      ctx_.Log.SetLastmessage("Camera changed to " + camName);
-      cameraChanged_ = true;
-      state_.ProfileList.Items = ProfilesOf(ctx_, i);
-      if (!state_.ProfileList.Items.empty())
-        state_.ActiveProfileName = state_.ProfileList.Items.front();
-      return;
+    // The chooser names twins by their position among cameras of their name; a plain name
+    // (an older page, a script) means the first camera of that name.
+    int chosen = cams_.FindCameraByLabel(wanted);
+    if (chosen < 0) {
+      // Keeping an active twin stops every plain-name post from switching between twins.
+      if (cams_.GetCameraIdentity(cam(), 1) == wanted && cam() >= 0 &&
+          cam() < cams_.GetCameraCount())
+        return false;
+      for (int i = 0; i < cams_.GetCameraCount() && chosen < 0; ++i)
+        if (cams_.GetCameraIdentity(i, 1) == wanted) chosen = i;
     }
+    if (chosen < 0 || chosen == cam()) return false;
+    state_.ActiveCam = chosen;
+    ctx_.Log.SetLastmessage("Camera changed to " + cams_.GetCameraLabel(chosen));
+    state_.ProfileList.Items = ProfilesOf(ctx_, chosen);
+    if (!state_.ProfileList.Items.empty())
+      state_.ActiveProfileName = state_.ProfileList.Items.front();
+    return true;
   }
 
   void AllAutoOff() {
@@ -141,9 +142,18 @@ class FormPost {
     return Outcome::Stop;
   }
 
-  bool ActiveCameraHas(const std::string& profile) {
+  // The listed profile a posted name means; a name the list lacks selects nothing, so Save,
+  // Load and Delete only ever address files of the active camera's folder.
+  void SelectListedProfile(const std::string& value) {
+    const int index = profiles::FindProfileName(state_.ProfileList.Items, value);
+    if (index >= 0) state_.ActiveProfileName = state_.ProfileList.Items[index];
+  }
+
+  // The active camera's profile that `profile` names, read from its folder now; "" for none.
+  std::string ActiveCameraProfile(const std::string& profile) {
     state_.ProfileList.Items = ProfilesOf(ctx_, cam());
-    return Contains(state_.ProfileList.Items, profile);
+    const int index = profiles::FindProfileName(state_.ProfileList.Items, profile);
+    return index >= 0 ? state_.ProfileList.Items[index] : std::string();
   }
 
   // Saves the active camera's settings; a failure is told on the page instead of ending the
@@ -152,7 +162,8 @@ class FormPost {
     try {
       return ctx_.Profiles.Saveprofile(cam(), name);
     } catch (const std::exception& e) {
-      ctx_.Log.SetLastmessage(name + " could not be saved: " + e.what());
+      ctx_.Log.SetLastmessage(name + " could not be saved: " + profiles::ReasonWithoutPath(e),
+                              name + " could not be saved: " + e.what());
       return false;
     }
   }
@@ -178,17 +189,19 @@ class FormPost {
   }
 
   void Load() {
-    const std::string name = state_.ActiveProfileName;
     // Loading a file the camera does not have would set every value to its default of 0.
-    if (!ActiveCameraHas(name)) {
-      ctx_.Log.SetLastmessage(name.empty() ? std::string("No profile selected")
-                                           : name + " not found - nothing loaded");
+    const std::string name = ActiveCameraProfile(state_.ActiveProfileName);
+    if (name.empty()) {
+      const std::string& wanted = state_.ActiveProfileName;
+      ctx_.Log.SetLastmessage(wanted.empty() ? std::string("No profile selected")
+                                             : wanted + " not found - nothing loaded");
       return;
     }
     if (ctx_.Profiles.Loadprofile(cam(), name))
       ctx_.Log.SetLastmessage(name + " loaded");
     else
-      ctx_.Log.SetLastmessage(name + " could not be loaded: " + ctx_.Profiles.LastError());
+      ctx_.Log.SetLastmessage(name + " could not be loaded: " + ctx_.Profiles.LastError(),
+                              name + " could not be loaded: " + ctx_.Profiles.LastErrorDetail());
   }
 
   void Delete() {
@@ -212,7 +225,6 @@ class FormPost {
   WebContext& ctx_;
   camera::CameraControl& cams_;
   WebState& state_;
-  bool cameraChanged_ = false;
 };
 
 }  // namespace

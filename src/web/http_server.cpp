@@ -12,6 +12,7 @@
 
 #include "web/connection_pool.h"
 #include "web/connection_stream.h"
+#include "web/request_line.h"
 
 namespace lumora::web {
 
@@ -47,6 +48,19 @@ class HttpServer::BoundedServer final : public httplib::Server {
       for (size_t left = limits_.MaxRequestsPerConnection; left > 0; --left) {
         if (!stream.WaitForRequest(limits_.IdleTimeout, backlog)) break;
         stream.BeginRequest(limits_.MaxRequestBytes, limits_.RequestTimeout);
+        // The library would answer a bad request line and then read the headers that follow
+        // as further requests; one answer and a closed connection is what a client can use.
+        std::string line;
+        const auto read = stream.ReadRequestLine(line, kMaxRequestLineBytes);
+        if (read == ConnectionStream::LineResult::Failed) break;
+        const RequestLineCheck check = read == ConnectionStream::LineResult::TooLong
+                                           ? RequestLineCheck{414, {}}
+                                           : CheckRequestLine(line);
+        if (check.refusalStatus != 0) {
+          Refuse(stream, check.refusalStatus);
+          break;
+        }
+        stream.Replay(check.line + "\r\n");
         bool closed = false;
         ok = process_request(stream, left == 1 || stopping_, closed, nullptr);
         if (!ok || closed || stream.ReadFailed()) break;
@@ -55,6 +69,14 @@ class HttpServer::BoundedServer final : public httplib::Server {
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     return ok;
+  }
+
+  static void Refuse(ConnectionStream& stream, int status) {
+    const std::string reason = RefusalReason(status);
+    const std::string body = std::to_string(status) + " " + reason + "\n";
+    stream.WriteAll("HTTP/1.1 " + std::to_string(status) + " " + reason +
+                    "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
   }
 
   const ServerLimits& limits_;

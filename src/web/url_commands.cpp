@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/text.h"
+#include "profiles/profile_name_match.h"
 #include "web/command_set.h"
 #include "web/control_page.h"
 
@@ -55,13 +56,15 @@ void SetProfile(WebContext& ctx, const std::string& Erinn) {
   // The active camera's own folder decides: a name listed for the camera of an earlier page
   // could name a file this camera lacks, and loading a missing file writes defaults.
   state.ProfileList.Items = ProfilesOf(ctx, state.ActiveCam);
-  const auto& names = state.ProfileList.Items;
-  if (std::find(names.begin(), names.end(), Erinn) == names.end()) return;
-  state.ActiveProfileName = Erinn;
-  if (ctx.Profiles.Loadprofile(state.ActiveCam, Erinn))
-    ctx.Log.SetLastmessage(Erinn + " loaded");
+  const int index = profiles::FindProfileName(state.ProfileList.Items, Erinn);
+  if (index < 0) return;
+  const std::string name = state.ProfileList.Items[index];
+  state.ActiveProfileName = name;
+  if (ctx.Profiles.Loadprofile(state.ActiveCam, name))
+    ctx.Log.SetLastmessage(name + " loaded");
   else
-    ctx.Log.SetLastmessage(Erinn + " could not be loaded: " + ctx.Profiles.LastError());
+    ctx.Log.SetLastmessage(name + " could not be loaded: " + ctx.Profiles.LastError(),
+                           name + " could not be loaded: " + ctx.Profiles.LastErrorDetail());
   MakeValuesListNew(ctx, "SetProfile");
 }
 

@@ -9,6 +9,12 @@ void WebLog::SetLastmessage(const std::string& Txt) {
   if (sink_) sink_->AppendLogLine(LastMessage_);
 }
 
+void WebLog::SetLastmessage(const std::string& Txt, const std::string& localTxt) {
+  const std::string time = platform::FormatLogLine("");
+  LastMessage_ = time + Txt;
+  if (sink_) sink_->AppendLogLine(time + localTxt);
+}
+
 void WebLog::AppendPlain(const std::string& line) {
   if (sink_) sink_->AppendLogLine(line);
 }

@@ -23,6 +23,9 @@ class WebLog {
 
   // Appends "HH:MM:SS.mmm Txt" to the log and keeps the line as the last message.
   void SetLastmessage(const std::string& Txt);
+  // The same, but the log on this machine gets `localTxt` (which may name local paths) while
+  // the page, which any client may read, gets `Txt`.
+  void SetLastmessage(const std::string& Txt, const std::string& localTxt);
   // Appends a line as it is (help text), without touching the last message.
   void AppendPlain(const std::string& line);
   // Trace to the debugger output only.

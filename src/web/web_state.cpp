@@ -1,5 +1,7 @@
 #include "web/web_state.h"
 
+#include "profiles/profile_name_match.h"
+
 namespace lumora::web {
 
 bool SelectableList::Select(int index) {
@@ -10,13 +12,7 @@ bool SelectableList::Select(int index) {
 }
 
 void SelectableList::SelectName(const std::string& name) {
-  for (size_t i = 0; i < Items.size(); ++i) {
-    if (Items[i] == name) {
-      ItemIndex = static_cast<int>(i);
-      return;
-    }
-  }
-  ItemIndex = -1;
+  ItemIndex = profiles::FindProfileName(Items, name);
 }
 
 }  // namespace lumora::web

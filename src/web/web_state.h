@@ -16,7 +16,8 @@ struct SelectableList {
   // Selects `index`, or nothing (-1) when it is not a position in the list; true when the
   // selection changed.
   bool Select(int index);
-  // Selects the first entry equal to `name` (exact), else nothing.
+  // Selects the entry equal to `name`, else the first equal without regard to letter case,
+  // else nothing.
   void SelectName(const std::string& name);
 };
 

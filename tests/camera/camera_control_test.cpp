@@ -81,7 +81,6 @@ TEST_F(Routines, SupportAndAutoCapability) {
 TEST_F(Routines, UnpluggedCamera) {
   sim.Edit([](json& d) {
     d["cameras"][0]["present"] = false;
-    d["cameras"][2]["present"] = false;  // the twin would answer to the name otherwise
   });
   cams->SetFeatureValue(1, 18, 50);  // bind another camera, so Alpha must be bound anew
   EXPECT_FALSE(cams->IsCameraConfigurable(0, "test", false));
@@ -162,11 +161,29 @@ TEST_F(Routines, RefusedAutomaticModeRaises) {
   EXPECT_FALSE(cams->GetFeatureAuto(0, 16));
 }
 
-TEST_F(Routines, TwinsAddressTheFirstCamera) {
-  EXPECT_EQ(cams->GetFeatureValue(2, 2), 128);
+TEST_F(Routines, TwinsAreEachTheirOwnCamera) {
+  EXPECT_EQ(cams->GetFeatureValue(2, 2), 7);
   EXPECT_TRUE(cams->SetFeatureValue(2, 2, 9));
-  EXPECT_EQ(Ctl(0, "videoProcAmp", "Brightness")["value"], 9);
-  EXPECT_EQ(Ctl(2, "videoProcAmp", "Brightness")["value"], 7);
+  EXPECT_EQ(Ctl(2, "videoProcAmp", "Brightness")["value"], 9);
+  EXPECT_EQ(Ctl(0, "videoProcAmp", "Brightness")["value"], 128);
+  // Back and forth: each selection binds its own device.
+  EXPECT_TRUE(cams->SetFeatureValue(0, 2, 1));
+  EXPECT_EQ(cams->GetFeatureValue(2, 2), 9);
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 1);
+  // A twin that is unplugged is absent even while the other answers to the name.
+  sim.Edit([](json& d) { d["cameras"][2]["present"] = false; });
+  EXPECT_FALSE(cams->SetFeatureValue(2, 2, 3));
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 1);
+}
+
+TEST_F(Routines, TwinsAreLabelledByTheirPosition) {
+  EXPECT_EQ(cams->GetCameraLabel(0), "Alpha (1)");
+  EXPECT_EQ(cams->GetCameraLabel(1), "PlfOnly");
+  EXPECT_EQ(cams->GetCameraLabel(2), "Alpha (2)");
+  EXPECT_EQ(cams->GetCameraLabel(9), "");
+  EXPECT_EQ(cams->FindCameraByLabel("Alpha (2)"), 2);
+  EXPECT_EQ(cams->FindCameraByLabel("PlfOnly"), 1);
+  EXPECT_EQ(cams->FindCameraByLabel("Alpha"), -1);
 }
 
 TEST_F(Routines, CheckedWriteOfTheActiveCamera) {

@@ -87,8 +87,7 @@ class CommandLine : public ::testing::Test {
   TempDir dir;
   fs::path work = fs::path(dir.Path()) / "work";
   fs::path program = fs::path(dir.Path()) / "bin";
-  // Two cameras of the same name (the camera layer addresses only the first of them by name) and
-  // one of another name.
+  // Two cameras of the same name and one of another name.
   SimCameras sim{json{{"cameras",
                        {Camera("Twin Cam", kPathA), Camera("Twin Cam", kPathB),
                         Camera("Studio Cam+", kPathStudio)}}}};
@@ -128,11 +127,29 @@ TEST_F(CommandLine, ASilentRunAppliesTheFileToItsCameraAndExitsWithZero) {
   EXPECT_EQ(cam["cameraControl"]["AutoExposurePriority"]["value"], 1);
 }
 
-TEST_F(CommandLine, OfTwoCamerasWithOneNameTheOneWithTheSavedPathMatches) {
+TEST_F(CommandLine, OfTwoCamerasWithOneNameTheOneWithTheSavedPathIsChanged) {
   Put(work / "p.ccs", ProfileFor("Twin_Cam", kPathB, 40));
   Run({"-file:p.ccs"});
   EXPECT_EQ(window.log[4], "Profile data matches camera #2");
   EXPECT_EQ(window.events[1], "select 1");
+  EXPECT_EQ(Brightness(1), 40);
+  EXPECT_NE(Brightness(0), 40);
+}
+
+TEST_F(CommandLine, AFileNameMatchesItsLetterCaseFirst) {
+  Put(work / "Stage.ccs", ProfileFor("Twin_Cam", kPathA, 30));
+  Put(work / "stage.ccs", ProfileFor("Twin_Cam", kPathA, 40));
+  Run({"-silent", "-file:stage.ccs"});
+  EXPECT_EQ(Brightness(0), 40);
+  Run({"-silent", "-file:Stage.ccs"});
+  EXPECT_EQ(Brightness(0), 30);
+  // No file of that exact name: the first in listing order, in the folder the name gives.
+  const AutomationOutcome outcome = Run({"-silent", "-file:" + (work / "STAGE.ccs").string()});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(Brightness(0), 30);
+  fs::remove(work / "Stage.ccs");
+  Run({"-silent", "-file:STAGE.CCS"});
+  EXPECT_EQ(Brightness(0), 40);
 }
 
 struct FailureCase {

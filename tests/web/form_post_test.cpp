@@ -1,6 +1,7 @@
 // Form posts of the control page over HTTP: the rules in body order, the buttons that end a
 // post, camera switching and the profile buttons.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,15 +87,21 @@ const std::vector<PostCase> kPostCases = {
      "/set?fr=60",
      "Frequency=55",
      {{0, kVpa, "PowerLineFrequency", "value", 1}}},
-    {"SwitchedCameraTakesTheFollowingFields",
+    // The rest of the post is the old camera's page; none of it reaches the new camera.
+    {"SwitchedCameraTakesNoneOfTheOldPagesFields",
      "",
-     "SetCamera=Cam+B&Brightness=77",
-     {{1, kVpa, "Brightness", "value", 77}, {0, kVpa, "Brightness", "value", 128}},
+     "SetCamera=Cam+B&LowLightCompensation=Low+Light+Compensation+is+OFF&Brightness=77&"
+     "FocusToggleButton=AUTO+is+off&Frequency=60&Save=Save+profile",
+     {{1, kVpa, "Brightness", "value", 128},
+      {1, kCc, "Focus", "flags", 2},
+      {1, kVpa, "PowerLineFrequency", "value", 1},
+      {1, kCc, "AutoExposurePriority", "value", 0},
+      {0, kVpa, "Brightness", "value", 128}},
      1},
     {"PercentEncodedCameraName",
      "",
      "SetCamera=Cam%20B&Brightness=1",
-     {{1, kVpa, "Brightness", "value", 1}},
+     {{1, kVpa, "Brightness", "value", 128}},
      1},
     {"UnknownCameraKeepsTheActiveOne",
      "",
@@ -220,13 +227,17 @@ TEST_F(ProfileButtons, FileListTakesOnlyListedNames) {
 }
 
 TEST_F(ProfileButtons, SwitchingCameraSelectsItsFirstProfileAndIgnoresTheList) {
+  web.Post("SetCamera=Cam+B");
   web.Post("SetCamera=Cam+B&fname=Zeta&NewProfile=New+Profile");
   web.Post("SetCamera=Cam+B&fname=Beta&NewProfile=New+Profile");
+  web.Post("SetCamera=Cam+A");
   web.Post("SetCamera=Cam+A&fname=Own&NewProfile=New+Profile");
-  // The page of Cam A posts its own list entry along with the new camera.
-  web.Post("SetCamera=Cam+B&FileList=Own");
+  // The page of Cam A posts its own list entry and buttons along with the new camera.
+  web.Post("SetCamera=Cam+B&FileList=Own&Delete=Delete+profile");
   EXPECT_EQ(web.ActiveCam(), 1);
   EXPECT_EQ(web.ActiveProfileName(), "Beta");
+  EXPECT_TRUE(fs::exists(File("Cam_B", "Beta")));
+  EXPECT_TRUE(fs::exists(File("Cam_A", "Own")));
   // Posting the camera that is already active keeps the profile.
   web.Post("SetCamera=Cam+B&FileList=Zeta");
   EXPECT_EQ(web.ActiveProfileName(), "Zeta");
@@ -257,16 +268,112 @@ TEST_F(ProfileButtons, DeletingTheFirstProfileSelectsTheNextOne) {
   EXPECT_TRUE(fs::is_empty(web.DataFolder() / "Cam_A"));
 }
 
-TEST(FormPostTwins, PostingTheActiveTwinKeepsIt) {
+nlohmann::json TwinCameras() {
   nlohmann::json cams = WebTestCameras();
   cams["cameras"][0]["name"] = "USB Video Device";
   cams["cameras"][1]["name"] = "USB Video Device";
-  WebHarness web(cams);
+  return cams;
+}
+
+TEST(Twins, ThePageNamesEachAndEveryWayReachesTheOneItNames) {
+  WebHarness web(TwinCameras());
+  web.Start();
+  const std::string page = web.Get("/");
+  EXPECT_NE(page.find("<option value=\"USB Video Device (1)\" selected>"), std::string::npos);
+  EXPECT_NE(page.find("<option value=\"USB Video Device (2)\">"), std::string::npos);
+
+  // What a browser posts when the second entry is chosen.
+  web.Post("SetCamera=USB+Video+Device+%282%29&Brightness=77");
+  EXPECT_EQ(web.ActiveCam(), 1);
+  web.Post("SetCamera=USB+Video+Device+%282%29&Brightness=77");
+  EXPECT_EQ(web.Control(1, kVpa, "Brightness")["value"], 77);
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  EXPECT_NE(web.Get("/").find("<option value=\"USB Video Device (2)\" selected>"),
+            std::string::npos);
+
+  web.Get("/set?cam=0,bn=5");
+  web.Get("/inc?bn");
+  web.Get("/set?cam=1,bn=9");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 6);
+  EXPECT_EQ(web.Control(1, kVpa, "Brightness")["value"], 9);
+}
+
+TEST(Twins, APlainNameKeepsTheActiveTwin) {
+  WebHarness web(TwinCameras());
   web.settings.LastCamUsed = 1;
   web.Start();
   web.Post("SetCamera=USB+Video+Device&Brightness=5");
   EXPECT_EQ(web.ActiveCam(), 1);
+  EXPECT_EQ(web.Control(1, kVpa, "Brightness")["value"], 5);
   EXPECT_EQ(web.LastMessage().find("Camera changed"), std::string::npos);
+}
+
+TEST_F(ProfileButtons, ProfilesThatDifferOnlyInLetterCaseAreKeptApart) {
+  web.Post("fname=Stage&NewProfile=New+Profile");  // brightness 128
+  web.Get("/set?bn=40");
+  web.Post("fname=stage&NewProfile=New+Profile");  // brightness 40
+  ASSERT_TRUE(fs::exists(File("Cam_A", "Stage")));
+  ASSERT_TRUE(fs::exists(File("Cam_A", "stage")));
+
+  // Exactly one entry is selected: the exact one.
+  const std::string page = web.Get("/");
+  EXPECT_NE(page.find("<option value=\"stage\" selected>"), std::string::npos);
+  EXPECT_NE(page.find("<option value=\"Stage\">"), std::string::npos);
+
+  // Chosen in the list, loaded and saved: each button addresses the chosen file.
+  web.Post("FileList=Stage&Load=Load+profile");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  web.Get("/set?bn=1");
+  web.Post("FileList=Stage&Save=Save+profile");
+  web.Post("FileList=stage&Load=Load+profile");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 40);
+  EXPECT_NE(Read(File("Cam_A", "Stage")).find("Brightness=1\r\n"), std::string::npos);
+  EXPECT_NE(Read(File("Cam_A", "stage")).find("Brightness=40\r\n"), std::string::npos);
+}
+
+TEST_F(ProfileButtons, FailuresNameTheProfileButNoLocalPathOnThePage) {
+  // The harness checks every page it receives for the data folder's path.
+  const auto lastLogLine = [&] {
+    std::string line;
+    web.OnUi([&](web::WebApp&, RecordingView& view) { line = view.log.back(); });
+    return line;
+  };
+  const fs::path folder = web.DataFolder() / "Cam_A";
+  fs::remove_all(folder);
+  { std::ofstream(folder) << "a file where the camera's folder belongs"; }
+  web.Post("fname=Other&NewProfile=New+Profile");
+  EXPECT_NE(web.LastMessage().find("Other could not be saved: Unable to create the folder Cam_A"),
+            std::string::npos)
+      << web.LastMessage();
+  // This machine's own log keeps the full path.
+  EXPECT_NE(lastLogLine().find(folder.string()), std::string::npos) << lastLogLine();
+  fs::remove(folder);
+
+  if (::geteuid() == 0) return;  // root reads any file
+  web.Post("fname=Locked&NewProfile=New+Profile");
+  fs::permissions(File("Cam_A", "Locked"), fs::perms::none);
+  web.Post("FileList=Locked&Load=Load+profile");
+  EXPECT_NE(web.LastMessage().find("Locked could not be loaded: Profile file Locked.ccs cannot be "
+                                   "read"),
+            std::string::npos)
+      << web.LastMessage();
+  EXPECT_NE(lastLogLine().find(folder.string()), std::string::npos) << lastLogLine();
+  fs::permissions(File("Cam_A", "Locked"), fs::perms::owner_all);
+}
+
+TEST_F(ProfileButtons, ALongNameSavesAndATooLongOneIsTold) {
+  // Legal: the file name "<251 characters>.ccs" is 255 bytes.
+  const std::string longest(251, 'L');
+  web.Post("fname=" + longest + "&NewProfile=New+Profile");
+  EXPECT_TRUE(fs::exists(File("Cam_A", longest))) << web.LastMessage();
+  EXPECT_NE(web.LastMessage().find("created and saved"), std::string::npos);
+  web.Post("FileList=" + longest + "&Load=Load+profile");
+  EXPECT_NE(web.LastMessage().find(" loaded"), std::string::npos);
+
+  web.Post("fname=" + longest + "L&NewProfile=New+Profile");
+  EXPECT_NE(web.LastMessage().find("Profile name is too long"), std::string::npos)
+      << web.LastMessage();
+  EXPECT_EQ(web.LastMessage().find("cannot be read"), std::string::npos);
 }
 
 }  // namespace

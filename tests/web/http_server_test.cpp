@@ -14,6 +14,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "web/http_server.h"
 #include "web/task_loop.h"
@@ -205,6 +206,56 @@ TEST_F(ServerLimitsTest, ConnectionsBeyondTheQueueAreClosedAtOnce) {
   EXPECT_TRUE(turnedAway.ClosedByPeer());
   // Closed at once, not when the busy connection's time runs out.
   EXPECT_LT(std::chrono::steady_clock::now() - begin, limits.RequestTimeout / 2);
+}
+
+struct MalformedCase {
+  const char* name;
+  std::string firstLine;
+  const char* status;
+};
+
+const std::vector<MalformedCase> kMalformedCases = {
+    {"Garbage", "hello", "400 Bad Request"},
+    {"NoVersion", "GET /", "400 Bad Request"},
+    {"ExtraWord", "GET / x HTTP/1.1", "400 Bad Request"},
+    {"RelativeTarget", "GET set?bn=1 HTTP/1.1", "400 Bad Request"},
+    {"ControlCharacterInTarget", std::string("GET /a\x01b HTTP/1.1"), "400 Bad Request"},
+    {"UnknownMethod", "BREW /pot HTTP/1.1", "501 Not Implemented"},
+    {"Http2", "GET / HTTP/2.0", "505 HTTP Version Not Supported"},
+    {"Http2Preface", "PRI * HTTP/2.0", "505 HTTP Version Not Supported"},
+    {"LineTooLong", "GET /" + std::string(9000, 'a') + " HTTP/1.1", "414 URI Too Long"},
+};
+
+class MalformedRequestLine : public ServerLimitsTest,
+                             public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedRequestLine, GetsOneAnswerAndTheConnectionCloses) {
+  Start({});
+  RawClient raw(port_);
+  ASSERT_TRUE(raw.Connected());
+  // The headers and a valid second request follow; neither may be read as a request.
+  raw.Send(GetParam().firstLine + "\r\nHost: x\r\nX-A: 1\r\n\r\nGET /second HTTP/1.1\r\nHost: x\r\n\r\n");
+  const std::string reply = raw.Receive(3000ms);
+  EXPECT_EQ(reply.rfind(std::string("HTTP/1.1 ") + GetParam().status + "\r\n", 0), 0u) << reply;
+  EXPECT_EQ(reply.find("HTTP/1.1", 1), std::string::npos) << "one answer only: " << reply;
+  EXPECT_EQ(reply.find("page"), std::string::npos);
+  EXPECT_TRUE(raw.ClosedByPeer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, MalformedRequestLine, ::testing::ValuesIn(kMalformedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerLimitsTest, AbsoluteTargetsAndLeadingBlankLinesAreServed) {
+  Start({});
+  RawClient raw(port_);
+  ASSERT_TRUE(raw.Connected());
+  raw.Send("GET http://camera.local:8080/set?bn=1 HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_NE(raw.Receive(1000ms).find("page GET /set ?bn=1 []"), std::string::npos);
+  raw.Send("\r\nGET HTTP://camera.local HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_NE(raw.Receive(1000ms).find("page GET / ? []"), std::string::npos);
+  raw.Send("OPTIONS * HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_NE(raw.Receive(1000ms).find("page OPTIONS / ? []"), std::string::npos);
+  EXPECT_FALSE(raw.ClosedByPeer());
 }
 
 TEST(HttpServer, PortInUseIsReported) {

@@ -154,15 +154,25 @@ TEST(UrlCommands, ProfileLoadsOnlyAProfileOfTheActiveCamera) {
   EXPECT_NE(web.LastMessage().find("Evening loaded"), std::string::npos);
 }
 
-TEST(UrlCommands, ProfileNameIsExactAndUndecoded) {
+TEST(UrlCommands, ProfileNameMatchesItsLetterCaseFirst) {
   WebHarness web;
   web.Start();
-  web.Post("SetCamera=Cam+A&fname=Morning&NewProfile=New+Profile");
+  web.Post("fname=Morning&NewProfile=New+Profile");  // brightness 128
   web.Get("/set?bn=3");
-  web.Get("/set?pr=morning");
-  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 3);
+  web.Post("fname=morning&NewProfile=New+Profile");  // brightness 3
+  web.Get("/set?bn=50");
   web.Get("/set?PR=Morning");
   EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  web.Get("/set?pr=morning");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 3);
+  EXPECT_EQ(web.ActiveProfileName(), "morning");
+  // No exact match: the first in the listing ("Morning" sorts before "morning").
+  web.Get("/set?pr=MORNING");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  EXPECT_EQ(web.ActiveProfileName(), "Morning");
+  // The query string is not decoded.
+  web.Get("/set?bn=50,pr=%4Dorning");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 50);
 }
 
 TEST(UrlCommands, ConcurrentRequestsAreHandledOneAtATime) {

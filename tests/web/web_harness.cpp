@@ -123,13 +123,20 @@ int WebHarness::Port() const {
 std::string WebHarness::Get(const std::string& path, const httplib::Headers& headers) {
   httplib::Result r = client_->Get(path.c_str(), headers);
   if (!r) throw std::runtime_error("GET " + path + " failed: " + httplib::to_string(r.error()));
+  ExpectNoLocalPath(r->body);
   return r->body;
 }
 
 std::string WebHarness::Post(const std::string& body) {
   httplib::Result r = client_->Post("/", body, "application/x-www-form-urlencoded");
   if (!r) throw std::runtime_error("POST failed: " + httplib::to_string(r.error()));
+  ExpectNoLocalPath(r->body);
   return r->body;
+}
+
+void WebHarness::ExpectNoLocalPath(const std::string& page) const {
+  // A client on the network must not learn where the user's files are.
+  EXPECT_EQ(page.find(dir_.Path()), std::string::npos) << "a page names a local path";
 }
 
 void WebHarness::OnUi(const std::function<void(web::WebApp&, RecordingView&)>& work) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "support/sim_fixture.h"
@@ -101,6 +102,8 @@ class WebHarness {
   std::string LastMessage();
 
  private:
+  void ExpectNoLocalPath(const std::string& page) const;
+
   SimCameras sim_;
   TempDir dir_;
   std::filesystem::path dataFolder_;

@@ -56,7 +56,7 @@ std::vector<lumora::capture::DeviceControl> AllControls(CameraControl& cams, int
   std::vector<lumora::capture::DeviceControl> controls;
   try {
     auto* camera = cams.SharedCamera();
-    camera->SetDeviceName(cams.GetCameraIdentity(cam, 1));
+    camera->SelectDevice(cams.GetCameraIdentity(cam, 1), cams.GetCameraIdentity(cam, 2));
     auto filter = camera->CaptureFilter();
     if (!filter) {
       error = "device not found";
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   }
   for (int cam = 0; cam < cams.GetCameraCount(); ++cam) {
     const bool configurable = cams.IsCameraConfigurable(cam, "lumora-probe", false);
-    int twinOf = -1;  // cameras are selected by name, so a later twin reaches the first one
+    int twinOf = -1;  // twins share their profile folder and settings, which go by name
     for (int other = 0; other < cam && twinOf < 0; ++other)
       if (cams.GetCameraIdentity(other, 1) == cams.GetCameraIdentity(cam, 1)) twinOf = other;
     json jc = {{"index", cam},
@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
                   configurable ? "yes" : "no");
       if (twinOf >= 0)
         std::printf(
-            "  Note:         same name as camera %d; selected by name, that camera answers\n",
+            "  Note:         same name as camera %d; both share one profile folder and one set "
+            "of settings\n",
             twinOf);
       std::printf("  %2s  %-22s %-9s %-5s %8s %8s %8s %6s %-4s\n", "#", "Feature", "Supported",
                   "Auto?", "Value", "Min", "Max", "Step", "Auto");

@@ -1,6 +1,7 @@
 // The control page in headless Chromium against lumoraweb on a copy of the demo cameras: move a
-// slider, press an AUTO button, switch cameras and create a profile, and after each step read
-// the simulated cameras' state file to see that the camera really changed.
+// slider, press an AUTO button, switch cameras, create a profile and reach the second of two
+// cameras with one name, and after each step read the simulated cameras' state file to see
+// that the right camera, and only that one, changed.
 //
 // node control_page_e2e.mjs [path/to/lumoraweb]   (default: build/src/web/lumoraweb)
 
@@ -33,9 +34,14 @@ function freePort() {
   });
 }
 
+// A camera as the state file holds it now.
+function camera(cam) {
+  return JSON.parse(fs.readFileSync(camerasFile, 'utf8')).cameras[cam];
+}
+
 // A control of a camera as the state file holds it now.
 function control(cam, family, name) {
-  return JSON.parse(fs.readFileSync(camerasFile, 'utf8')).cameras[cam][family][name];
+  return camera(cam)[family][name];
 }
 
 function startServer(port) {
@@ -121,9 +127,12 @@ try {
   });
 
   await step('choosing another camera makes it the one the controls change', async () => {
+    const untouched = camera(1);
     await submitting(page, () => page.locator('#SetCamera').selectOption({ index: 1 }));
-    assert.equal(await page.locator('#SetCamera').inputValue(), 'USB Video Device');
-    assert.match(await page.content(), /Camera changed to USB Video Device/);
+    assert.equal(await page.locator('#SetCamera').inputValue(), 'USB Video Device (1)');
+    assert.match(await page.content(), /Camera changed to USB Video Device \(1\)/);
+    // The post carried the old camera's sliders and frequency; none of them reach this one.
+    assert.deepEqual(camera(1), untouched);
     assert.equal(await page.locator('#Brightness').getAttribute('min'), '-64');
     const before = control(0, 'videoProcAmp', 'Brightness').value;
     await page.locator('#Brightness').focus();
@@ -148,6 +157,18 @@ try {
     assert.equal(control(1, 'videoProcAmp', 'Brightness').value, -64);
     await submitting(page, () => page.locator('[id="Load"]').click());
     assert.equal(control(1, 'videoProcAmp', 'Brightness').value, 64);
+  });
+
+  await step('the second of two cameras with one name is a camera of its own', async () => {
+    const firstTwin = camera(1);
+    await submitting(page, () => page.locator('#SetCamera').selectOption({ index: 2 }));
+    assert.equal(await page.locator('#SetCamera').inputValue(), 'USB Video Device (2)');
+    assert.equal(control(2, 'videoProcAmp', 'PowerLineFrequency').value, 1);
+    await page.locator('#Frequency').focus();
+    await submitting(page, () => page.keyboard.press('End'));
+    assert.equal(control(2, 'videoProcAmp', 'PowerLineFrequency').value, 2);
+    assert.equal(await page.locator('#FrequencyLabel').inputValue(), '60Hz');
+    assert.deepEqual(camera(1), firstTwin);
   });
 } catch (e) {
   failed = true;
