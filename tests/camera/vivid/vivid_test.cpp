@@ -93,17 +93,20 @@ TEST_F(Vivid, GainSwitchesBetweenAutomaticAndManual) {
   EXPECT_TRUE(second->GetFeatureAuto(0, 7));
 }
 
-TEST_F(Vivid, TwinsByNameAddressTheFirstNode) {
-  const int32_t before = OpenCameras()->GetFeatureValue(0, 4);
-  ASSERT_TRUE(cams->SetFeatureValue(1, 4, before == 11 ? 12 : 11));  // index 1, name "vivid"
-  auto second = OpenCameras();
-  EXPECT_EQ(second->GetFeatureValue(0, 4), before == 11 ? 12 : 11);
-  // The second node is still reachable by its device path.
+TEST_F(Vivid, TwinsAreEachTheirOwnNode) {
+  // Both nodes are named "vivid"; each index reaches its own.
+  auto other = OpenCameras();
+  const int32_t first = other->GetFeatureValue(0, 4);
+  const int32_t second = first == 11 ? 12 : 11;
+  ASSERT_TRUE(cams->SetFeatureValue(1, 4, second));
+  EXPECT_EQ(other->GetFeatureValue(1, 4), second);
+  EXPECT_EQ(other->GetFeatureValue(0, 4), first);
+  ASSERT_TRUE(cams->SetFeatureValue(0, 4, first == 20 ? 21 : 20));
+  EXPECT_EQ(cams->GetFeatureValue(1, 4), second);
+  // By name alone the first node answers.
   TFCamera& cam = *cams->SharedCamera();
-  cam.SetDeviceName(cams->GetCameraIdentity(1, 2));
-  cam.SetContrast(99);
-  cam.SetDeviceName(cams->GetCameraIdentity(0, 2));
-  EXPECT_NE(cam.Contrast(), 99);
+  cam.SetDeviceName("vivid");
+  EXPECT_EQ(cam.Contrast(), first == 20 ? 21 : 20);
 }
 
 TEST_F(Vivid, SettingsDialogListsEveryControl) {
