@@ -242,6 +242,12 @@ int32_t CameraControl::GetPowerLineHz(int cam) {
   return c->PowerLineFrequency() == TFPowerLineFrequency::Pf50Hz ? 50 : 60;
 }
 
+TFPowerLineFrequency CameraControl::GetPowerLineMode(int cam) {
+  TFCamera* c = Select(cam);
+  if (!c) return TFPowerLineFrequency::PfUnknown;
+  return c->PowerLineFrequency();
+}
+
 void CameraControl::SetPowerLineHz(int cam, int32_t hz) {
   TFCamera* c = Select(cam);
   if (!c) return;

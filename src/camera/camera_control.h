@@ -64,6 +64,8 @@ class CameraControl {
   int32_t GetFeatureMax(int cam, int feature);
   int32_t GetFeatureStep(int cam, int feature);
   int32_t GetPowerLineHz(int cam);
+  // The mode as the camera reports it, Off and Auto included; PfUnknown for an absent camera.
+  TFPowerLineFrequency GetPowerLineMode(int cam);
   void SetPowerLineHz(int cam, int32_t hz);
   void ResetFeaturesToDefaults(int cam);
   void ShowCameraSystemDialog(int cam);  // caught

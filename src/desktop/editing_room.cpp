@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,6 +14,8 @@
 #include <cmath>
 
 #include "desktop/exposure_text.h"
+#include "desktop/power_line_choice.h"
+#include "desktop/wheel_guard.h"
 
 namespace lumora::desktop {
 namespace {
@@ -121,6 +124,14 @@ bool EditingRoom::eventFilter(QObject* watched, QEvent* event) {
     BacklightCompensationTrackBar_ClassicClick(bar);
     return false;
   }
+  if (event->type() == QEvent::FocusIn) {
+    // Reached by Tab: the arrow keys move this trackbar, as after a click.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+      BacklightCompensationTrackBar_ClassicClick(bar);
+    return false;
+  }
+  if (IsWheelWithoutFocus(bar, event)) return true;
   if (event->type() == QEvent::Wheel) {
     auto* e = static_cast<QWheelEvent*>(event);
     if (bar->isEnabled())
@@ -151,9 +162,10 @@ void EditingRoom::Brightness_Auto_classicChange(QCheckBox* box) {
 }
 
 void EditingRoom::ComboBox3Change(int index) {
-  if (p_.state.Global_ComboBox3_change || index < 0) return;
+  const int hz = PowerLineHzOfItem(index);
+  if (p_.state.Global_ComboBox3_change || hz == 0) return;
   p_.guard.Run([&] {
-    p_.cameras.SetPowerLineHz(p_.state.ActiveCam, index == 0 ? 50 : 60);
+    p_.cameras.SetPowerLineHz(p_.state.ActiveCam, hz);
     p_.history.IncreaseUndo("ComboBox3Change");
     p_.history.SetUndoColors();
     p_.rows.CreateUI("ComboBox3Change");

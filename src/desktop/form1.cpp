@@ -1,5 +1,6 @@
 #include "desktop/form1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QToolButton>
 #include <QUrl>
@@ -19,6 +21,7 @@
 #include "desktop/property_dialog_qt.h"
 #include "desktop/qt_app_lifetime.h"
 #include "desktop/qt_message_presenter.h"
+#include "platform/documents_folder.h"
 #include "platform/qt/qt_event_pump.h"
 #include "profiles/data_folder.h"
 #include "profiles/ini_error.h"
@@ -84,7 +87,7 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   const std::filesystem::path dataFolder =
       profiles::DataFolderPath(profiles::Edition::Desktop, env);
 
-  log_ = std::make_unique<LogRoom>(ui_);
+  log_ = std::make_unique<LogRoom>(ui_, platform::DocumentsFolder(env));
   orderLocks_ = std::make_unique<RowOrderLocksRoom>(ui_, controls_, state_);
   profileControls_ = std::make_unique<ProfileControlsRoom>(ui_, state_);
   background_ = std::make_unique<BackgroundRoom>();
@@ -115,7 +118,33 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
 
   // Autoload is on at every program start and not stored; a refresh keeps the user's choice.
   ui_.AutoloadingCheckbox->setChecked(true);
+  InstallWindowShortcuts();
   qApp->installEventFilter(this);
+}
+
+void TForm1::InstallWindowShortcuts() {
+  // These keys act whatever control has the focus: a focused drop-down would take them as a
+  // search or leave them unused. A text field keeps its own undo.
+  const struct {
+    QKeySequence keys;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  } shortcuts[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), Qt::Key_Z, Qt::ControlModifier},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Qt::Key_Z,
+       Qt::ControlModifier | Qt::ShiftModifier},
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), Qt::Key_Y, Qt::ControlModifier},
+      {QKeySequence(Qt::Key_F1), Qt::Key_F1, Qt::NoModifier},
+      {QKeySequence(Qt::Key_Escape), Qt::Key_Escape, Qt::NoModifier},
+  };
+  for (const auto& s : shortcuts) {
+    auto* shortcut = new QShortcut(s.keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int key = s.key;
+    const Qt::KeyboardModifiers modifiers = s.modifiers;
+    connect(shortcut, &QShortcut::activated, this,
+            [this, key, modifiers] { FormKeyDown(key, modifiers); });
+  }
 }
 
 TForm1::~TForm1() {
@@ -274,7 +303,7 @@ void TForm1::RefreshButtonClick() {
 bool TForm1::FormCloseQuery() {
   if (ui_.SendToTrayOnExitCheckBox->isChecked() && background_->SendToTray()) return false;
   if (state_.Global_Sysdialog_in_Progess) {
-    messages_->ShowMessage("Please end the active DirectShow camera settings dialog first");
+    messages_->ShowMessage("Please end the active camera settings dialog first");
     return false;
   }
   std::vector<std::string> names;
@@ -316,8 +345,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
   const Qt::KeyboardModifiers mods =
       shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-  const bool ctrlZ = key == Qt::Key_Z && mods == Qt::ControlModifier;
-  const bool ctrlShiftZ = key == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier);
+  const bool undoKey = key == Qt::Key_Z && mods == Qt::ControlModifier;
+  // Ctrl+Y too: the redo key of most Linux programs.
+  const bool redoKey = (key == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) ||
+                       (key == Qt::Key_Y && mods == Qt::ControlModifier);
   switch (key) {
     case Qt::Key_Delete:
       return false;  // deletes the selected hotkey once the options panel has a hotkey list
@@ -337,11 +368,11 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     default:
       break;
   }
-  if (ctrlZ) {
+  if (undoKey) {
     history_->UndoKey();
     return true;
   }
-  if (ctrlShiftZ) {
+  if (redoKey) {
     history_->RedoKey();
     return true;
   }
@@ -372,7 +403,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       qobject_cast<QComboBox*>(widget) ||
       (widget->parentWidget() && qobject_cast<QPlainTextEdit*>(widget->parentWidget()));
   if (textInput && e->key() != Qt::Key_Escape && e->key() != Qt::Key_F1) return false;
-  return FormKeyDown(e->key(), e->modifiers());
+  if (FormKeyDown(e->key(), e->modifiers())) return true;
+  // A check box or button would pass the focus on with Up and Down, and the next arrow key could
+  // then move a trackbar; the arrows are the window's keys, Tab moves the focus.
+  const bool upOrDown = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down;
+  return upOrDown && qobject_cast<QAbstractButton*>(widget);
 }
 
 }  // namespace lumora::desktop

@@ -78,6 +78,7 @@ class TForm1 : public QWidget {
 
  private:
   void RunStartup();
+  void InstallWindowShortcuts();
   void OpenUrl(std::string_view url);
   void ReportFileError(const std::string& what, const std::exception& e);
 

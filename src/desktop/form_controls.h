@@ -3,6 +3,7 @@
 // the feature name plus a fixed suffix.
 #pragma once
 
+#include <QFont>
 #include <array>
 
 #include "model/feature_table.h"
@@ -58,7 +59,10 @@ struct FormControls {
   QLineEdit* Edit3 = nullptr;  // save as name
   QToolButton* New = nullptr;
 
-  QWidget* ProdRectangle = nullptr;                             // header and rows
+  QWidget* ProdRectangle = nullptr;  // header and rows
+  QLabel* MoveHeader = nullptr;      // header over the trackbars
+  QLabel* ValueHeader = nullptr;     // header over the values
+  QFont HeaderFont;
   QWidget* RowsArea = nullptr;                                  // the rows, placed by order number
   std::array<SettingsRow, model::kRowFeatureCount + 1> Rows{};  // element n: feature n
 
@@ -119,5 +123,10 @@ struct FormControls {
 
 // Creates every control as a child of `form` with its name, text, hint and place.
 FormControls BuildFormControls(QWidget* form);
+
+// Widens the value column of every row to `width` (at least the design width), taking the room
+// from the trackbars; the header follows.
+void PlaceValueColumn(FormControls& c, int width);
+int ValueColumnWidth(const FormControls& c);
 
 }  // namespace lumora::desktop

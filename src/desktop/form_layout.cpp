@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -15,13 +17,26 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "desktop/app_icons.h"
+#include "desktop/caption_label.h"
 #include "desktop/form_controls.h"
+#include "desktop/wheel_guard.h"
 
 namespace lumora::desktop {
 namespace {
 
 constexpr int kRowHeight = 22;
 constexpr int kContentWidth = 443;  // the window's width less the side margins
+// Columns of a row, left to right: caption, trackbar, value, auto checkbox, lock. The value
+// column grows to the left, at the trackbar's expense, when a camera's values need more room.
+constexpr int kCaptionX = 6;
+constexpr int kTrackBarX = 112;
+constexpr int kAutoX = 388;
+constexpr int kLockX = 423;
+constexpr int kValueRight = kAutoX - 4;
+constexpr int kDesignValueWidth = 82;
+constexpr int kMinTrackBarWidth = 100;
+constexpr int kColumnGap = 4;
 
 // Captions of the rows before any relabelling.
 QString DesignCaption(int feature) {
@@ -67,11 +82,10 @@ QPixmap PadlockPixmap(bool locked, const QColor& colour) {
   return pm;
 }
 
-QToolButton* ToolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
-                        const char* hint) {
+QToolButton* ToolButton(QWidget* parent, const char* name, AppIcon icon, const char* hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setIcon(parent->style()->standardIcon(icon));
+  b->setIcon(IconFor(icon, parent->style()));
   b->setIconSize(QSize(18, 18));
   b->setAutoRaise(true);
   b->setToolTip(QString::fromUtf8(hint));
@@ -84,6 +98,23 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, QRect wher
   if (name) l->setObjectName(QString::fromLatin1(name));
   l->setGeometry(where);
   return l;
+}
+
+// A caption the user may rename: drawn cut with "…" when the name is longer than its place.
+QLabel* Caption(QWidget* parent, const QString& name, const QString& text, QRect where) {
+  auto* l = new CaptionLabel(text, parent);
+  l->setObjectName(name);
+  l->setGeometry(where);
+  return l;
+}
+
+// The largest size up to `base` at which the header text fits its column.
+void FitHeaderText(QLabel* label, const QFont& base) {
+  QFont f = base;
+  while (f.pointSizeF() > 5.5 &&
+         QFontMetrics(f).horizontalAdvance(label->text()) > label->width() - 2)
+    f.setPointSizeF(f.pointSizeF() - 0.25);
+  label->setFont(f);
 }
 
 // Shrinks a caption's font until its text, drawn bold as unlocked rows are, fits `width`.
@@ -111,14 +142,12 @@ void BuildTopBar(FormControls& c) {
   c.TopBarLayout = new QHBoxLayout(c.TopBar);
   c.TopBarLayout->setContentsMargins(0, 0, 0, 0);
   c.TopBarLayout->setSpacing(2);
-  c.UndoButton =
-      ToolButton(c.TopBar, "UndoButton", QStyle::SP_ArrowBack, "UNDO (Ctrl-Z works too)");
-  c.RedoButton =
-      ToolButton(c.TopBar, "RedoButton", QStyle::SP_ArrowForward, "REDO (Ctrl-Shift-Z works too)");
-  c.LogButton = ToolButton(c.TopBar, "LogButton", QStyle::SP_FileDialogDetailedView, "Show Log");
-  c.HotkeyButton = ToolButton(c.TopBar, "HotkeyButton", QStyle::SP_FileDialogContentsView,
-                              "Options and Hotkey settings");
-  c.RefreshButton = ToolButton(c.TopBar, "RefreshButton", QStyle::SP_BrowserReload,
+  c.UndoButton = ToolButton(c.TopBar, "UndoButton", AppIcon::Undo, "UNDO (Ctrl-Z works too)");
+  c.RedoButton = ToolButton(c.TopBar, "RedoButton", AppIcon::Redo, "REDO (Ctrl-Shift-Z works too)");
+  c.LogButton = ToolButton(c.TopBar, "LogButton", AppIcon::Log, "Show Log");
+  c.HotkeyButton =
+      ToolButton(c.TopBar, "HotkeyButton", AppIcon::Options, "Options and Hotkey settings");
+  c.RefreshButton = ToolButton(c.TopBar, "RefreshButton", AppIcon::Refresh,
                                "Refresh camera list and all camera's current settings");
   c.TopBarLayout->addWidget(c.UndoButton);
   c.TopBarLayout->addWidget(c.RedoButton);
@@ -162,23 +191,22 @@ void BuildProfileBar(FormControls& c) {
   c.ComboBoxProfiles->setGeometry(0, 16, 176, 26);
   c.ComboBoxProfiles->setToolTip(
       "To make a profile autostart, press the \"Options & Hotkeys\" button");
-  c.Button18 = ToolButton(c.LayoutClassicButtons, "Button18", QStyle::SP_DialogOpenButton,
-                          "Load current profile");
+  c.Button18 =
+      ToolButton(c.LayoutClassicButtons, "Button18", AppIcon::OpenProfile, "Load current profile");
   c.Button18->move(180, 16);
   c.SaveProfileButton_classic =
-      ToolButton(c.LayoutClassicButtons, "SaveProfileButton_classic", QStyle::SP_DialogSaveButton,
+      ToolButton(c.LayoutClassicButtons, "SaveProfileButton_classic", AppIcon::SaveProfile,
                  "Save current settings to active profile");
   c.SaveProfileButton_classic->move(208, 16);
   c.DeleteProfileButton_classic = ToolButton(c.LayoutClassicButtons, "DeleteProfileButton_classic",
-                                             QStyle::SP_TrashIcon, "Delete current profile");
+                                             AppIcon::DeleteProfile, "Delete current profile");
   c.DeleteProfileButton_classic->move(236, 16);
   Label(c.LayoutClassicButtons, "SaveAsCaption", "Save as name", QRect(276, 0, 130, 15))
       ->setFont(small);
   c.Edit3 = new QLineEdit(c.LayoutClassicButtons);
   c.Edit3->setObjectName("Edit3");
   c.Edit3->setGeometry(276, 16, 136, 26);
-  c.New = ToolButton(c.LayoutClassicButtons, "New", QStyle::SP_FileDialogNewFolder,
-                     "Save as new profile");
+  c.New = ToolButton(c.LayoutClassicButtons, "New", AppIcon::SaveProfileAs, "Save as new profile");
   c.New->move(415, 16);
 }
 
@@ -187,32 +215,31 @@ void BuildRows(FormControls& c) {
   c.ProdRectangle->setObjectName("ProdRectangle");
   c.ProdRectangle->setGeometry(0, 50, kContentWidth, 18 + model::kRowFeatureCount * kRowHeight);
 
-  // Header line over the columns.
+  // Header line over the columns; "Auto" and "Lock" centred over their own column each.
   auto* header = new QWidget(c.ProdRectangle);
   header->setObjectName("RowsHeader");
   header->setGeometry(0, 0, kContentWidth, 18);
-  const QFont small = Smaller(c.Form->font(), 1.5);
+  c.HeaderFont = Smaller(c.Form->font(), 1.5);
   const struct {
+    const char* name;
     const char* text;
     QRect where;
     Qt::Alignment align;
+    QLabel** handle;
   } columns[] = {
-      {"Setting", QRect(6, 0, 100, 18), Qt::AlignLeft},
-      {"Move, wheel, arrows - Ctrl & wheel = 50 steps", QRect(112, 0, 196, 18), Qt::AlignHCenter},
-      {"Value", QRect(310, 0, 80, 18), Qt::AlignLeft},
-      {"Auto", QRect(392, 0, 28, 18), Qt::AlignHCenter},
-      {"Lock", QRect(418, 0, 25, 18), Qt::AlignHCenter},
+      {"SettingHeader", "Setting", QRect(kCaptionX, 0, 100, 18), Qt::AlignLeft, nullptr},
+      {"MoveHeader", "Move, wheel, arrows - Ctrl & wheel = 50 steps", QRect(), Qt::AlignHCenter,
+       &c.MoveHeader},
+      {"ValueHeader", "Value", QRect(), Qt::AlignLeft, &c.ValueHeader},
+      {"AutoHeader", "Auto", QRect(kAutoX - 6, 0, 30, 18), Qt::AlignHCenter, nullptr},
+      {"LockHeader", "Lock", QRect(kLockX - 9, 0, 32, 18), Qt::AlignHCenter, nullptr},
   };
   for (const auto& col : columns) {
-    auto* l = Label(header, nullptr, QString::fromUtf8(col.text), col.where);
-    // The long hint gets the largest size that still fits its column.
-    QFont f = small;
-    while (f.pointSizeF() > 5.5 &&
-           QFontMetrics(f).horizontalAdvance(l->text()) > col.where.width() - 2)
-      f.setPointSizeF(f.pointSizeF() - 0.25);
-    l->setFont(f);
+    auto* l = Label(header, col.name, QString::fromUtf8(col.text), col.where);
     l->setAlignment(col.align | Qt::AlignVCenter);
     l->setStyleSheet("color: #5a5a5a;");
+    FitHeaderText(l, c.HeaderFont);
+    if (col.handle) *col.handle = l;
   }
 
   c.RowsArea = new QWidget(c.ProdRectangle);
@@ -225,25 +252,25 @@ void BuildRows(FormControls& c) {
     r.Layout = new QWidget(c.RowsArea);
     r.Layout->setObjectName(Name(f, "Layout_Classic"));
     r.Layout->setGeometry(0, (f - 1) * kRowHeight, kContentWidth, kRowHeight);
-    r.Label = Label(r.Layout, nullptr, DesignCaption(f), QRect(6, 0, 104, kRowHeight));
-    r.Label->setObjectName(Name(f, "Label_classic"));
+    r.Label = Caption(r.Layout, Name(f, "Label_classic"), DesignCaption(f),
+                      QRect(kCaptionX, 0, kTrackBarX - kCaptionX - 2, kRowHeight));
     r.Label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     r.TrackBar = new QSlider(Qt::Horizontal, r.Layout);
     r.TrackBar->setObjectName(Name(f, "TrackBar_Classic"));
-    r.TrackBar->setGeometry(112, 1, 194, kRowHeight - 2);
-    r.TrackBar->setFocusPolicy(Qt::NoFocus);  // the window's key handler moves it
-    r.Value =
-        Label(r.Layout, nullptr, f == 5 ? "-11 (1/2048 s)" : "0", QRect(310, 0, 82, kRowHeight));
+    // Click or Tab focus: the wheel moves a trackbar only while it has the focus.
+    r.TrackBar->setFocusPolicy(Qt::StrongFocus);
+    r.Value = Label(r.Layout, nullptr, f == 5 ? "-11 (1/2048 s)" : "0", QRect());
     r.Value->setObjectName(Name(f, "_Value_classic"));
     r.Value->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     r.Auto = new QCheckBox(r.Layout);
     r.Auto->setObjectName(Name(f, "_Auto_classic"));
-    r.Auto->setGeometry(398, 2, 18, 18);
-    r.Lock = Label(r.Layout, nullptr, QString(), QRect(423, 4, 14, 14));
+    r.Auto->setGeometry(kAutoX, 2, 18, 18);
+    r.Lock = Label(r.Layout, nullptr, QString(), QRect(kLockX, 4, 14, 14));
     r.Lock->setObjectName(Name(f, "_Lock"));
     r.Lock->setPixmap(unlocked);
     r.Lock->setProperty("tag", 0);
   }
+  PlaceValueColumn(c, kDesignValueWidth);
 }
 
 void BuildStrip(FormControls& c) {
@@ -257,8 +284,8 @@ void BuildStrip(FormControls& c) {
   c.FrequencyMasterLayout = new QWidget(c.Layout5);
   c.FrequencyMasterLayout->setObjectName("FrequencyMasterLayout");
   c.FrequencyMasterLayout->setGeometry(2, 2, 224, 26);
-  c.FrequencyLabel_classic = Label(c.FrequencyMasterLayout, "FrequencyLabel_classic",
-                                   "PowerLine Frequency", QRect(4, 0, 136, 26));
+  c.FrequencyLabel_classic = Caption(c.FrequencyMasterLayout, "FrequencyLabel_classic",
+                                     "PowerLine Frequency", QRect(4, 0, 136, 26));
   FitBoldText(c.FrequencyLabel_classic, 134);
   c.ComboBox3 = new QComboBox(c.FrequencyMasterLayout);
   c.ComboBox3->setObjectName("ComboBox3");
@@ -273,8 +300,8 @@ void BuildStrip(FormControls& c) {
   c.LowLightMasterLayout->setObjectName("LowLightMasterLayout");
   c.LowLightMasterLayout->setGeometry(230, 2, 211, 26);
   c.LowLightCompensationLabel_classic =
-      Label(c.LowLightMasterLayout, "LowLightCompensationLabel_classic", "Low Light Compensation",
-            QRect(0, 0, 192, 26));
+      Caption(c.LowLightMasterLayout, "LowLightCompensationLabel_classic", "Low Light Compensation",
+              QRect(0, 0, 192, 26));
   c.LowLightCompensationLabel_classic->setIndent(22);
   FitBoldText(c.LowLightCompensationLabel_classic, 192 - 24);
   c.LowLightCompensation_Classic = new QCheckBox(c.LowLightCompensationLabel_classic);
@@ -294,14 +321,14 @@ void BuildToolButtons(FormControls& c) {
   c.Layout9Layout = new QHBoxLayout(c.Layout9);
   c.Layout9Layout->setContentsMargins(0, 0, 0, 0);
   c.Layout9Layout->setSpacing(6);
-  c.Button4 = new QPushButton(c.Form->style()->standardIcon(QStyle::SP_DialogResetButton),
+  c.Button4 = new QPushButton(IconFor(AppIcon::FactoryDefaults, c.Form->style()),
                               "Factory defaults", c.Layout9);
   c.Button4->setObjectName("Button4");
   c.Button4->setToolTip("Set camera's factory defaults");
-  c.SystemDialogBtn = new QPushButton(c.Form->style()->standardIcon(QStyle::SP_ComputerIcon),
+  c.SystemDialogBtn = new QPushButton(IconFor(AppIcon::DriverSettings, c.Form->style()),
                                       "Driver settings", c.Layout9);
   c.SystemDialogBtn->setObjectName("SystemDialogBtn");
-  c.SystemDialogBtn->setToolTip("Start standard camera system dialog (DirectShow)");
+  c.SystemDialogBtn->setToolTip("Start standard camera system dialog");
   c.StreamDeckMessage = new QLabel(c.Layout9);
   c.StreamDeckMessage->setObjectName("StreamDeckMessage");
   c.StreamDeckMessage->setStyleSheet("color: #5a5a5a;");
@@ -393,7 +420,7 @@ void BuildOptionsPanel(FormControls& c) {
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() + 1);
   title->setFont(bold);
-  c.Button17 = ToolButton(c.HotkeyPanel, "Button17", QStyle::SP_TitleBarCloseButton, "Close");
+  c.Button17 = ToolButton(c.HotkeyPanel, "Button17", AppIcon::Close, "Close");
   c.Button17->move(c.Form->width() - 38, 8);
 
   auto* body = new QWidget(c.HotkeyPanel);
@@ -416,7 +443,7 @@ void BuildOptionsPanel(FormControls& c) {
   c.SmoothingTrackBar->setObjectName("SmoothingTrackBar");
   c.SmoothingTrackBar->setRange(0, 128);
   c.SmoothingTrackBar->setSingleStep(1);
-  c.SmoothingTrackBar->setFocusPolicy(Qt::NoFocus);
+  c.SmoothingTrackBar->setFocusPolicy(Qt::StrongFocus);
   c.SmoothingLabelValue = new QLabel("0 ms", body);
   c.SmoothingLabelValue->setObjectName("SmoothingLabelValue");
   c.SmoothingLabelValue->setMinimumWidth(48);
@@ -426,7 +453,7 @@ void BuildOptionsPanel(FormControls& c) {
   smooth->addWidget(c.SmoothingLabelValue);
   v->addLayout(smooth);
   v->addSpacing(6);
-  c.StartWithWindowsCheckBox = Option(body, "StartWithWindowsCheckBox", "Start with Windows");
+  c.StartWithWindowsCheckBox = Option(body, "StartWithWindowsCheckBox", "Start at login");
   c.StartIntoTrayCheckBox = Option(body, "StartIntoTrayCheckBox", "Hide in tray after start");
   c.SendToTrayOnExitCheckBox =
       Option(body, "SendToTrayOnExitCheckBox", "Never exit: send to tray instead");
@@ -463,8 +490,7 @@ void BuildLogPanel(FormControls& c) {
   bold.setBold(true);
   title->setFont(bold);
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
-  c.CornerButton4 =
-      ToolButton(c.LogPanel, "CornerButton4", QStyle::SP_TitleBarCloseButton, "Close");
+  c.CornerButton4 = ToolButton(c.LogPanel, "CornerButton4", AppIcon::Close, "Close");
   c.CornerButton4->setFixedSize(22, 20);
   c.CornerButton4->move(403 - 26, 3);
   c.CornerButton4->setCursor(Qt::ArrowCursor);
@@ -480,6 +506,27 @@ void BuildLogPanel(FormControls& c) {
 }
 
 }  // namespace
+
+void PlaceValueColumn(FormControls& c, int width) {
+  const int widest = kValueRight - kColumnGap - kTrackBarX - kMinTrackBarWidth;
+  width = std::clamp(width, kDesignValueWidth, widest);
+  if (c.ValueHeader && c.ValueHeader->width() == width) return;  // placed already
+  const int valueX = kValueRight - width;
+  const int trackBarWidth = valueX - kColumnGap - kTrackBarX;
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    SettingsRow& r = c.Rows[f];
+    r.TrackBar->setGeometry(kTrackBarX, 1, trackBarWidth, kRowHeight - 2);
+    r.Value->setGeometry(valueX, 0, width, kRowHeight);
+  }
+  c.MoveHeader->setGeometry(kTrackBarX, 0, trackBarWidth, 18);
+  FitHeaderText(c.MoveHeader, c.HeaderFont);
+  c.ValueHeader->setGeometry(valueX, 0, width, 18);
+  FitHeaderText(c.ValueHeader, c.HeaderFont);
+}
+
+int ValueColumnWidth(const FormControls& c) {
+  return c.Rows[1].Value->width();
+}
 
 FormControls BuildFormControls(QWidget* form) {
   FormControls c;
@@ -499,6 +546,12 @@ FormControls BuildFormControls(QWidget* form) {
   BuildDisablePanel(c);
   BuildOptionsPanel(c);
   BuildLogPanel(c);
+
+  // Drop-downs that switch the camera, load a profile or write the camera take the wheel only
+  // with the focus, like the trackbars.
+  auto* wheelGuard = new WheelGuard(form);
+  for (QComboBox* box : {c.ComboBoxCameras, c.ComboBoxProfiles, c.ComboBox3})
+    wheelGuard->Guard(box);
 
   c.UnlockedImage = new QLabel(form);
   c.UnlockedImage->setObjectName("UnlockedImage");

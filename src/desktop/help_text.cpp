@@ -2,13 +2,13 @@
 
 namespace lumora::desktop {
 
-const std::vector<std::string>& HelpMemoLines() {
-  static const std::vector<std::string> lines{
+std::vector<std::string> HelpMemoLines(const std::filesystem::path& documentsFolder) {
+  return {
       "",
       "Supported command line parameters:",
       "======================",
       "",
-      "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"",
+      "-file:\"" + (documentsFolder / "myprofile.ccs").string() + "\"",
       "-silent",
       "-help",
       "",
@@ -28,9 +28,8 @@ const std::vector<std::string>& HelpMemoLines() {
       "auto-capable it shall confirm, only to produce an error when then commanding the driver "
       "to actually turn AUTO on or off. Lumora handles such errors but other  than that there is "
       "not much it can do about it. My general experience is that it helps to get rid of any "
-      "extra camera software and only work with the drivers that come with Windows.",
+      "extra camera software and only work with the drivers that come with the kernel.",
   };
-  return lines;
 }
 
 }  // namespace lumora::desktop

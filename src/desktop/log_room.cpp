@@ -11,7 +11,8 @@
 
 namespace lumora::desktop {
 
-LogRoom::LogRoom(FormControls& ui) : ui_(ui) {
+LogRoom::LogRoom(FormControls& ui, std::filesystem::path documentsFolder)
+    : ui_(ui), documentsFolder_(std::move(documentsFolder)) {
   ui_.LogPanel->installEventFilter(this);
   connect(ui_.LogButton, &QToolButton::clicked, this, [this] { LogButtonClick(); });
   connect(ui_.CornerButton4, &QToolButton::clicked, this, [this] { CornerButton4Click(); });
@@ -50,7 +51,8 @@ void LogRoom::LogButtonClick() {
 
 void LogRoom::AppendHelp() {
   if (!PanelVisible()) ShowPanel();
-  for (const std::string& line : HelpMemoLines()) Append(QString::fromStdString(line));
+  for (const std::string& line : HelpMemoLines(documentsFolder_))
+    Append(QString::fromStdString(line));
 }
 
 void LogRoom::LogPanelMouseDown(QPointF at) {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ namespace lumora::desktop {
 class LogRoom : public QObject {
   Q_OBJECT
  public:
-  explicit LogRoom(FormControls& ui);
+  // `documentsFolder` holds the example profile of the help text.
+  LogRoom(FormControls& ui, std::filesystem::path documentsFolder);
 
   // One line: "HH:MM:SS.mmm text"; the panel scrolls to the end.
   void SetLastmessage(std::string_view txt);
@@ -43,6 +45,7 @@ class LogRoom : public QObject {
   void Append(const QString& line);
 
   FormControls& ui_;
+  std::filesystem::path documentsFolder_;
   std::function<void(const std::string&)> mirror_;
   bool LogPanelMoving = false;
   float CutStartX = 0;

@@ -6,6 +6,7 @@
 #include <QSlider>
 
 #include "desktop/history_room.h"
+#include "desktop/power_line_choice.h"
 
 namespace lumora::desktop {
 
@@ -34,12 +35,17 @@ double ProfileStoreHooks::SlowdownPosition() {
 }
 
 void ProfileStoreHooks::SetClassicPanelEnabled(bool enabled) {
+  // Disabling the panel would hand its focus to the camera list, where an arrow key switches
+  // the camera.
+  if (!enabled) focusParking_.Park({ui_.ClassicPanel});
   ui_.ClassicPanel->setEnabled(enabled);
+  if (enabled) focusParking_.Restore();
 }
 
 void ProfileStoreHooks::ShowPowerLineHz(int hz) {
   state_.Global_ComboBox3_change = true;
-  ui_.ComboBox3->setCurrentIndex(hz == 50 ? 0 : 1);
+  ShowPowerLineMode(ui_.ComboBox3, hz == 50 ? camera::TFPowerLineFrequency::Pf50Hz
+                                            : camera::TFPowerLineFrequency::Pf60Hz);
   state_.Global_ComboBox3_change = false;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "desktop/control_index.h"
+#include "desktop/focus_parking.h"
 #include "desktop/form_controls.h"
 #include "desktop/form_state.h"
 #include "desktop/rows_room.h"
@@ -13,7 +14,7 @@ namespace lumora::desktop {
 class ProfileStoreHooks final : public profiles::DesktopProfileWindow {
  public:
   ProfileStoreHooks(FormControls& ui, FormState& state, RowsRoom& rows)
-      : ui_(ui), state_(state), rows_(rows) {}
+      : ui_(ui), state_(state), rows_(rows), focusParking_(ui.Form) {}
 
   double TrackbarPosition(int feature) override;
   void ResetRowLabelColours() override;
@@ -28,6 +29,8 @@ class ProfileStoreHooks final : public profiles::DesktopProfileWindow {
   FormControls& ui_;
   FormState& state_;
   RowsRoom& rows_;
+  // The panel's focus while a slow profile load keeps the panel disabled.
+  FocusParking focusParking_;
 };
 
 }  // namespace lumora::desktop

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -13,6 +14,7 @@
 #include <limits>
 
 #include "camera/capture/result_codes.h"
+#include "desktop/wheel_guard.h"
 
 namespace lumora::desktop {
 namespace {
@@ -25,27 +27,54 @@ int ClampToInt(int64_t v) {
   return static_cast<int>(v);
 }
 
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+bool IsSwitch(const capture::DeviceControl& c) {
+  return c.Governs != 0;
+}
+
 }  // namespace
 
 DevicePropertyDialog::DevicePropertyDialog(const std::string& caption,
                                            capture::PropertyPages& pages,
                                            const std::vector<capture::DeviceControl>& controls,
                                            QWidget* parent)
-    : QDialog(parent), pages_(pages), controls_(controls) {
+    : QDialog(parent), pages_(pages), controls_(controls), wheelGuard_(new WheelGuard(this)) {
   setObjectName("DevicePropertyDialog");
-  setWindowTitle(QString::fromStdString(caption) + " Properties");
+  setWindowTitle(Q(caption) + " Properties");
   setModal(true);
   auto* layout = new QVBoxLayout(this);
 
   auto* area = new QScrollArea(this);
+  area->setObjectName("PropertyDialogArea");
   area->setWidgetResizable(true);
   auto* body = new QWidget(area);
   auto* form = new QFormLayout(body);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   for (const capture::DeviceControl& c : controls_) {
-    QWidget* editor = MakeEditor(c);
+    // A switch whose control is listed sits in that control's row.
+    if (IsSwitch(c) && Find(c.Governs)) continue;
+    QWidget* editor = IsSwitch(c) ? MakeSwitch(c, QString()) : MakeEditor(c);
     editors_.insert(c.Id, editor);
-    form->addRow(QString::fromStdString(c.Name), editor);
+    QWidget* field = editor;
+    for (const capture::DeviceControl& s : controls_) {
+      if (!IsSwitch(s) || s.Governs != c.Id) continue;
+      field = new QWidget(body);
+      auto* row = new QHBoxLayout(field);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->addWidget(editor, 1);
+      QWidget* autoSwitch = MakeSwitch(s, "Auto");
+      autoSwitch->setToolTip(Q(s.Name));
+      editors_.insert(s.Id, autoSwitch);
+      row->addWidget(autoSwitch);
+      break;
+    }
+    auto* label = new QLabel(Q(c.Name), body);
+    label->setBuddy(editor);
+    labels_.insert(c.Id, label);
+    form->addRow(label, field);
   }
   if (controls_.empty()) form->addRow(new QLabel("This device offers no controls.", body));
   area->setWidget(body);
@@ -62,8 +91,24 @@ DevicePropertyDialog::DevicePropertyDialog(const std::string& caption,
           [this] { ResetToDefaults(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  resize(420, 480);
+  resize(460, 480);
   Refresh();
+}
+
+const capture::DeviceControl* DevicePropertyDialog::Find(uint32_t id) const {
+  for (const capture::DeviceControl& c : controls_)
+    if (c.Id == id) return &c;
+  return nullptr;
+}
+
+QWidget* DevicePropertyDialog::MakeSwitch(const capture::DeviceControl& c, const QString& text) {
+  auto* box = new QCheckBox(text, this);
+  const uint32_t id = c.Id;
+  connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+    if (const capture::DeviceControl* s = Find(id))
+      Change(id, on ? s->AutoOnValue : s->AutoOffValue);
+  });
+  return box;
 }
 
 QWidget* DevicePropertyDialog::MakeEditor(const capture::DeviceControl& c) {
@@ -77,13 +122,14 @@ QWidget* DevicePropertyDialog::MakeEditor(const capture::DeviceControl& c) {
     case Kind::Menu: {
       auto* combo = new QComboBox(this);
       for (const auto& [value, text] : c.MenuItems)
-        combo->addItem(QString::fromStdString(text), QVariant::fromValue<qlonglong>(value));
+        combo->addItem(Q(text), QVariant::fromValue<qlonglong>(value));
       connect(combo, &QComboBox::activated, this,
               [this, id, combo](int index) { Change(id, combo->itemData(index).toLongLong()); });
+      wheelGuard_->Guard(combo);
       return combo;
     }
     case Kind::Button: {
-      auto* button = new QPushButton(QString::fromStdString(c.Name), this);
+      auto* button = new QPushButton(Q(c.Name), this);
       connect(button, &QPushButton::clicked, this, [this, id] { Change(id, 1); });
       return button;
     }
@@ -93,6 +139,7 @@ QWidget* DevicePropertyDialog::MakeEditor(const capture::DeviceControl& c) {
       spin->setSingleStep(c.Step > 0 ? ClampToInt(c.Step) : 1);
       spin->setKeyboardTracking(false);
       connect(spin, &QSpinBox::valueChanged, this, [this, id](int v) { Change(id, v); });
+      wheelGuard_->Guard(spin);
       return spin;
     }
     case Kind::Other:
@@ -104,10 +151,10 @@ QWidget* DevicePropertyDialog::MakeEditor(const capture::DeviceControl& c) {
 void DevicePropertyDialog::Change(uint32_t id, int64_t value) {
   if (refreshing_) return;
   const capture::HRESULT hr = pages_.SetControl(id, value);
-  status_->setText(hr == capture::hr::kOk
-                       ? QString()
-                       : QString("The driver refused the change (%1).")
-                             .arg(QString::fromStdString(capture::SystemErrorMessage(hr))));
+  status_->setText(
+      hr == capture::hr::kOk
+          ? QString()
+          : QString("The driver refused the change (%1).").arg(Q(capture::SystemErrorMessage(hr))));
   Refresh();
 }
 
@@ -121,12 +168,15 @@ void DevicePropertyDialog::Refresh() {
     QWidget* editor = editors_.value(c.Id, nullptr);
     if (!editor) continue;
     const QSignalBlocker quiet(editor);
+    const bool usable = !c.ReadOnly && !c.Inactive;
     if (auto* spin = qobject_cast<QSpinBox*>(editor)) spin->setValue(ClampToInt(c.Value));
-    if (auto* box = qobject_cast<QCheckBox*>(editor)) box->setChecked(c.Value != 0);
+    if (auto* box = qobject_cast<QCheckBox*>(editor))
+      box->setChecked(IsSwitch(c) ? c.Value != c.AutoOffValue : c.Value != 0);
     if (auto* combo = qobject_cast<QComboBox*>(editor))
       combo->setCurrentIndex(combo->findData(QVariant::fromValue<qlonglong>(c.Value)));
     if (auto* label = qobject_cast<QLabel*>(editor)) label->setText(QString::number(c.Value));
-    editor->setEnabled(!c.ReadOnly && !c.Inactive);
+    editor->setEnabled(usable);
+    if (QLabel* name = labels_.value(c.Id, nullptr)) name->setEnabled(usable);
   }
   refreshing_ = false;
 }

@@ -6,14 +6,18 @@
 #include <QLabel>
 #include <QSlider>
 #include <QWidget>
+#include <algorithm>
 
 #include "desktop/exposure_text.h"
+#include "desktop/focus_parking.h"
+#include "desktop/power_line_choice.h"
 #include "model/text.h"
 
 namespace lumora::desktop {
 namespace {
 
 constexpr int kExposure = 5;
+constexpr int kValueTextPadding = 4;
 
 std::string Name(int feature) {
   return std::string(model::FeatureName(feature));
@@ -119,6 +123,7 @@ std::string RowsRoom::ValueText(int feature, int32_t value) {
 void RowsRoom::LowLightTreatment() {
   const int lowLight = model::kFeatureLowLight;
   Trace("-->   Special treatment of LowLightCompensation");
+  // A camera without it shows an empty box, not the tick of the camera shown before.
   if (state_.Active().CamSupportInfo[lowLight].Supported) {
     try {
       ui_.LowLightMasterLayout->setEnabled(true);
@@ -127,10 +132,12 @@ void RowsRoom::LowLightTreatment() {
       Trace("-->    LowLightCompensation is supported, enabling control checkbox");
     } catch (const std::exception&) {
       ui_.LowLightMasterLayout->setEnabled(false);
+      ui_.LowLightCompensation_Classic->setChecked(false);
       Trace("   LowLightCompensation is NOT supported");
     }
   } else {
     ui_.LowLightMasterLayout->setEnabled(false);
+    ui_.LowLightCompensation_Classic->setChecked(false);
     Trace("-->    LowLightCompensation is NOT supported");
   }
   Trace("-->   Done with special treatment of LowLightCompensation");
@@ -147,6 +154,10 @@ void RowsRoom::ShowFeature(int f, int32_t v, bool traceErrors) {
     value->setText(QString::number(cams_.GetFeatureValue(cam, f)));
     bar->setMaximum(cams_.GetFeatureMax(cam, f));
     bar->setMinimum(cams_.GetFeatureMin(cam, f));
+    // The longest text of a range is that of one of its ends.
+    for (const int end : {bar->minimum(), bar->maximum()})
+      valueTextWidth_ =
+          std::max(valueTextWidth_, value->fontMetrics().horizontalAdvance(Q(ValueText(f, end))));
     const int32_t step = cams_.GetFeatureStep(cam, f);
     bar->setSingleStep(step > 0 ? step : 1);
     bar->setPageStep(step > 0 ? step * 10 : 10);
@@ -181,8 +192,15 @@ void RowsRoom::ShowFeature(int f, int32_t v, bool traceErrors) {
 
 void RowsRoom::ShowPowerLine() {
   FlagScope guard(state_.Global_ComboBox3_change);
-  const int hz = cams_.GetPowerLineHz(state_.ActiveCam);
-  ui_.ComboBox3->setCurrentIndex(hz == 50 ? 0 : 1);
+  ShowPowerLineMode(ui_.ComboBox3, cams_.GetPowerLineMode(state_.ActiveCam));
+}
+
+void RowsRoom::ClearRows() {
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) ValueLabel(f)->clear();
+  ui_.LowLightCompensation_Classic->setChecked(false);
+  ui_.FrequencyMasterLayout->setEnabled(false);
+  FlagScope guard(state_.Global_ComboBox3_change);
+  ClearPowerLineChoice(ui_.ComboBox3);
 }
 
 std::string RowsRoom::CreateUI(const std::string& Sender) {
@@ -194,9 +212,13 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
   model::TCameraData& data = state_.Active();
   const int cam = state_.ActiveCam;
   int failed = 0;  // the feature whose read failed
+  const ScopedFocusParking parking(ui_.Form, {ui_.ProdRectangle, ui_.Layout5});
   {
     BatchUpdate batch(ui_.ClassicPanel);
     state_.SupportedFeatureCount = 0;
+    // Nothing of the camera shown before survives, whatever step fails below.
+    ClearRows();
+    valueTextWidth_ = 0;
 
     Trace("-->   Disabling all AUTO");
     {
@@ -259,6 +281,7 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
     } catch (const std::exception&) {
       failed = current;
     }
+    PlaceValueColumn(ui_, valueTextWidth_ + kValueTextPadding);
   }
   if (failed != 0) {
     // The panel is drawn again before the message, with the rows as far as they got.

@@ -55,6 +55,8 @@ class RowsRoom {
   // Steps 6.5 to 6.7 for one supported feature whose value `v` has been read.
   void ShowFeature(int f, int32_t v, bool traceErrors);
   void ShowPowerLine();
+  // Empties what a rebuild fills, so a failing read leaves nothing of the camera shown before.
+  void ClearRows();
   void Trace(const std::string& line) { trace_.Userlog(line); }
 
   FormControls& ui_;
@@ -67,6 +69,7 @@ class RowsRoom {
   platform::Clock& clock_;
   RowOrderLocksRoom& orderLocks_;
   int rebuilding_ = 0;
+  int valueTextWidth_ = 0;  // the widest value text the rows' ranges can produce
 };
 
 }  // namespace lumora::desktop

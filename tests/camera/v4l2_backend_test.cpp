@@ -200,6 +200,19 @@ TEST_F(V4l2Backend, SettingsDialogListsEveryControl) {
       ASSERT_EQ(c.MenuItems.size(), 2u);  // the holes are left out
       EXPECT_EQ(c.MenuItems[0].first, 1);
       EXPECT_EQ(c.MenuItems[1].first, 3);
+      // The switch of automatic exposure: aperture priority on, manual off.
+      EXPECT_EQ(c.Governs, V4L2_CID_EXPOSURE_ABSOLUTE);
+      EXPECT_EQ(c.AutoOnValue, V4L2_EXPOSURE_APERTURE_PRIORITY);
+      EXPECT_EQ(c.AutoOffValue, V4L2_EXPOSURE_MANUAL);
+    }
+    if (c.Id == V4L2_CID_AUTO_WHITE_BALANCE) {
+      EXPECT_EQ(c.Governs, V4L2_CID_WHITE_BALANCE_TEMPERATURE);
+    }
+    if (c.Id == V4L2_CID_FOCUS_AUTO) {
+      EXPECT_EQ(c.Governs, V4L2_CID_FOCUS_ABSOLUTE);
+    }
+    if (c.Id == V4L2_CID_BRIGHTNESS || c.Id == V4L2_CID_EXPOSURE_AUTO_PRIORITY) {
+      EXPECT_EQ(c.Governs, 0u);
     }
     if (c.Id == V4L2_CID_WHITE_BALANCE_TEMPERATURE) {
       EXPECT_TRUE(c.Inactive);

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "window_fixture.h"
 
@@ -58,11 +57,15 @@ TEST_F(Editing, PositionsSnapToTheCamerasStep) {
 }
 
 TEST_F(Editing, WheelAndArrowKeysMoveByStepsAndWrite) {
+  w.Activate();
   QSlider* bar = Rows().TrackBar(kBrightness);
-  // A real wheel notch towards the user.
-  QWheelEvent notch(QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(bar, &notch);
+  // The arrows move nothing before a trackbar was clicked.
+  QTest::keyClick(&w.Form(), Qt::Key_Left);
+  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 128);
+
+  // The wheel moves a trackbar that has the focus: a real notch towards the user adds a step.
+  bar->setFocus(Qt::TabFocusReason);
+  WheelNotchOver(bar);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 129);
   // Away from the user with Ctrl: 50 steps down.
   w.Form().Editing().BacklightCompensationTrackBar_ClassicMouseWheel(bar, 120, true);
@@ -71,9 +74,7 @@ TEST_F(Editing, WheelAndArrowKeysMoveByStepsAndWrite) {
     w.Form().Editing().BacklightCompensationTrackBar_ClassicMouseWheel(bar, -120, true);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 255);  // stops at the maximum
 
-  // The arrows move nothing before a trackbar was clicked, then the clicked one.
-  QTest::keyClick(&w.Form(), Qt::Key_Left);
-  EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 255);
+  // The arrows move the trackbar clicked last.
   QTest::mouseClick(Rows().TrackBar(4), Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_EQ(w.State().Global_TrackBarName, "ContrastTrackBar_Classic");
   const int contrast = w.SimValue(0, "videoProcAmp", "Contrast");
@@ -163,7 +164,8 @@ TEST_F(Editing, ACameraUnpluggedMidSessionShowsTheDisablePanelAndRecordsNothing)
 
 TEST_F(Editing, TheDriverDialogBlocksClosingWhileOpenAndRebuildsAfter) {
   bool closeAllowedDuring = true;
-  w.propertyDialog.during = [&] {
+  w.propertyDialog.during = [&](capture::PropertyPages&,
+                                const std::vector<capture::DeviceControl>&) {
     closeAllowedDuring = w.Form().FormCloseQuery();
     w.Sim().Edit([](nlohmann::json& d) { d["cameras"][0]["videoProcAmp"]["Hue"]["value"] = 45; });
   };
@@ -171,9 +173,8 @@ TEST_F(Editing, TheDriverDialogBlocksClosingWhileOpenAndRebuildsAfter) {
   EXPECT_EQ(w.propertyDialog.captions, std::vector<std::string>{"Lumora Demo PTZ Camera"});
   EXPECT_GT(w.propertyDialog.controlCount, 10u);
   EXPECT_FALSE(closeAllowedDuring);
-  EXPECT_EQ(
-      w.messages.messages,
-      std::vector<std::string>{"Please end the active DirectShow camera settings dialog first"});
+  EXPECT_EQ(w.messages.messages,
+            std::vector<std::string>{"Please end the active camera settings dialog first"});
   EXPECT_EQ(Rows().TrackBar(9)->value(), 45);
   EXPECT_FALSE(w.State().Global_Sysdialog_in_Progess);
   EXPECT_EQ(Entries(), 1);  // dialog changes are not history

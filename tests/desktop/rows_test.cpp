@@ -92,5 +92,51 @@ TEST(Rows, ACameraGoneDuringListenToOthersEndsTheProgramWithAMessage) {
   EXPECT_EQ(w.lifetime.terminated, 0);
 }
 
+// Camera 1 of the demo has low-light compensation on; camera 3 has none.
+TEST(Rows, ACameraWithoutLowLightCompensationShowsAnEmptyBoxAfterOneWithIt) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  w.Ui().ComboBoxCameras->setCurrentIndex(1);
+  ASSERT_TRUE(w.Ui().LowLightCompensation_Classic->isChecked());
+  w.Ui().ComboBoxCameras->setCurrentIndex(3);
+  EXPECT_FALSE(w.Ui().LowLightMasterLayout->isEnabled());
+  EXPECT_FALSE(w.Ui().LowLightCompensation_Classic->isChecked());
+}
+
+TEST(Rows, ARebuildThatFailsShowsNothingOfTheCameraBefore) {
+  auto sim = SimCameras::Demo();
+  sim->Edit(
+      [](nlohmann::json& d) { d["cameras"][3]["videoProcAmp"]["Brightness"]["failGet"] = true; });
+  WindowFixture w(std::move(sim));
+  w.Start();
+  w.Ui().ComboBoxCameras->setCurrentIndex(3);
+  ASSERT_EQ(w.messages.messages.size(), 1u);  // the driver is named
+  desktop::RowsRoom& rows = w.Form().Rows();
+  for (int f = 1; f <= model::kRowFeatureCount; ++f)
+    EXPECT_EQ(rows.ValueLabel(f)->text().toStdString(), "") << model::FeatureName(f);
+  EXPECT_EQ(w.Ui().ComboBox3->currentIndex(), -1);
+}
+
+// The basic webcam's exposure reaches -13: "-13 (1/8192 s)".
+TEST(Rows, EveryExposureTextOfTheRangeFitsBeforeTheAutoCheckbox) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  w.Ui().ComboBoxCameras->setCurrentIndex(1);
+  desktop::RowsRoom& rows = w.Form().Rows();
+  constexpr int kExposure = 5;
+  QSlider* bar = rows.TrackBar(kExposure);
+  QLabel* value = rows.ValueLabel(kExposure);
+  ASSERT_EQ(bar->minimum(), -13);
+  for (int v = bar->minimum(); v <= bar->maximum(); ++v) {
+    bar->setValue(v);
+    const QString text = value->text();
+    ASSERT_EQ(text.toStdString(), desktop::RowsRoom::ValueText(kExposure, v));
+    EXPECT_LE(value->fontMetrics().horizontalAdvance(text), value->contentsRect().width())
+        << text.toStdString();
+  }
+  EXPECT_LT(value->geometry().right(), rows.AutoBox(kExposure)->geometry().left());
+  EXPECT_LT(bar->geometry().right(), value->geometry().left());
+}
+
 }  // namespace
 }  // namespace lumora::testing

@@ -29,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExposureTextTest,
                                            ExposureCase{-7, "-7 (1/128 s)"},
                                            ExposureCase{-5, "-5 (1/32 s)"},
                                            ExposureCase{0, "0 (1 s)"}, ExposureCase{1, "1 (2 s)"},
-                                           ExposureCase{2, "2 (4 s)"}));
+                                           ExposureCase{2, "2 (4 s)"}),
+                         [](const auto& info) {
+                           const int v = info.param.value;
+                           return (v < 0 ? "minus_" : "") + std::to_string(v < 0 ? -v : v);
+                         });
 
 struct DragCase {
   const char* name;
@@ -70,11 +74,13 @@ TEST(ControlIndex, FindsControlsWithoutRegardToLetterCase) {
   EXPECT_EQ(index.Find("ContrastTrackBar_Classic"), nullptr);
 }
 
-TEST(HelpText, HasTheEighteenLinesF1Appends) {
-  const auto& lines = desktop::HelpMemoLines();
+TEST(HelpText, HasTheEighteenLinesF1AppendsWithAnExampleInTheDocumentsFolder) {
+  const auto lines = desktop::HelpMemoLines("/home/dauser/Documents");
   ASSERT_EQ(lines.size(), 18u);
-  EXPECT_EQ(lines[4], "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"");
+  EXPECT_EQ(lines[4], "-file:\"/home/dauser/Documents/myprofile.ccs\"");
   EXPECT_NE(lines[13].find("Lumora V5 automation"), std::string::npos);
+  EXPECT_NE(lines[17].find("only work with the drivers that come with the kernel."),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "window_fixture.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QWheelEvent>
 
 namespace lumora::testing {
 
@@ -11,6 +14,20 @@ bool CapturedDebug::Contains(std::string_view text) const {
   for (const std::string& l : lines)
     if (l.find(text) != std::string::npos) return true;
   return false;
+}
+
+QWidget* WheelNotchOver(QWidget* widget, int angle) {
+  // Qt hands a wheel event from the window system up the parents until one accepts it; a test's
+  // event is not from the window system, so the walk is done here.
+  const QPointF spot = widget->mapToGlobal(QPointF(widget->width() / 2.0, widget->height() / 2.0));
+  for (QWidget* target = widget; target; target = target->parentWidget()) {
+    QWheelEvent notch(target->mapFromGlobal(spot), spot, QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &notch);
+    if (notch.isAccepted()) return target;
+    if (target->isWindow()) break;
+  }
+  return nullptr;
 }
 
 nlohmann::json OneCamera(const std::string& name, const nlohmann::json& families,
@@ -57,6 +74,11 @@ desktop::TForm1& WindowFixture::Restart(std::vector<std::string> args) {
   form_.reset();
   lifetime = {};
   return Start(std::move(args));
+}
+
+void WindowFixture::Activate() {
+  form_->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
 }
 
 bool WindowFixture::Close() {

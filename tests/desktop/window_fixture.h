@@ -69,16 +69,22 @@ class TestPaths : public platform::ProcessPaths {
 
 class RecordingPropertyDialog : public camera::PropertyDialogPresenter {
  public:
-  void ShowModal(const std::string& caption, capture::PropertyPages&,
+  void ShowModal(const std::string& caption, capture::PropertyPages& pages,
                  const std::vector<capture::DeviceControl>& controls) override {
     captions.push_back(caption);
     controlCount = controls.size();
-    if (during) during();
+    if (during) during(pages, controls);
   }
   std::vector<std::string> captions;
   size_t controlCount = 0;
-  std::function<void()> during;
+  // Runs while the dialog would be open, with what it would show.
+  std::function<void(capture::PropertyPages&, const std::vector<capture::DeviceControl>&)> during;
 };
+
+// One wheel notch from the mouse over the middle of `widget`, as Qt delivers one from the window
+// system: towards the user for a negative `angle`, handed on to the parent while ignored. Returns
+// the widget that took it, or null.
+QWidget* WheelNotchOver(QWidget* widget, int angle = -120);
 
 // One camera with the given controls: {"videoProcAmp": {...}, "cameraControl": {...}}.
 nlohmann::json OneCamera(const std::string& name, const nlohmann::json& families,
@@ -95,6 +101,9 @@ class WindowFixture {
   desktop::TForm1& Restart(std::vector<std::string> args = {});
 
   desktop::TForm1& Form() { return *form_; }
+  // Makes the window the active one, as a click on it would, so that keys reach its focused
+  // control and its shortcuts.
+  void Activate();
   // Closes the window as the user would; true when it closed.
   bool Close();
   desktop::FormControls& Ui() { return form_->Ui(); }

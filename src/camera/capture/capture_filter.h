@@ -47,6 +47,11 @@ struct DeviceControl {
   bool ReadOnly = false;
   bool Inactive = false;  // governed by an automatic mode right now
   std::vector<std::pair<int64_t, std::string>> MenuItems;
+  // Set on the switch of an automatic mode: the control it governs and the values that mean
+  // automatic and manual (1 and 0 for a boolean; for a mode menu, its automatic and manual item).
+  uint32_t Governs = 0;
+  int64_t AutoOnValue = 1;
+  int64_t AutoOffValue = 0;
 };
 
 // The stand-in for the driver's property pages: the device's full control list.

@@ -1,5 +1,6 @@
 #include "camera/sim/sim_capture_system.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "camera/sim/sim_camera_file.h"
@@ -65,6 +66,31 @@ HRESULT ErrorCodeOf(const json& control) {
   }
   return hr::kFail;
 }
+
+// The settings dialog names controls the way a camera driver does, not by their keys.
+std::string DriverName(const std::string& key) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"ColorEnable", "Color Enable"},
+      {"WhiteBalance", "White Balance Temperature"},
+      {"BacklightCompensation", "Backlight Compensation"},
+      {"DigitalMultiplier", "Digital Multiplier"},
+      {"DigitalMultiplierLimit", "Digital Multiplier Limit"},
+      {"WhiteBalanceComponent", "White Balance Component"},
+      {"PowerLineFrequency", "Power Line Frequency"},
+      {"ScanMode", "Scan Mode"},
+      {"FocalLength", "Focal Length"},
+      {"AutoExposurePriority", "Low Light Compensation"},
+  };
+  for (const auto& [k, name] : kNames)
+    if (key == k) return name;
+  return key;
+}
+
+// Dialog ids: the property id with 0x100 set for the camera-control family and 0x20000 for the
+// switch of the control's automatic mode; 0x10000 keeps every id from being 0 ("governs none").
+constexpr uint32_t kDialogIds = 0x10000;
+constexpr uint32_t kCameraControlIds = 0x100;
+constexpr uint32_t kAutoSwitchIds = 0x20000;
 
 struct Shared {
   explicit Shared(std::string path) : file(std::move(path)) {}
@@ -193,27 +219,51 @@ class SimDevice {
         json c;
         if (capture::Failed(Lookup(f, id, c)) || Bool(c, "failGet")) continue;
         capture::DeviceControl d;
-        d.Id = static_cast<uint32_t>((f == Family::CameraControl ? 0x100 : 0) + id);
-        d.Name = name;
+        d.Id = kDialogIds | (f == Family::CameraControl ? kCameraControlIds : 0) |
+               static_cast<uint32_t>(id);
+        d.Name = DriverName(name);
         d.Min = Int(c, "min", 0);
         d.Max = Int(c, "max", 0);
         d.Step = Int(c, "step", 1);
         d.Default = Int(c, "default", 0);
         d.Value = Int(c, "value", 0);
-        d.Inactive = Int(c, "flags", capture::kFlagsManual) == capture::kFlagsAuto;
+        const bool automatic = Int(c, "flags", capture::kFlagsManual) == capture::kFlagsAuto;
+        d.Inactive = automatic;
+        if (name == "PowerLineFrequency") {
+          d.Type = capture::DeviceControl::Kind::Menu;
+          const char* const kItems[] = {"Disabled", "50 Hz", "60 Hz", "Auto"};
+          for (int64_t i = std::max<int64_t>(d.Min, 0); i <= std::min<int64_t>(d.Max, 3); ++i)
+            d.MenuItems.emplace_back(i, kItems[i]);
+        } else if (name == "ColorEnable" || name == "AutoExposurePriority") {
+          d.Type = capture::DeviceControl::Kind::Boolean;
+        }
+        const int32_t caps = Int(c, "caps", capture::kFlagsManual);
+        const bool hasSwitch = (caps & capture::kFlagsAuto) && (caps & capture::kFlagsManual);
+        capture::DeviceControl autoSwitch;
+        autoSwitch.Id = kAutoSwitchIds | d.Id;
+        autoSwitch.Name = d.Name + ", Auto";
+        autoSwitch.Type = capture::DeviceControl::Kind::Boolean;
+        autoSwitch.Max = 1;
+        autoSwitch.Default = 1;
+        autoSwitch.Value = automatic ? 1 : 0;
+        autoSwitch.Governs = d.Id;
         out.push_back(std::move(d));
+        if (hasSwitch) out.push_back(std::move(autoSwitch));
       }
     }
     return hr::kOk;
   }
 
   HRESULT SetControl(uint32_t id, int64_t value) {
-    const Family f = id >= 0x100 ? Family::CameraControl : Family::VideoProcAmp;
+    if (!(id & kDialogIds)) return hr::kInvalidArg;
+    const Family f = (id & kCameraControlIds) ? Family::CameraControl : Family::VideoProcAmp;
     const int32_t prop = static_cast<int32_t>(id & 0xFF);
     int32_t current = 0, flags = 0;
     if (HRESULT r = Get(f, prop, current, flags); capture::Failed(r)) return r;
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
       return hr::kInvalidArg;
+    if (id & kAutoSwitchIds)
+      return Set(f, prop, current, value != 0 ? capture::kFlagsAuto : capture::kFlagsManual);
     return Set(f, prop, static_cast<int32_t>(value), capture::kFlagsManual);
   }
 

@@ -223,7 +223,26 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
     q = v4l2_queryctrl{};
     q.id = id | V4L2_CTRL_FLAG_NEXT_CTRL;
   }
+  MarkAutoSwitches(out);
   return hr::kOk;
+}
+
+void V4l2Device::MarkAutoSwitches(std::vector<capture::DeviceControl>& controls) {
+  for (const bool cc : {false, true}) {
+    for (int32_t property = 0; property < 32; ++property) {
+      const ControlMapping m = MappingFor(cc, property);
+      if (m.AutoCid == 0) continue;
+      const std::optional<int32_t> on = AutoValue(m, true);
+      const std::optional<int32_t> off = AutoValue(m, false);
+      if (!on || !off) continue;
+      for (capture::DeviceControl& c : controls) {
+        if (c.Id != m.AutoCid) continue;
+        c.Governs = m.Cid;
+        c.AutoOnValue = *on;
+        c.AutoOffValue = *off;
+      }
+    }
+  }
 }
 
 HRESULT V4l2Device::SetControl(uint32_t cid, int64_t value) {

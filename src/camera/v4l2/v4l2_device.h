@@ -56,6 +56,8 @@ class V4l2Device {
   int SetCtrl(uint32_t cid, int32_t value);
   // The value that puts an automatic control on or off.
   std::optional<int32_t> AutoValue(const ControlMapping& m, bool on);
+  // Tells each automatic-mode switch in `controls` which control it governs.
+  void MarkAutoSwitches(std::vector<capture::DeviceControl>& controls);
 
   V4l2Io& io_;
   int fd_;

@@ -1,0 +1,172 @@
+#include "desktop/app_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStyle>
+#include <functional>
+
+namespace lumora::desktop {
+namespace {
+
+const QColor kInk(0x3c, 0x3c, 0x3c);
+
+// A picture drawn on a 16 x 16 grid, at two sizes.
+QIcon Painted(const std::function<void(QPainter&)>& draw) {
+  QIcon icon;
+  for (const int size : {16, 32}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    draw(p);
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+// A curved arrow pointing left (undo) or, mirrored, right (redo).
+QIcon CurvedArrow(bool mirrored) {
+  return Painted([mirrored](QPainter& p) {
+    if (mirrored) p.setTransform(QTransform(-1, 0, 0, 1, 16, 0), true);
+    QPainterPath bow;
+    bow.moveTo(4, 7);
+    bow.cubicTo(8, 3.5, 14.5, 5, 13.5, 10);
+    bow.cubicTo(13, 12.5, 11, 13.5, 9, 13.5);
+    p.drawPath(bow);
+    QPainterPath head;
+    head.moveTo(2.5, 3);
+    head.lineTo(2.5, 8.5);
+    head.lineTo(8, 8.5);
+    p.drawPath(head);
+  });
+}
+
+// A sheet with lines of text.
+QIcon TextSheet() {
+  return Painted([](QPainter& p) {
+    p.drawRoundedRect(QRectF(3, 1.5, 10, 13), 1, 1);
+    p.setPen(QPen(kInk, 1.1, Qt::SolidLine, Qt::RoundCap));
+    for (const qreal y : {5.0, 7.5, 10.0}) p.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+    p.drawLine(QPointF(5.5, 12.5), QPointF(8.5, 12.5));
+  });
+}
+
+// A gear wheel.
+QIcon Gear() {
+  return Painted([](QPainter& p) {
+    p.translate(8, 8);
+    p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 0; i < 8; ++i) {
+      p.drawLine(QPointF(0, 4.5), QPointF(0, 7));
+      p.rotate(45);
+    }
+    p.setPen(QPen(kInk, 1.5));
+    p.drawEllipse(QPointF(0, 0), 4.5, 4.5);
+    p.drawEllipse(QPointF(0, 0), 1.6, 1.6);
+  });
+}
+
+// Three slider lines with their knobs: settings of a device.
+QIcon Sliders() {
+  return Painted([](QPainter& p) {
+    const qreal knobs[] = {5, 11, 7.5};
+    for (int i = 0; i < 3; ++i) {
+      const qreal y = 3.5 + i * 4.5;
+      p.drawLine(QPointF(2, y), QPointF(14, y));
+      p.setBrush(Qt::white);
+      p.drawEllipse(QPointF(knobs[i], y), 1.8, 1.8);
+      p.setBrush(Qt::NoBrush);
+    }
+  });
+}
+
+// A floppy disk with a plus: saved as something new.
+QIcon DiskWithPlus() {
+  return Painted([](QPainter& p) {
+    QPainterPath disk;
+    disk.moveTo(1.5, 1.5);
+    disk.lineTo(10, 1.5);
+    disk.lineTo(12.5, 4);
+    disk.lineTo(12.5, 12.5);
+    disk.lineTo(1.5, 12.5);
+    disk.closeSubpath();
+    p.drawPath(disk);
+    p.drawRect(QRectF(4, 1.5, 5, 3.5));
+    p.drawRect(QRectF(3.5, 8, 7, 4.5));
+    p.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawPoint(QPointF(12, 12));
+    p.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 9.5), QPointF(12, 14.5));
+    p.drawLine(QPointF(9.5, 12), QPointF(14.5, 12));
+  });
+}
+
+struct IconEntry {
+  AppIcon icon;
+  const char* themeName;
+};
+
+constexpr IconEntry kThemeNames[] = {
+    {AppIcon::Undo, "edit-undo"},
+    {AppIcon::Redo, "edit-redo"},
+    {AppIcon::Log, "text-x-generic"},
+    {AppIcon::Options, "preferences-system"},
+    {AppIcon::Refresh, "view-refresh"},
+    {AppIcon::OpenProfile, "document-open"},
+    {AppIcon::SaveProfile, "document-save"},
+    {AppIcon::SaveProfileAs, "document-save-as"},
+    {AppIcon::DeleteProfile, "edit-delete"},
+    {AppIcon::FactoryDefaults, "document-revert"},
+    {AppIcon::DriverSettings, "document-properties"},
+    {AppIcon::Close, "window-close"},
+};
+
+QIcon Fallback(AppIcon icon, const QStyle* style) {
+  switch (icon) {
+    case AppIcon::Undo:
+      return CurvedArrow(false);
+    case AppIcon::Redo:
+      return CurvedArrow(true);
+    case AppIcon::Log:
+      return TextSheet();
+    case AppIcon::Options:
+      return Gear();
+    case AppIcon::Refresh:
+      return style->standardIcon(QStyle::SP_BrowserReload);
+    case AppIcon::OpenProfile:
+      return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case AppIcon::SaveProfile:
+      return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case AppIcon::SaveProfileAs:
+      return DiskWithPlus();
+    case AppIcon::DeleteProfile:
+      return style->standardIcon(QStyle::SP_TrashIcon);
+    case AppIcon::FactoryDefaults:
+      return style->standardIcon(QStyle::SP_DialogResetButton);
+    case AppIcon::DriverSettings:
+      return Sliders();
+    case AppIcon::Close:
+      return style->standardIcon(QStyle::SP_TitleBarCloseButton);
+  }
+  return {};
+}
+
+}  // namespace
+
+const char* ThemeName(AppIcon icon) {
+  for (const IconEntry& e : kThemeNames)
+    if (e.icon == icon) return e.themeName;
+  return "";
+}
+
+QIcon IconFor(AppIcon icon, const QStyle* style) {
+  const QString name = QString::fromLatin1(ThemeName(icon));
+  if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  return Fallback(icon, style);
+}
+
+}  // namespace lumora::desktop

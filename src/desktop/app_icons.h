@@ -1,0 +1,30 @@
+// The window's icons: the desktop's icon theme by its standard names, and where the theme lacks
+// one, a picture of our own that says the same (never a style icon that means something else).
+#pragma once
+
+#include <QIcon>
+
+class QStyle;
+
+namespace lumora::desktop {
+
+enum class AppIcon {
+  Undo,
+  Redo,
+  Log,
+  Options,
+  Refresh,
+  OpenProfile,
+  SaveProfile,
+  SaveProfileAs,
+  DeleteProfile,
+  FactoryDefaults,
+  DriverSettings,
+  Close,
+};
+
+// The icon theme name of `icon` ("edit-undo", "document-save-as", ...).
+const char* ThemeName(AppIcon icon);
+QIcon IconFor(AppIcon icon, const QStyle* style);
+
+}  // namespace lumora::desktop

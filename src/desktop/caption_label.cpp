@@ -1,0 +1,41 @@
+#include "desktop/caption_label.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+namespace lumora::desktop {
+
+CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+QRect CaptionLabel::TextRect() const {
+  QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  if (indent() > 0) {
+    if (alignment() & Qt::AlignRight)
+      r.setRight(r.right() - indent());
+    else
+      r.setLeft(r.left() + indent());
+  }
+  return r;
+}
+
+QString CaptionLabel::ShownText() const {
+  return fontMetrics().elidedText(text(), Qt::ElideRight, TextRect().width());
+}
+
+bool CaptionLabel::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && ShownText() != text()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+    return true;
+  }
+  return QLabel::event(event);
+}
+
+void CaptionLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  style()->drawItemText(&painter, TextRect(), static_cast<int>(alignment()), palette(), isEnabled(),
+                        ShownText(), foregroundRole());
+}
+
+}  // namespace lumora::desktop

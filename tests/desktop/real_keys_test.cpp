@@ -1,0 +1,206 @@
+// The real program on a real X server (Xvfb), driven by xdotool as a person drives it: clicks
+// and key presses travel through the X server to whatever control has the focus. Skipped where
+// Xvfb or xdotool is missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/sim_fixture.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OnPath(const std::string& program) {
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+    if (::access((std::string(dir) + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Starts `argv` with exactly `env`; its standard output goes to `outFd` when given.
+pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int outFd = -1,
+            int keepFd = -1) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> a, e;
+    for (auto& s : argv) a.push_back(s.data());
+    for (auto& s : env) e.push_back(s.data());
+    a.push_back(nullptr);
+    e.push_back(nullptr);
+    const int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, 0);
+    ::dup2(outFd >= 0 ? outFd : devnull, 1);
+    ::dup2(devnull, 2);
+    for (int fd = 3; fd < 256; ++fd)
+      if (fd != keepFd) ::close(fd);
+    ::execve(a[0], a.data(), e.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits for a child, killing it after `limitMs`; its exit code, or -1.
+int Reap(pid_t pid, int limitMs) {
+  int status = 0;
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+    if (waited >= limitMs) {
+      ::kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    ::usleep(10000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RealKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    StartXServer();
+    ASSERT_FALSE(display_.empty());
+    cams_ = SimCameras::Demo();
+    fs::create_directories(home_.Path() + "/Documents/Lumora6");
+    // A settled user: the first-start information panel already dismissed.
+    std::ofstream(home_.Path() + "/Documents/Lumora6/Lumora.ini")
+        << "[Lumora-Settings]\r\nInitialInfo=1\r\n";
+    lumora_ = Spawn({LUMORA_DESKTOP_BINARY},
+                    {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
+                     "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(),
+                     "DISPLAY=" + display_, "PATH=/usr/bin:/bin"});
+    window_ = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
+    ASSERT_FALSE(window_.empty()) << "the window did not appear";
+    Xdotool({"windowfocus", "--sync", window_});
+  }
+
+  void TearDown() override {
+    if (lumora_ > 0) {
+      ::kill(lumora_, SIGKILL);
+      waitpid(lumora_, nullptr, 0);
+    }
+    if (xserver_ > 0) {
+      ::kill(xserver_, SIGTERM);
+      Reap(xserver_, 5000);
+    }
+  }
+
+  void StartXServer() {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    xserver_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                      "1024x768x24", "-nolisten", "tcp"},
+                     {"PATH=/usr/bin:/bin"}, -1, fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+
+  // Runs xdotool on the test's display; its output without the line end.
+  std::string Xdotool(std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    const pid_t pid = Spawn(args, {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"}, fds[1]);
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+    ::close(fds[0]);
+    Reap(pid, 20000);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+
+  // Presses keys as the keyboard does: to the focused control of the focused window.
+  void Key(const std::string& keys) { Xdotool({"key", keys}); }
+  void ClickAt(int x, int y) {
+    Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "1"});
+  }
+  void WheelDownAt(int x, int y) {
+    Xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click", "5"});
+  }
+
+  int Control(const std::string& family, const std::string& name, const char* field) {
+    return cams_->Control(0, family, name)[field].get<int>();
+  }
+  // Waits until the program has written what the last input asks for.
+  bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+  bool GainAutomatic() { return Control("videoProcAmp", "Gain", "flags") == 1; }
+  int PowerLine() { return Control("videoProcAmp", "PowerLineFrequency", "value"); }
+
+  // Window coordinates of the layout: the gain row's auto checkbox and the power-line
+  // drop-down.
+  static constexpr int kGainAutoX = 403, kGainAutoY = 281;
+  static constexpr int kPowerLineX = 180, kPowerLineY = 533;
+
+  TempDir home_;
+  std::unique_ptr<SimCameras> cams_;
+  std::string display_;
+  std::string window_;
+  pid_t xserver_ = -1;
+  pid_t lumora_ = -1;
+};
+
+TEST_F(RealKeys, AfterAnAutoClickArrowsWriteNothingAndTheUndoKeysWork) {
+  ClickAt(kGainAutoX, kGainAutoY);
+  ASSERT_TRUE(Eventually([&] { return GainAutomatic(); })) << "the click did not reach Gain";
+
+  // Keys go to the control the rebuild left focused; none of them may change power-line
+  // frequency. Ctrl+Z after them undoes the click, so once it shows they have all been handled.
+  Key("Down");
+  Key("Up");
+  Key("Down");
+  Key("ctrl+z");
+  EXPECT_TRUE(Eventually([&] { return !GainAutomatic(); })) << "Ctrl+Z did nothing";
+  EXPECT_EQ(PowerLine(), 1);
+  Key("ctrl+y");
+  EXPECT_TRUE(Eventually([&] { return GainAutomatic(); })) << "Ctrl+Y did nothing";
+}
+
+TEST_F(RealKeys, UndoAndRedoKeysWorkWhileThePowerLineDropDownHasTheFocus) {
+  ClickAt(kGainAutoX, kGainAutoY);
+  ASSERT_TRUE(Eventually([&] { return GainAutomatic(); }));
+  // A click opens the list; Escape closes it and leaves the focus on the drop-down.
+  ClickAt(kPowerLineX, kPowerLineY);
+  Key("Escape");
+  Key("ctrl+z");
+  EXPECT_TRUE(Eventually([&] { return !GainAutomatic(); })) << "Ctrl+Z was swallowed";
+  Key("ctrl+shift+z");
+  EXPECT_TRUE(Eventually([&] { return GainAutomatic(); })) << "Ctrl+Shift+Z was swallowed";
+  EXPECT_EQ(PowerLine(), 1);
+  // The drop-down had the focus all along: the arrow the user means for it chooses 60 Hz.
+  Key("Down");
+  EXPECT_TRUE(Eventually([&] { return PowerLine() == 2; }));
+}
+
+TEST_F(RealKeys, AWheelNotchPassingOverTheDropDownChangesNothing) {
+  WheelDownAt(kPowerLineX, kPowerLineY);
+  WheelDownAt(kPowerLineX, kPowerLineY);
+  // Something that writes, to know the notches were handled before it.
+  ClickAt(kGainAutoX, kGainAutoY);
+  ASSERT_TRUE(Eventually([&] { return GainAutomatic(); }));
+  EXPECT_EQ(PowerLine(), 1);
+}
+
+}  // namespace
+}  // namespace lumora::testing
