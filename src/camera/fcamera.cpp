@@ -129,7 +129,7 @@ TFVideoCaptureDevices TFCamera::Devices() {
 }
 
 std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& name,
-                                                             const std::string& path) {
+                                                            const std::string& path) {
   std::vector<std::shared_ptr<capture::Moniker>> monikers;
   try {
     if (!settings_.System) return nullptr;

@@ -57,7 +57,8 @@ int CameraListRoom::FillCamList(const std::string& /*Sender*/) {
     Trace("-->   Retrieving friendly name of camera number " + std::to_string(i + 1));
     const std::string name = p_.cameras.GetCameraIdentity(i, 1);
     Trace("-->   " + std::to_string(i + 1) + " : " + name);
-    list->addItem(QString::fromStdString(name));
+    // Twins show their position; everything kept per camera goes by the name.
+    list->addItem(QString::fromStdString(p_.cameras.GetCameraLabel(i)));
     model::TCameraData& data = p_.state.CameraData[i];
     data.CamName = name;
     data.CamActiveProfile.clear();
@@ -114,7 +115,7 @@ void CameraListRoom::ComboBoxCamerasChange() {
     const int index = p_.ui.ComboBoxCameras->currentIndex();
     if (index < 0) return;
     p_.state.ActiveCam = index;
-    p_.log.SetLastmessage("Camera changed to " + p_.cameras.GetCameraIdentity(index, 1));
+    p_.log.SetLastmessage("Camera changed to " + p_.cameras.GetCameraLabel(index));
     p_.state.ActiveProfileName = p_.state.Active().CamActiveProfile;
     p_.history.ResetUndo();
     p_.history.SetUndoColors();

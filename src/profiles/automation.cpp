@@ -7,8 +7,8 @@
 #include "profiles/command_line.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_name_match.h"
-#include "profiles/profile_store.h"
 #include "profiles/profile_reading.h"
+#include "profiles/profile_store.h"
 #include "profiles/safe_file_name.h"
 
 namespace lumora::profiles {

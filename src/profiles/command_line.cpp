@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "profiles/data_folder.h"
+
 namespace lumora::profiles {
 namespace {
 
@@ -43,7 +45,7 @@ std::vector<std::string> HelpLines(Edition edition) {
   return {
       "-help command found as command line parameter",
       "Syntax",
-      "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"",
+      "-file:\"~/Documents/" + std::string(DataFolderName(edition)) + "/myprofile.ccs\"",
       "-silent",
       "-help",
       " ",

@@ -19,9 +19,9 @@ void EnsureFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec)
-    throw IniError("Unable to create folder " + folder.string() + ": " + ec.message(),
-                   "Unable to create the folder " + folder.filename().string() + ": " +
-                       ec.message());
+    throw IniError(
+        "Unable to create folder " + folder.string() + ": " + ec.message(),
+        "Unable to create the folder " + folder.filename().string() + ": " + ec.message());
 }
 
 }  // namespace lumora::profiles

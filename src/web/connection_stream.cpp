@@ -77,8 +77,7 @@ bool ConnectionStream::FillBuffer() {
   return true;
 }
 
-ConnectionStream::LineResult ConnectionStream::ReadRequestLine(std::string& line,
-                                                               size_t maxBytes) {
+ConnectionStream::LineResult ConnectionStream::ReadRequestLine(std::string& line, size_t maxBytes) {
   line.clear();
   replay_.clear();
   replayPos_ = 0;

@@ -92,7 +92,8 @@ std::string ProfileControls(const WebState& state) {
   lines.push_back(
       "<select name=\"FileList\" id=\"FileList\" size=\"1\" onchange=\"this.form.submit()\">");
   // One entry only: a browser posts the last of several selected ones.
-  const int selectedIndex = profiles::FindProfileName(state.ProfileList.Items, state.ActiveProfileName);
+  const int selectedIndex =
+      profiles::FindProfileName(state.ProfileList.Items, state.ActiveProfileName);
   for (size_t i = 0; i < state.ProfileList.Items.size(); ++i) {
     const std::string& profile = state.ProfileList.Items[i];
     const bool selected = static_cast<int>(i) == selectedIndex;
@@ -262,7 +263,7 @@ std::string MakeHelpList(WebContext& ctx) {
                  "such errors but other than "
                  "that there is not much it can do about it. My general experience is that it "
                  "helps to get rid of any extra camera software and only work with the drivers "
-                 "that come with Linux."));
+                 "that come with the kernel."));
   lines.push_back("");
   lines.push_back("Available Commands (use upper or lowercase letter or any mixture of them):");
   lines.push_back("/set?camera=0 alias /set?cam=0");

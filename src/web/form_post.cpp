@@ -15,7 +15,8 @@ namespace lumora::web {
 namespace {
 
 constexpr const char* kDriverHint =
-    " - you may want to ged rid of vendor specific camera drivers and work with Linux drivers "
+    " - you may want to ged rid of vendor specific camera drivers and work with the kernel's "
+    "drivers "
     "only";
 
 enum class Outcome { Next, Stop };

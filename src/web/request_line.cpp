@@ -69,7 +69,8 @@ RequestLineCheck CheckRequestLine(std::string_view line) {
       check.refusalStatus = 400;  // more than three parts
       return check;
     }
-    parts[count++] = line.substr(begin, space == std::string_view::npos ? line.npos : space - begin);
+    parts[count++] =
+        line.substr(begin, space == std::string_view::npos ? line.npos : space - begin);
     if (space == std::string_view::npos) break;
     begin = space + 1;
   }

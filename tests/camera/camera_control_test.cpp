@@ -79,9 +79,7 @@ TEST_F(Routines, SupportAndAutoCapability) {
 }
 
 TEST_F(Routines, UnpluggedCamera) {
-  sim.Edit([](json& d) {
-    d["cameras"][0]["present"] = false;
-  });
+  sim.Edit([](json& d) { d["cameras"][0]["present"] = false; });
   cams->SetFeatureValue(1, 18, 50);  // bind another camera, so Alpha must be bound anew
   EXPECT_FALSE(cams->IsCameraConfigurable(0, "test", false));
   EXPECT_THROW(cams->IsFeatureSupported(0, 2), EFCameraError);

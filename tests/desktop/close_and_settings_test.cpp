@@ -48,9 +48,10 @@ TEST(Closing, SeveralCamerasAreNamedInListOrder) {
   w.Form().Rows().TrackBar(kBrightness)->setValue(5);
   w.messages.answers = {desktop::Answer::No};
   EXPECT_FALSE(w.Form().FormCloseQuery());
-  EXPECT_EQ(w.messages.questions.at(0),
-            "2 cameras (USB Video Device and Integrated Camera) have unsaved settings.\r\n\r\n\r\n"
-            "Exit anyway?");
+  EXPECT_EQ(
+      w.messages.questions.at(0),
+      "2 cameras (USB Video Device (1) and Integrated Camera) have unsaved settings.\r\n\r\n\r\n"
+      "Exit anyway?");
 }
 
 TEST(Settings, AreWrittenOnCloseAndReadAtTheNextStart) {

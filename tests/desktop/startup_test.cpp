@@ -81,8 +81,7 @@ TEST(Startup, WithOneCameraFillsTheRowsFromIt) {
 }
 
 TEST(Startup, ListsEveryCameraAndColoursUnconfigurableOnesRed) {
-  // The capture stick with a name of its own: cameras of equal names are addressed by name, so
-  // a twin answers for the first of them.
+  // The capture stick with a name of its own, so the entries read as plain names.
   auto json = SimCameras::Demo()->Read();
   json["cameras"][2]["name"] = "USB Capture Stick";
   WindowFixture w(std::make_unique<SimCameras>(json));
@@ -111,8 +110,10 @@ TEST(Startup, TwoCamerasWithTheSameNameAreTwoEntriesEachSelectingItsIndex) {
   w.Start();
   QComboBox* list = w.Ui().ComboBoxCameras;
   ASSERT_EQ(list->count(), 4);
-  EXPECT_EQ(list->itemText(1).toStdString(), "USB Video Device");
-  EXPECT_EQ(list->itemText(1), list->itemText(2));  // nothing merged or numbered
+  // Nothing merged; the entries tell the twins apart, what is kept per camera goes by the name.
+  EXPECT_EQ(list->itemText(1).toStdString(), "USB Video Device (1)");
+  EXPECT_EQ(list->itemText(2).toStdString(), "USB Video Device (2)");
+  EXPECT_EQ(w.State().CameraData[2].CamName, "USB Video Device");
 
   list->setCurrentIndex(2);
   EXPECT_EQ(w.State().ActiveCam, 2);

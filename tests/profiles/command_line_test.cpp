@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HelpLines, NameTheVersionOfEachProgram) {
   const std::vector<std::string> desktop = HelpLines(Edition::Desktop);
   ASSERT_EQ(desktop.size(), 12u);
-  EXPECT_EQ(desktop[2], "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"");
+  EXPECT_EQ(desktop[2], "-file:\"~/Documents/Lumora6/myprofile.ccs\"");
   EXPECT_EQ(desktop[9],
             "8 - This profile has no cam name or ID stored. It is not compatible with Lumora V7 "
             "automation - save new settings first");
@@ -61,7 +61,9 @@ TEST(HelpLines, NameTheVersionOfEachProgram) {
   EXPECT_EQ(web[9],
             "8 - This profile has no cam name or ID stored. It is not compatible with Lumora V5 "
             "automation - save new settings first");
+  EXPECT_EQ(web[2], "-file:\"~/Documents/Lumoraweb/myprofile.ccs\"");
   web[9] = desktop[9];
+  web[2] = desktop[2];
   EXPECT_EQ(web, desktop);
 }
 

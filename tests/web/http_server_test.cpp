@@ -234,7 +234,8 @@ TEST_P(MalformedRequestLine, GetsOneAnswerAndTheConnectionCloses) {
   RawClient raw(port_);
   ASSERT_TRUE(raw.Connected());
   // The headers and a valid second request follow; neither may be read as a request.
-  raw.Send(GetParam().firstLine + "\r\nHost: x\r\nX-A: 1\r\n\r\nGET /second HTTP/1.1\r\nHost: x\r\n\r\n");
+  raw.Send(GetParam().firstLine +
+           "\r\nHost: x\r\nX-A: 1\r\n\r\nGET /second HTTP/1.1\r\nHost: x\r\n\r\n");
   const std::string reply = raw.Receive(3000ms);
   EXPECT_EQ(reply.rfind(std::string("HTTP/1.1 ") + GetParam().status + "\r\n", 0), 0u) << reply;
   EXPECT_EQ(reply.find("HTTP/1.1", 1), std::string::npos) << "one answer only: " << reply;
