@@ -10,6 +10,8 @@ namespace {
 
 // The four properties of one standard control, as member operations of TFCamera.
 struct ControlGroup {
+  TFControlFamily family;
+  int32_t id;
   int32_t (TFCamera::*get)();
   void (TFCamera::*set)(int32_t);
   bool (TFCamera::*getAuto)();
@@ -18,10 +20,11 @@ struct ControlGroup {
   bool (TFCamera::*supported)();
 };
 
-#define LUMORA_GROUP(Name)                                                                    \
-  ControlGroup {                                                                              \
-    &TFCamera::Name, &TFCamera::Set##Name, &TFCamera::Name##Auto, &TFCamera::Set##Name##Auto, \
-        &TFCamera::Name##Range, &TFCamera::Name##Supported                                    \
+#define LUMORA_GROUP(Name)                                                             \
+  ControlGroup {                                                                       \
+    TFCamera::Name##Family, TFCamera::Name##Id, &TFCamera::Name, &TFCamera::Set##Name, \
+        &TFCamera::Name##Auto, &TFCamera::Set##Name##Auto, &TFCamera::Name##Range,     \
+        &TFCamera::Name##Supported                                                     \
   }
 
 // Feature numbers 1..17, in the order of the feature table.
@@ -262,6 +265,69 @@ void CameraControl::ResetFeaturesToDefaults(int cam) {
     if (!(c->*g->supported)()) continue;
     (c->*g->set)((c->*g->range)().Default);
   }
+}
+
+CameraSnapshot CameraControl::ReadSnapshot(int cam) {
+  CameraSnapshot snapshot;
+  TFCamera* c = nullptr;
+  try {
+    c = Select(cam);
+  } catch (const std::exception& e) {
+    snapshot.Error = e.what();
+  }
+  if (!c) return snapshot;
+
+  // Each family in one pass: its row features, then power-line frequency (amplifier) or
+  // low-light compensation (camera control).
+  for (const TFControlFamily family :
+       {TFControlFamily::VideoProcAmp, TFControlFamily::CameraControl}) {
+    std::vector<int> features;
+    std::vector<int32_t> ids;
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+      if (GroupOf(f)->family != family) continue;
+      features.push_back(f);
+      ids.push_back(GroupOf(f)->id);
+    }
+    const bool amplifier = family == TFControlFamily::VideoProcAmp;
+    features.push_back(amplifier ? model::kFeatureFrequency : model::kFeatureLowLight);
+    ids.push_back(amplifier ? TFCamera::PowerLineFrequencyId : TFCamera::LowLightCompensationId);
+
+    std::vector<TFControlReading> readings;
+    try {
+      readings = c->ReadControls(family, ids);
+    } catch (const std::exception& e) {
+      if (snapshot.Error.empty()) snapshot.Error = e.what();  // no device: nothing is supported
+      continue;
+    }
+    for (size_t i = 0; i < features.size() && i < readings.size(); ++i) {
+      const int f = features[i];
+      const TFControlReading& r = readings[i];
+      FeatureState& state = snapshot.Features[f];
+      if (f == model::kFeatureLowLight) {
+        // Counts as supported everywhere; many cameras cannot read it, which is no error.
+        state.Supported = true;
+        snapshot.LowLightReadable = r.Result == TFControlReading::State::Read;
+        state.Value = snapshot.LowLightReadable && r.Value == 1 ? 1 : 0;
+        continue;
+      }
+      if (r.Result == TFControlReading::State::Unsupported) continue;
+      state.Supported = true;
+      if (r.Result == TFControlReading::State::Failed) {
+        // The driver has the control but could not read it now.
+        if (snapshot.Error.empty()) snapshot.Error = r.Error;
+        continue;
+      }
+      state.Value = r.Value;
+      state.Auto = r.Auto;
+      state.Range = r.Range;
+      state.AutoCapable = r.Range.Auto && r.Range.Manual;
+      if (f == model::kFeatureFrequency) {
+        snapshot.PowerLineMode = TFCamera::PowerLineMode(r.Value);
+        state.Value = snapshot.PowerLineHz();
+      }
+    }
+  }
+  return snapshot;
 }
 
 void CameraControl::ShowCameraSystemDialog(int cam) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/camera_snapshot.h"
 #include "camera/fcamera.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -69,6 +70,9 @@ class CameraControl {
   void SetPowerLineHz(int cam, int32_t hz);
   void ResetFeaturesToDefaults(int cam);
   void ShowCameraSystemDialog(int cam);  // caught
+  // Every feature of camera `cam` read in one pass (each control once); camera errors are
+  // recorded in the snapshot, never raised. An absent camera gives an empty snapshot.
+  CameraSnapshot ReadSnapshot(int cam);
 
  private:
   // Makes camera `cam` current; null when it is absent (no name, bad index, access closed).

@@ -271,6 +271,41 @@ TFRange GetRange(capture::ControlInterface& itf, int32_t id) {
 
 }  // namespace
 
+std::vector<TFControlReading> TFCamera::ReadControls(TFControlFamily family,
+                                                     const std::vector<int32_t>& ids) {
+  CheckDeviceSelected();
+  std::vector<TFControlReading> readings(ids.size());
+  const std::shared_ptr<capture::ControlInterface> itf =
+      family == TFControlFamily::VideoProcAmp ? AMVideoProcAmp() : AMCameraControl();
+  if (!itf) return readings;  // a device without the family has none of its controls
+  std::vector<capture::PropertyReading> raw;
+  itf->ReadProperties(ids, raw);
+  for (size_t i = 0; i < ids.size() && i < raw.size(); ++i) {
+    const capture::PropertyReading& r = raw[i];
+    TFControlReading& reading = readings[i];
+    if (capture::IsPropertyUnsupported(r.Result)) continue;
+    if (capture::Failed(r.Result)) {
+      reading.Result = TFControlReading::State::Failed;
+      try {
+        CheckDirectShowResult(r.Result);
+      } catch (const std::exception& e) {
+        reading.Error = e.what();
+      }
+      continue;
+    }
+    reading.Result = TFControlReading::State::Read;
+    reading.Value = r.Value;
+    reading.Auto = r.Flags == capture::kFlagsAuto;
+    reading.Range = TFRange{r.Min,
+                            r.Max,
+                            r.Step,
+                            r.Default,
+                            (r.Caps & capture::kFlagsAuto) != 0,
+                            (r.Caps & capture::kFlagsManual) != 0};
+  }
+  return readings;
+}
+
 bool TFCamera::VideoProcAmpSupported(int32_t id) {
   CheckDeviceSelected();
   return ProbeSupported(AMVideoProcAmp().get(), id);
@@ -313,8 +348,8 @@ TFRange TFCamera::CameraControlGetRange(int32_t id) {
 
 // ---- extended controls ----
 
-TFPowerLineFrequency TFCamera::PowerLineFrequency() {
-  switch (VideoProcAmpGet(kPowerLine)) {
+TFPowerLineFrequency TFCamera::PowerLineMode(int32_t raw) {
+  switch (raw) {
     case 0:
       return TFPowerLineFrequency::PfDisabled;
     case 1:
@@ -326,6 +361,10 @@ TFPowerLineFrequency TFCamera::PowerLineFrequency() {
     default:
       return TFPowerLineFrequency::PfUnknown;
   }
+}
+
+TFPowerLineFrequency TFCamera::PowerLineFrequency() {
+  return PowerLineMode(VideoProcAmpGet(kPowerLine));
 }
 
 void TFCamera::SetPowerLineFrequency(TFPowerLineFrequency value) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,25 +52,41 @@ struct CameraSettings {
   PropertyDialogPresenter* Presenter = nullptr;
 };
 
-// Declares the six operations behind the four properties of one standard control.
-#define LUMORA_CAMERA_CONTROL(Name, Family, Id) \
-  int32_t Name() {                              \
-    return Family##Get(Id);                     \
-  }                                             \
-  void Set##Name(int32_t value) {               \
-    Family##Set(Id, value);                     \
-  }                                             \
-  bool Name##Auto() {                           \
-    return Family##GetAuto(Id);                 \
-  }                                             \
-  void Set##Name##Auto(bool automatic) {        \
-    Family##SetAuto(Id, automatic);             \
-  }                                             \
-  TFRange Name##Range() {                       \
-    return Family##GetRange(Id);                \
-  }                                             \
-  bool Name##Supported() {                      \
-    return Family##Supported(Id);               \
+// The two families of standard controls.
+enum class TFControlFamily { VideoProcAmp, CameraControl };
+
+// One standard control read in full, as one of several read together.
+struct TFControlReading {
+  enum class State { Read, Unsupported, Failed };
+  State Result = State::Unsupported;
+  int32_t Value = 0;
+  bool Auto = false;
+  TFRange Range;
+  std::string Error;  // why it failed
+};
+
+// Declares the operations behind the four properties of one standard control, and names its
+// family and property id.
+#define LUMORA_CAMERA_CONTROL(Name, Group, Number)                        \
+  static constexpr TFControlFamily Name##Family = TFControlFamily::Group; \
+  static constexpr int32_t Name##Id = Number;                             \
+  int32_t Name() {                                                        \
+    return Group##Get(Number);                                            \
+  }                                                                       \
+  void Set##Name(int32_t value) {                                         \
+    Group##Set(Number, value);                                            \
+  }                                                                       \
+  bool Name##Auto() {                                                     \
+    return Group##GetAuto(Number);                                        \
+  }                                                                       \
+  void Set##Name##Auto(bool automatic) {                                  \
+    Group##SetAuto(Number, automatic);                                    \
+  }                                                                       \
+  TFRange Name##Range() {                                                 \
+    return Group##GetRange(Number);                                       \
+  }                                                                       \
+  bool Name##Supported() {                                                \
+    return Group##Supported(Number);                                      \
   }
 
 class TFCamera {
@@ -132,6 +149,14 @@ class TFCamera {
 
   // Extended controls.
   TFPowerLineFrequency PowerLineFrequency();
+  static TFPowerLineFrequency PowerLineMode(int32_t raw);
+  static constexpr int32_t PowerLineFrequencyId = 13;
+  static constexpr int32_t LowLightCompensationId = 19;
+
+  // Reads the given controls of one family together (one pass over the device where the
+  // backend can): range first, then value and mode. Only a missing device raises.
+  std::vector<TFControlReading> ReadControls(TFControlFamily family,
+                                             const std::vector<int32_t>& ids);
   void SetPowerLineFrequency(TFPowerLineFrequency value);
   bool PowerLineFrequencyAuto() { return VideoProcAmpGetAuto(kPowerLine); }
   void SetPowerLineFrequencyAuto(bool b) { VideoProcAmpSetAuto(kPowerLine, b); }
@@ -172,10 +197,10 @@ class TFCamera {
   bool ColorEnabledSupported() { return ColorEnableSupported(); }
 
  private:
-  static constexpr int32_t kPowerLine = 13;
+  static constexpr int32_t kPowerLine = PowerLineFrequencyId;
   static constexpr int32_t kScanMode = 7;
   static constexpr int32_t kFocalLength = 18;
-  static constexpr int32_t kAutoExposurePriority = 19;
+  static constexpr int32_t kAutoExposurePriority = LowLightCompensationId;
 
   std::shared_ptr<capture::CaptureFilter> GetDevice(const std::string& name,
                                                     const std::string& path);

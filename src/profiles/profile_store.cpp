@@ -87,15 +87,22 @@ bool ProfileStore::GetAllProfilesForCam(int Kameranummer, std::vector<std::strin
   lastErrorDetail_.clear();
   if (!cameras_.IsCameraConfigurable(Kameranummer, "GetAllProfilesForCam", false)) return false;
   try {
-    const fs::path folder = CameraFolder(Kameranummer);
-    EnsureFolder(folder);
     ListBoxTemp.clear();
-    ListBoxTemp = ListProfileNames(folder);
+    ListBoxTemp = ProfileNames(Kameranummer);
     return !ListBoxTemp.empty();
   } catch (const std::exception& e) {
     Failed(e);
     return false;
   }
+}
+
+std::vector<std::string> ProfileStore::ProfileNames(int cam) {
+  const fs::path folder = CameraFolder(cam);
+  std::error_code ec;
+  // The folder exists nearly always; it is made only when listing finds it missing.
+  if (fs::is_directory(folder, ec)) return ListProfileNames(folder);
+  EnsureFolder(folder);
+  return ListProfileNames(folder);
 }
 
 void ProfileStore::WriteProfile(int cam, std::string_view name,

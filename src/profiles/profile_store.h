@@ -57,6 +57,9 @@ class ProfileStore {
   // creates the camera folder, fills `ListBoxTemp` with its profile names and returns whether
   // there is at least one (false on an error).
   bool GetAllProfilesForCam(int Kameranummer, std::vector<std::string>& ListBoxTemp);
+  // The profile names of camera `cam`, creating its folder, without asking the camera whether
+  // it is configurable (for callers that know). Throws IniError or std::filesystem errors.
+  std::vector<std::string> ProfileNames(int cam);
 
   // Why the last Loadprofile, Deleteprofile or listing failed, without local paths (clients on
   // other machines see it); empty after success.

@@ -63,14 +63,18 @@ bool ConnectionStream::is_readable() const {
 }
 
 bool ConnectionStream::FillBuffer() {
-  if (!PollUntil(POLLIN, deadline_)) {
-    readFailed_ = true;  // too slow, or stopping
-    return false;
-  }
   ssize_t n;
-  do {
-    n = ::recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
-  } while (n < 0 && errno == EINTR);
+  for (;;) {
+    // What has arrived is taken at once; only an empty socket is waited for.
+    do {
+      n = ::recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    if (!PollUntil(POLLIN, deadline_)) {
+      readFailed_ = true;  // too slow, or stopping
+      return false;
+    }
+  }
   if (n <= 0) return false;
   bufferPos_ = 0;
   bufferLen_ = static_cast<size_t>(n);
@@ -101,15 +105,29 @@ ConnectionStream::LineResult ConnectionStream::ReadRequestLine(std::string& line
 
 bool ConnectionStream::WriteAll(std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = write(data.data(), data.size());
-    if (n < 0) return false;
+    ssize_t n;
+    do {
+      n = ::send(fd_, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A response in flight is still sent while the server stops.
+      if (!PollUntil(POLLOUT, Clock::now() + writeTimeout_, true)) return false;
+      continue;
+    }
+    if (n <= 0) return false;
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;
 }
 
+bool ConnectionStream::Flush() {
+  const bool sent = WriteAll(pending_);
+  pending_.clear();
+  return sent;
+}
+
 bool ConnectionStream::is_writable() const {
-  return PollUntil(POLLOUT, Clock::now() + writeTimeout_, true);
+  return true;  // writes are collected; Flush waits for the client
 }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
@@ -133,13 +151,10 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
-  if (!is_writable()) return -1;
-  ssize_t n;
-  do {
-    n = ::send(fd_, ptr, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-  return n;
+  constexpr size_t kCollect = 64 * 1024;
+  pending_.append(ptr, size);
+  if (pending_.size() >= kCollect && !Flush()) return -1;
+  return static_cast<ssize_t>(size);
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {

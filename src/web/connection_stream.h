@@ -43,8 +43,11 @@ class ConnectionStream final : public httplib::Stream {
     replay_ = std::move(text);
     replayPos_ = 0;
   }
-  // Writes all of `data`; false when the client does not take it in time.
+  // Writes all of `data` at once; false when the client does not take it in time.
   bool WriteAll(std::string_view data);
+  // Sends what write() collected. A response goes out in one piece: the library writes its
+  // head and body separately, and the client would wake for each.
+  bool Flush();
 
   bool is_readable() const override;
   bool is_writable() const override;
@@ -69,6 +72,7 @@ class ConnectionStream final : public httplib::Stream {
   char buffer_[4096];
   size_t bufferPos_ = 0;
   size_t bufferLen_ = 0;
+  std::string pending_;  // written, not yet sent
   std::string replay_;
   size_t replayPos_ = 0;
   size_t budget_ = 0;

@@ -34,14 +34,14 @@ std::string ValueText(int feature, int32_t value) {
 }
 
 // One row: label, slider, value box and, for an auto-capable feature, its AUTO button.
-std::string FeatureRow(camera::CameraControl& cams, int cam, int feature) {
+std::string FeatureRow(const camera::FeatureState& state, int feature) {
   const std::string name(model::FeatureName(feature));
-  const int32_t min = cams.GetFeatureMin(cam, feature);
-  const int32_t max = cams.GetFeatureMax(cam, feature);
-  const int32_t step = cams.GetFeatureStep(cam, feature);
-  const int32_t value = cams.GetFeatureValue(cam, feature);
-  const bool autoOn = cams.GetFeatureAuto(cam, feature);
-  const bool autoCapable = cams.IsFeatureAutoCapable(cam, feature);
+  const int32_t min = state.Range.Min;
+  const int32_t max = state.Range.Max;
+  const int32_t step = state.Range.Delta;
+  const int32_t value = state.Value;
+  const bool autoOn = state.Auto;
+  const bool autoCapable = state.AutoCapable;
 
   const std::string label = name + "Label";
   // While dragging, the value box follows the slider (exposure shown as a time).
@@ -70,10 +70,10 @@ std::string FeatureRow(camera::CameraControl& cams, int cam, int feature) {
   return row;
 }
 
-std::string FrequencyRow(camera::CameraControl& cams, int cam) {
-  if (!cams.IsFeatureSupported(cam, model::kFeatureFrequency))
+std::string FrequencyRow(const camera::CameraSnapshot& snapshot) {
+  if (!snapshot[model::kFeatureFrequency].Supported)
     return "<tr><td colspan=\"4\" style=\"font-size:20px\">Camera is not configurable</td></tr>";
-  const int32_t hz = cams.GetPowerLineHz(cam);
+  const int32_t hz = snapshot.PowerLineHz();
   return "<tr><td style=\"color:white;font-size:20px;width:200px\">Frequency</td>"
          "<td style=\"width:99%\"><input type=\"range\" class=\"slidecontainer\" id=\"Frequency\" "
          "name=\"Frequency\" min=\"50\" max=\"60\" step=\"10\" value=\"" +
@@ -121,30 +121,29 @@ std::string ProfileControls(const WebState& state) {
   return Join(lines);
 }
 
-// The camera part: everything below comes fresh from the camera and may throw.
-std::string Controls(WebContext& ctx, bool configurable) {
-  camera::CameraControl& cams = ctx.Cameras;
-  const int cam = ctx.State.ActiveCam;
+// The camera part, from the snapshot taken for this page; empty when reading the camera failed.
+std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
+  if (!snapshot.Complete()) {
+    ctx.Log.Logme("--> MakeValuesListNew: controls left out: " + snapshot.Error);
+    return {};
+  }
   std::vector<std::string> lines;
   lines.push_back("<table border=\"0\" style=\"width:100%\">");
-  if (cam >= 0 && cam < cams.GetCameraCount()) {
-    try {
-      const bool on = cams.GetFeatureValue(cam, model::kFeatureLowLight) == 1;
-      lines.push_back(
-          std::string("<tr><td colspan=\"4\"><input type=\"submit\" name=\"LowLightCompensation\" "
-                      "id=\"LowLightCompensation\" ") +
-          (on ? "value=\"Low Light Compensation is ON\" style=\"background:#FF6F6F;"
-              : "value=\"Low Light Compensation is OFF\" style=\"background:#E0E0E0;") +
-          "width:185px;height:22px;border-radius:4%\"></td></tr>");
-    } catch (const std::exception&) {
-      // A camera without low-light compensation simply gets no button.
-    }
+  // A camera without low-light compensation simply gets no button.
+  if (snapshot.LowLightReadable) {
+    const bool on = snapshot[model::kFeatureLowLight].Value == 1;
+    lines.push_back(
+        std::string("<tr><td colspan=\"4\"><input type=\"submit\" name=\"LowLightCompensation\" "
+                    "id=\"LowLightCompensation\" ") +
+        (on ? "value=\"Low Light Compensation is ON\" style=\"background:#FF6F6F;"
+            : "value=\"Low Light Compensation is OFF\" style=\"background:#E0E0E0;") +
+        "width:185px;height:22px;border-radius:4%\"></td></tr>");
   }
   for (int f = 1; f <= model::kRowFeatureCount; ++f)
-    if (cams.IsFeatureSupported(cam, f)) lines.push_back(FeatureRow(cams, cam, f));
-  lines.push_back(FrequencyRow(cams, cam));
+    if (snapshot[f].Supported) lines.push_back(FeatureRow(snapshot[f], f));
+  lines.push_back(FrequencyRow(snapshot));
   lines.push_back("</table>");
-  if (configurable) lines.push_back(ProfileControls(ctx.State));
+  if (snapshot.Configurable()) lines.push_back(ProfileControls(ctx.State));
   return Join(lines);
 }
 
@@ -212,79 +211,66 @@ std::string MakeCamList(WebContext& ctx, bool* selectionChanged) {
 }
 
 ValuesList MakeValuesListNew(WebContext& ctx, const std::string& Sender) {
+  return MakeValuesListNew(ctx, Sender, ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam));
+}
+
+ValuesList MakeValuesListNew(WebContext& ctx, const std::string& Sender,
+                             const camera::CameraSnapshot& snapshot) {
   ctx.Log.Logme("--> MakeValuesListNew called by " + Sender);
-  camera::CameraControl& cams = ctx.Cameras;
   WebState& state = ctx.State;
-  const int cam = state.ActiveCam;
-
   ValuesList result;
-  try {
-    for (int f = 1; f <= model::kFeatureFrequency; ++f)
-      if (cams.IsFeatureSupported(cam, f)) ++result.SupportedCount;
-  } catch (const std::exception& e) {
-    ctx.Log.Logme(std::string("--> MakeValuesListNew: ") + e.what());
-    result.SupportedCount = 0;
-  }
-
-  const bool configurable = cams.IsCameraConfigurable(cam, "MakeValuesListNew", true);
-  if (configurable) {
+  result.SupportedCount = snapshot.SupportedCount();
+  if (snapshot.Configurable()) {
     try {
-      state.ProfileList.Items = ProfilesOf(ctx, cam);
+      state.ProfileList.Items = ctx.Profiles.ProfileNames(state.ActiveCam);
     } catch (const std::exception& e) {
       ctx.Log.Logme(std::string("--> MakeValuesListNew: profiles: ") + e.what());
       state.ProfileList.Items.clear();
     }
   }
   state.ProfileList.SelectName(state.ActiveProfileName);
-
-  try {
-    result.Html = Controls(ctx, configurable);
-  } catch (const std::exception& e) {
-    ctx.Log.Logme(std::string("--> MakeValuesListNew: controls left out: ") + e.what());
-    result.Html.clear();
-  }
+  result.Html = Controls(ctx, snapshot);
   return result;
 }
 
 std::string MakeHelpList(WebContext& ctx) {
-  camera::CameraControl& cams = ctx.Cameras;
-  const int cam = ctx.State.ActiveCam;
-  const bool configurable = cams.IsCameraConfigurable(cam, "MakeHelpList", true);
+  return MakeHelpList(ctx, ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam));
+}
+
+std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
+  const bool configurable = snapshot.Configurable();
 
   std::vector<std::string> lines;
-  lines.push_back(
-      "<hr>" +
-      EscapeHtml(" Hint: Some driver implementations are a disgrace to our guild. Written rather "
-                 "carelessly some of them would still set camera values automatically "
-                 "although you have set all AUTO off. Also, sometimes when such a driver is "
-                 "queried as to whether a certain function is auto-capable it shall confirm, "
-                 "only to produce an error when "
-                 "then commanding the driver to actually turn AUTO on or off.  Lumora handles "
-                 "such errors but other than "
-                 "that there is not much it can do about it. My general experience is that it "
-                 "helps to get rid of any extra camera software and only work with the drivers "
-                 "that come with the kernel."));
+  static const std::string hint =
+      "<hr>" + EscapeHtml(
+                   " Hint: Some driver implementations are a disgrace to our guild. Written rather "
+                   "carelessly some of them would still set camera values automatically "
+                   "although you have set all AUTO off. Also, sometimes when such a driver is "
+                   "queried as to whether a certain function is auto-capable it shall confirm, "
+                   "only to produce an error when "
+                   "then commanding the driver to actually turn AUTO on or off.  Lumora handles "
+                   "such errors but other than "
+                   "that there is not much it can do about it. My general experience is that it "
+                   "helps to get rid of any extra camera software and only work with the drivers "
+                   "that come with the kernel.");
+  lines.push_back(hint);
   lines.push_back("");
   lines.push_back("Available Commands (use upper or lowercase letter or any mixture of them):");
   lines.push_back("/set?camera=0 alias /set?cam=0");
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
-    try {
-      if (!cams.IsFeatureSupported(cam, f)) continue;
-      const std::string min = std::to_string(cams.GetFeatureMin(cam, f));
-      const std::string max = std::to_string(cams.GetFeatureMax(cam, f));
-      const std::string step = std::to_string(cams.GetFeatureStep(cam, f));
-      model::TCamfunction& row = ctx.State.Features[f];
-      row.CamfunctionMin = min;
-      row.CamfunctionMax = max;
-      row.CamfunctionInterval = step;
-      lines.push_back("/set?" + std::string(model::FeatureName(f)) + "=" + max + " alias /set?" +
-                      std::string(model::FeatureAlias(f)) + "=" + max +
-                      " (allowed values between " + min + " and " + max + ", interval is " + step +
-                      ")");
-    } catch (const std::exception& e) {
-      // A feature the driver cannot describe gets no help line.
-      ctx.Log.Logme(std::string("--> MakeHelpList: ") + e.what());
-    }
+    const camera::FeatureState& feature = snapshot[f];
+    // A feature the driver could not describe gets no help line.
+    if (!feature.Supported || feature.Range.Min > feature.Range.Max) continue;
+    const std::string min = std::to_string(feature.Range.Min);
+    const std::string max = std::to_string(feature.Range.Max);
+    const std::string step = std::to_string(feature.Range.Delta);
+    model::TCamfunction& row = ctx.State.Features[f];
+    row.CamfunctionMin = min;
+    row.CamfunctionMax = max;
+    row.CamfunctionInterval = step;
+    lines.push_back("/set?" + std::string(model::FeatureName(f)) + "=" + max + " alias /set?" +
+                    std::string(model::FeatureAlias(f)) + "=" + max + " (allowed values between " +
+                    min + " and " + max + ", interval is " + step + ")");
   }
   if (configurable) {
     const char* groups[] = {
@@ -320,7 +306,13 @@ std::string MakeHelpList(WebContext& ctx) {
         " To learn about command line automation press F1 in the app or start the program as "
         "follows: lumora -help",
     };
-    for (const char* line : groups) lines.push_back(EscapeHtml(line));
+    // The same text on every page: escaped once.
+    static const std::vector<std::string> escaped = [&] {
+      std::vector<std::string> out;
+      for (const char* line : groups) out.push_back(EscapeHtml(line));
+      return out;
+    }();
+    lines.insert(lines.end(), escaped.begin(), escaped.end());
   }
 
   std::string html = configurable ? "<span style=\"font-size:10px;color:#fdfdfd\">"
@@ -335,8 +327,14 @@ std::string MakeHelpList(WebContext& ctx) {
 
 std::string MakeFooterstring(WebContext& ctx, const std::string& Host,
                              const std::string& Useragent) {
+  return MakeFooterstring(ctx, Host, Useragent, ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam));
+}
+
+std::string MakeFooterstring(WebContext& ctx, const std::string& Host, const std::string& Useragent,
+                             const camera::CameraSnapshot& snapshot) {
   return Join({
-      "<span style=\"font-size:10px;font-family:Tahoma\">" + MakeHelpList(ctx) + "</span>",
+      "<span style=\"font-size:10px;font-family:Tahoma\">" + MakeHelpList(ctx, snapshot) +
+          "</span>",
       "<hr>",
       "<span style=\"font-size:10px;font-family:Tahoma;color:#FDFDFD\">Host: " + EscapeHtml(Host) +
           "</span>",
@@ -350,11 +348,13 @@ std::string BuildPage(WebContext& ctx, const std::string& Host, const std::strin
   std::vector<std::string> lines;
   lines.push_back(PageHead());
   lines.push_back(MakeCamList(ctx));
-  const ValuesList values = MakeValuesListNew(ctx, "BuildPage");
+  // One reading of the camera, after the request's commands, serves the whole page.
+  const camera::CameraSnapshot snapshot = ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam);
+  const ValuesList values = MakeValuesListNew(ctx, "BuildPage", snapshot);
   lines.push_back(values.Html);
   if (values.SupportedCount > 0) {
     if (!ctx.Log.LastMessage().empty()) lines.push_back("<hr>" + EscapeHtml(ctx.Log.LastMessage()));
-    lines.push_back(MakeFooterstring(ctx, Host, Useragent));
+    lines.push_back(MakeFooterstring(ctx, Host, Useragent, snapshot));
   }
   return Join(lines) + kCrLf;
 }

@@ -27,13 +27,19 @@ struct ValuesList {
 // Reads the active camera and returns its rows and profile controls; rebuilds the in-memory
 // profile list for a configurable camera. A camera error leaves the controls out.
 ValuesList MakeValuesListNew(WebContext& ctx, const std::string& Sender);
+// The same from a reading the caller took.
+ValuesList MakeValuesListNew(WebContext& ctx, const std::string& Sender,
+                             const camera::CameraSnapshot& snapshot);
 
 // The help section with the active camera's ranges; stores them in the feature table.
 std::string MakeHelpList(WebContext& ctx);
+std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot);
 
 // Help section, Host and User-Agent (both escaped).
 std::string MakeFooterstring(WebContext& ctx, const std::string& Host,
                              const std::string& Useragent);
+std::string MakeFooterstring(WebContext& ctx, const std::string& Host, const std::string& Useragent,
+                             const camera::CameraSnapshot& snapshot);
 
 // The whole page, lines joined with CR LF.
 std::string BuildPage(WebContext& ctx, const std::string& Host, const std::string& Useragent);

@@ -46,7 +46,7 @@ void CloseWhenIdle(WebApp& app, TaskLoop& loop) {
 
 }  // namespace
 
-int RunHeadless(const std::vector<std::string>& args) {
+int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& switches) {
   // Every thread started from here on inherits the blocked signals; one thread waits for them.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -56,7 +56,7 @@ int RunHeadless(const std::vector<std::string>& args) {
 
   TaskLoop loop;
   ConsoleView view(loop);
-  WebAppOptions options = ProgramOptions(args, loop, loop);
+  WebAppOptions options = ProgramOptions(args, switches, loop, loop);
 
   try {
     WebApp app(options, view);
@@ -70,9 +70,8 @@ int RunHeadless(const std::vector<std::string>& args) {
       app.Close();
       return 1;
     }
-    ConsoleView::Print(platform::FormatLogLine(
-        "Control page: " + app.Address() +
-        " (on this machine: http://127.0.0.1:" + std::to_string(app.Port()) + "/)"));
+    ConsoleView::Print(platform::FormatLogLine("Control page: " + app.Address() +
+                                               " (on this machine: " + app.LocalAddress() + ")"));
 
     std::thread signals([&] {
       int signal = 0;

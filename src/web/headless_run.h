@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "web/server_switches.h"
+
 namespace lumora::web {
 
 // `args`: the command line without the program name and without "--headless". Returns the
 // process's exit code.
-int RunHeadless(const std::vector<std::string>& args);
+int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& switches = {});
 
 }  // namespace lumora::web

@@ -63,6 +63,7 @@ class HttpServer::BoundedServer final : public httplib::Server {
         stream.Replay(check.line + "\r\n");
         bool closed = false;
         ok = process_request(stream, left == 1 || stopping_, closed, nullptr);
+        if (!stream.Flush()) ok = false;
         if (!ok || closed || stream.ReadFailed()) break;
       }
     }
@@ -93,8 +94,12 @@ RequestData ToRequestData(const httplib::Request& req) {
   const size_t q = req.target.find('?');
   if (q != std::string::npos) data.Query = req.target.substr(q + 1);
   data.Body = req.body;
+  data.HasHost = req.has_header("Host");
   data.Host = req.get_header_value("Host");
   data.UserAgent = req.get_header_value("User-Agent");
+  data.SecFetchSite = req.get_header_value("Sec-Fetch-Site");
+  data.HasOrigin = req.has_header("Origin");
+  data.Origin = req.get_header_value("Origin");
   return data;
 }
 
@@ -124,15 +129,16 @@ bool HttpServer::Start(int port, std::string& error, const std::string& host) {
   });
   const httplib::Server::Handler handle = [this](const httplib::Request& req,
                                                  httplib::Response& res) {
-    std::string body = kFiller;
+    HttpResponse response(kFiller);
     try {
-      body = handler_(ToRequestData(req));
+      response = handler_(ToRequestData(req));
     } catch (const std::exception&) {
       // The client gets the filler.
     } catch (...) {
     }
-    res.status = 200;
-    res.set_content(body, "text/html; charset=utf-8");
+    res.status = response.Status;
+    for (const auto& [name, value] : response.Headers) res.set_header(name, value);
+    res.set_content(response.Body, response.ContentType);
   };
   const std::string any = ".*";
   server_->Get(any, handle);

@@ -28,9 +28,9 @@ struct ServerLimits {
 
 class HttpServer {
  public:
-  // Called on a worker thread for every request; returns the page. When it throws, the client
-  // gets the filler.
-  using Handler = std::function<std::string(const RequestData&)>;
+  // Called on a worker thread for every request; returns the answer. When it throws, the
+  // client gets the filler.
+  using Handler = std::function<HttpResponse(const RequestData&)>;
 
   explicit HttpServer(Handler handler, ServerLimits limits = {});
   ~HttpServer();

@@ -24,6 +24,25 @@ std::vector<std::string> LocalAddresses() {
   return out;
 }
 
+std::vector<std::string> InterfaceAddresses() {
+  std::vector<std::string> out;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return out;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a->ifa_addr->sa_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+      if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) out.emplace_back(text);
+    } else if (a->ifa_addr->sa_family == AF_INET6) {
+      const auto* in = reinterpret_cast<const sockaddr_in6*>(a->ifa_addr);
+      if (::inet_ntop(AF_INET6, &in->sin6_addr, text, sizeof text)) out.emplace_back(text);
+    }
+  }
+  ::freeifaddrs(list);
+  return out;
+}
+
 std::string ServerAddressText(const std::vector<std::string>& addresses, int port) {
   std::string host;
   for (const std::string& a : addresses)

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "web/control_page.h"
 #include "web/headless_run.h"
+#include "web/server_switches.h"
 #include "web/web_window.h"
 
 namespace {
@@ -26,19 +28,25 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // Our own switch is taken out: the command line's automation looks at two parameters only.
+  // Our own switches are taken out: the command line's automation looks at two parameters only.
   const auto headlessSwitch = std::find(args.begin(), args.end(), "--headless");
   const bool headless = headlessSwitch != args.end() || !HasDisplay();
   if (headlessSwitch != args.end()) args.erase(headlessSwitch);
+  lumora::web::ServerSwitches server;
+  std::string error;
+  if (!lumora::web::TakeServerSwitches(args, server, error)) {
+    std::fprintf(stderr, "lumoraweb: %s\n", error.c_str());
+    return 2;
+  }
 
   if (headless) {
     std::setlocale(LC_ALL, "");
-    return lumora::web::RunHeadless(args);
+    return lumora::web::RunHeadless(args, server);
   }
 
   QApplication application(argc, argv);
   application.setApplicationName(lumora::web::kWebTitle);
-  lumora::web::WebWindow window(args);
+  lumora::web::WebWindow window(args, server);
   const lumora::profiles::AutomationOutcome outcome = window.Start();
   if (outcome.end != lumora::profiles::AutomationOutcome::End::KeepRunning) return outcome.exitCode;
   window.ShowUnlessHidden();

@@ -3,13 +3,15 @@
 #include "model/text.h"
 #include "web/control_page.h"
 #include "web/form_post.h"
+#include "web/json_api.h"
 #include "web/url_commands.h"
 
 namespace lumora::web {
 
-std::string HandleRequest(WebContext& ctx, const RequestData& request) {
-  if (request.Method == "POST") ExecuteCommands(ctx, request.Body);
+HttpResponse HandleRequest(WebContext& ctx, const RequestData& request) {
   const std::string path = model::ToUpperAscii(request.Path);
+  if (IsApiPath(path)) return HandleApiRequest(ctx, request);
+  if (request.Method == "POST") ExecuteCommands(ctx, request.Body);
   if (path == "/SET") {
     ctx.Log.Logme("calling ExecuteSetCommands");
     ExecuteSetCommands(ctx, request.Query);

@@ -1,7 +1,10 @@
-// One request, start to finish on the user-interface thread: form post, URL command, page.
+// One request, start to finish on the user-interface thread: form post, URL command, page; or
+// the JSON API under /api/.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "web/web_context.h"
 
@@ -14,13 +17,30 @@ struct RequestData {
   std::string Query;
   std::string Body;
   std::string Host;
+  bool HasHost = false;
   std::string UserAgent;
+  // What a browser tells of where the request comes from (empty when not sent).
+  std::string SecFetchSite;
+  std::string Origin;
+  bool HasOrigin = false;
+};
+
+struct HttpResponse {
+  HttpResponse() = default;
+  // A page: status 200, HTML.
+  HttpResponse(std::string page) : Body(std::move(page)) {}  // NOLINT: a page is a response
+
+  int Status = 200;
+  std::string ContentType = "text/html; charset=utf-8";
+  std::string Body;
+  std::vector<std::pair<std::string, std::string>> Headers;
 };
 
 // The body a client gets when handling fails.
 inline constexpr const char* kFiller = "<br><br> <br> <br> <Hr>";
 
-// Executes the request's commands and returns the page; throws when the handling fails.
-std::string HandleRequest(WebContext& ctx, const RequestData& request);
+// Executes the request's commands and returns the page (or the API's answer); throws when the
+// handling of a page request fails.
+HttpResponse HandleRequest(WebContext& ctx, const RequestData& request);
 
 }  // namespace lumora::web

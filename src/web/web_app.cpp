@@ -1,5 +1,7 @@
 #include "web/web_app.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -8,6 +10,7 @@
 #include "profiles/data_folder.h"
 #include "web/command_set.h"
 #include "web/control_page.h"
+#include "web/host_header.h"
 #include "web/local_addresses.h"
 
 namespace lumora::web {
@@ -50,6 +53,20 @@ profiles::AutomationOutcome WebApp::Start() {
   cameras_.OpenCameraAccess();
 
   settings_ = ReadWebSettings(SettingsFile());
+  filePort_ = settings_.Port;
+  if (options_.PortOverride) {
+    settings_.Port = std::to_string(*options_.PortOverride);
+    portOverridden_ = true;
+  }
+  guard_ =
+      std::make_unique<RequestGuard>(options_.Guard ? options_.Guard(settings_.AllowedHosts)
+                                                    : MachineGuardSettings(settings_.AllowedHosts));
+  if (!settings_.BindAddress.empty() && !CanonicalAddress(settings_.BindAddress)) {
+    // Whoever set it wanted fewer listeners, not more: this machine only.
+    log_.SetLastmessage("bindaddress " + settings_.BindAddress +
+                        " in Lumoraweb.ini is not an IP address - listening on 127.0.0.1 only");
+    settings_.BindAddress = "127.0.0.1";
+  }
   view_.SetPortText(settings_.Port);
   state_.Global_LastCamUsed = settings_.LastCamUsed;
 
@@ -78,6 +95,7 @@ profiles::AutomationOutcome WebApp::Start() {
 }
 
 void WebApp::PortEdited(const std::string& text) {
+  portOverridden_ = false;
   std::string port = text;
   if (!ParseInteger(text)) {
     log_.SetLastmessage(text + " is not a numeric port number");
@@ -114,12 +132,17 @@ void WebApp::SetPort() {
   }
 
   std::string error;
-  if (server_->Start(port_, error, options_.BindHost))
+  if (server_->Start(port_, error, BindAddress()))
     StopServerObject();
-  else
+  else if (error == std::strerror(EADDRINUSE) || BindAddress() == options_.BindHost)
     view_.ShowMessage("It would seem that port " + settings_.Port + " is already in use");
+  else
+    view_.ShowMessage("Could not listen on " + BindAddress() + ": " + error);
 
-  address_ = ServerAddressText(LocalAddresses(), port_);
+  const std::optional<std::string> bound = CanonicalAddress(BindAddress());
+  const bool everywhere = !bound || *bound == "0.0.0.0" || *bound == "::";
+  address_ = everywhere ? ServerAddressText(LocalAddresses(), port_)
+                        : ServerAddressText({BracketedHost(*bound)}, port_);
   view_.SetAddressText(address_);
 }
 
@@ -135,7 +158,7 @@ bool WebApp::StartServer() {
   if (!server_) SetPort();
   accepting_ = true;
   std::string error;
-  if (!server_->Start(port_, error, options_.BindHost)) {
+  if (!server_->Start(port_, error, BindAddress())) {
     accepting_ = false;
     view_.ShowMessage("Could not bind socket: " + error);
     return false;
@@ -166,7 +189,9 @@ bool WebApp::Close() {
   }
   settings_.LastCamUsed = state_.CameraList.ItemIndex;
   try {
-    WriteWebSettings(SettingsFile(), settings_);
+    WebSettings toWrite = settings_;
+    if (portOverridden_) toWrite.Port = filePort_;
+    WriteWebSettings(SettingsFile(), toWrite);
   } catch (const std::exception& e) {
     view_.ShowMessage("The settings could not be written to " + SettingsFile().string() + ": " +
                       e.what());
@@ -233,15 +258,19 @@ bool WebApp::StopServerObject() {
   return true;
 }
 
-std::string WebApp::HandleOnWorker(const RequestData& request) {
+HttpResponse WebApp::HandleOnWorker(const RequestData& request) {
+  // Refused requests never reach the user-interface thread.
+  if (guard_) {
+    if (std::optional<HttpResponse> refusal = guard_->Check(request)) return *refusal;
+  }
   std::lock_guard lock(requestMutex_);
   if (!accepting_) throw std::runtime_error("the server is stopping");
-  std::string page;
+  HttpResponse response;
   options_.Executor->RunAndWait([&] {
     if (!accepting_) throw std::runtime_error("the server is stopping");
     insideRequest_ = true;
     try {
-      page = HandleRequest(ctx_, request);
+      response = HandleRequest(ctx_, request);
     } catch (const std::exception& e) {
       insideRequest_ = false;
       log_.Logme(std::string("--> request ") + request.Method + " " + request.Path +
@@ -250,12 +279,29 @@ std::string WebApp::HandleOnWorker(const RequestData& request) {
     }
     insideRequest_ = false;
   });
-  return page;
+  return response;
 }
 
-WebAppOptions ProgramOptions(const std::vector<std::string>& args, platform::UiExecutor& executor,
-                             platform::EventPump& pump) {
+std::string WebApp::BindAddress() const {
+  if (options_.BindOverride) return *options_.BindOverride;
+  if (!settings_.BindAddress.empty()) return settings_.BindAddress;
+  return options_.BindHost;
+}
+
+std::string WebApp::LocalAddress() const {
+  const std::optional<std::string> bound = CanonicalAddress(BindAddress());
+  const bool anywhere = !bound || *bound == "0.0.0.0";
+  const std::string host = anywhere         ? "127.0.0.1"
+                           : *bound == "::" ? "[::1]"
+                                            : BracketedHost(*bound);
+  return "http://" + host + ":" + std::to_string(port_) + "/";
+}
+
+WebAppOptions ProgramOptions(const std::vector<std::string>& args, const ServerSwitches& switches,
+                             platform::UiExecutor& executor, platform::EventPump& pump) {
   WebAppOptions options;
+  options.PortOverride = switches.Port;
+  options.BindOverride = switches.Bind;
   options.Arguments = args;
   options.DataFolder =
       profiles::DataFolderPath(profiles::Edition::Web, platform::ProcessEnvironment());

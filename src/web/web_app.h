@@ -20,6 +20,8 @@
 #include "profiles/automation.h"
 #include "profiles/web_profile_store.h"
 #include "web/http_server.h"
+#include "web/request_guard.h"
+#include "web/server_switches.h"
 #include "web/web_context.h"
 #include "web/web_log.h"
 #include "web/web_settings.h"
@@ -53,13 +55,19 @@ struct WebAppOptions {
   platform::DebugOutput* Debug = nullptr;    // null: the system channel
   const platform::ProcessPaths* Paths = nullptr;
   ServerLimits Limits;
+  // Where the server listens when Lumoraweb.ini names no "bindaddress".
   std::string BindHost = "0.0.0.0";
+  // For this run only (--port, --bind): used instead of the file's values, never written.
+  std::optional<int> PortOverride;
+  std::optional<std::string> BindOverride;
+  // The machine's names and addresses for the host check; empty: this machine's own.
+  std::function<GuardSettings(const std::string& allowedHosts)> Guard;
 };
 
 // The program's own options: its command line, data folder and camera access, with the
 // user-interface thread's executor and event pump (the window's or the headless loop's).
-WebAppOptions ProgramOptions(const std::vector<std::string>& args, platform::UiExecutor& executor,
-                             platform::EventPump& pump);
+WebAppOptions ProgramOptions(const std::vector<std::string>& args, const ServerSwitches& switches,
+                             platform::UiExecutor& executor, platform::EventPump& pump);
 
 class WebApp final : private profiles::AutomationWindow {
  public:
@@ -87,6 +95,8 @@ class WebApp final : private profiles::AutomationWindow {
   const std::string& PortText() const { return settings_.Port; }
   int Port() const { return port_; }
   const std::string& Address() const { return address_; }
+  // Where the page is reached from this machine ("http://127.0.0.1:8080/").
+  std::string LocalAddress() const;
   bool Autostart() const { return settings_.Autostart; }
   void SetAutostart(bool on) { settings_.Autostart = on; }
   int WindowPosX() const { return settings_.WindowPosX; }
@@ -116,7 +126,9 @@ class WebApp final : private profiles::AutomationWindow {
   // The camera list's change event: while the server is stopped the selection becomes the
   // active camera.
   void CameraListChanged();
-  std::string HandleOnWorker(const RequestData& request);
+  HttpResponse HandleOnWorker(const RequestData& request);
+  // The address the server binds: --bind, else the file's "bindaddress", else the default.
+  std::string BindAddress() const;
   // Stops the server object; false when a stop is already under way further up the stack.
   bool StopServerObject();
   // True when called from inside a request's work (a camera routine running pending events):
@@ -132,6 +144,9 @@ class WebApp final : private profiles::AutomationWindow {
   profiles::WebProfileStore profiles_;
   WebContext ctx_;
   WebSettings settings_;
+  std::string filePort_;         // the port as the file holds it, written back under --port
+  bool portOverridden_ = false;  // until the user edits the port
+  std::unique_ptr<RequestGuard> guard_;
   int port_ = 8080;
   std::string address_;
   std::unique_ptr<HttpServer> server_;

@@ -16,6 +16,8 @@ WebSettings ReadWebSettings(const std::filesystem::path& file) {
   s.LastCamUsed = doc.ReadInteger(kMain, "LastCamUsed", -1);
   s.WindowPosX = doc.ReadInteger(kWindow, "WindowPosX", 0);
   s.WindowPosY = doc.ReadInteger(kWindow, "WindowPosY", 0);
+  s.AllowedHosts = doc.ReadString(kMain, "allowedhosts", "");
+  s.BindAddress = doc.ReadString(kMain, "bindaddress", "");
   return s;
 }
 

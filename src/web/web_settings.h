@@ -1,5 +1,6 @@
 // The web edition's settings file, "Lumoraweb.ini" in its data folder: read once at start-up,
-// written once when the program closes.
+// written once when the program closes ("allowedhosts" and "bindaddress" are the user's: they
+// are only read).
 #pragma once
 
 #include <filesystem>
@@ -15,6 +16,10 @@ struct WebSettings {
   int LastCamUsed = -1;
   int WindowPosX = 0;
   int WindowPosY = 0;
+  // Read only; the user edits them. Names besides this machine's own that the page answers to
+  // (comma-separated), and the address to listen on ("" = every interface).
+  std::string AllowedHosts;
+  std::string BindAddress;
 };
 
 // Missing keys, a missing file and an unreadable one give the defaults.

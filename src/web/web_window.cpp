@@ -51,7 +51,8 @@ constexpr const char* kGrey = "#808080";
 constexpr const char* kBlue = "#004BF3";
 }  // namespace
 
-WebWindow::WebWindow(const std::vector<std::string>& args) : executor_(this) {
+WebWindow::WebWindow(const std::vector<std::string>& args, const ServerSwitches& switches)
+    : executor_(this) {
   setWindowTitle(kWebTitle);
   setFixedSize(398, 351);
 
@@ -133,7 +134,7 @@ WebWindow::WebWindow(const std::vector<std::string>& args) : executor_(this) {
 
   connect(&RotationTimer, &QTimer::timeout, this, [this] { RotationTimerTimer(); });
 
-  WebAppOptions options = ProgramOptions(args, executor_, pump_);
+  WebAppOptions options = ProgramOptions(args, switches, executor_, pump_);
   app_ = std::make_unique<WebApp>(std::move(options), *this);
 }
 

@@ -26,7 +26,7 @@ class WebWindow final : public QWidget, public WebView {
   Q_OBJECT
 
  public:
-  explicit WebWindow(const std::vector<std::string>& args);
+  explicit WebWindow(const std::vector<std::string>& args, const ServerSwitches& switches = {});
   ~WebWindow() override;
 
   // The start-up sequence; shows nothing yet.

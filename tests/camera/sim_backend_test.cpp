@@ -52,6 +52,23 @@ TEST(SimBackend, AWriteIsInTheFileAndSeenByAnotherProcess) {
   EXPECT_EQ(probe["cameras"][0]["features"][1]["value"], 321);
 }
 
+TEST(SimBackend, EveryReadingSeesWhatAnotherProcessWroteBefore) {
+  SimCameras sim(OneCamera());
+  auto cams = sim.Open();
+  EXPECT_EQ(cams->ReadSnapshot(0)[2].Value, cams->GetFeatureValue(0, 2));
+  for (int value : {11, 12, 13}) {
+    // Replaced by rename, as the programs write it.
+    sim.Edit([&](json& d) { d["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = value; });
+    EXPECT_EQ(cams->ReadSnapshot(0)[2].Value, value);
+    EXPECT_EQ(cams->GetFeatureValue(0, 2), value);
+  }
+  // Rewritten in place, as an editor may do.
+  json doc = sim.Read();
+  doc["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = 77;
+  std::ofstream(sim.Path(), std::ios::trunc) << doc.dump(2);
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 77);
+}
+
 TEST(SimBackend, TwoProcessesWritingAtOnceLoseNoUpdate) {
   SimCameras sim(OneCamera());
   constexpr int kWrites = 100;

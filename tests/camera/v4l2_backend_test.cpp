@@ -74,6 +74,37 @@ TEST_F(V4l2Backend, SupportAndAutoCapabilityFollowTheDriversControls) {
   EXPECT_FALSE(cams->GetFeatureAuto(0, 2));
 }
 
+TEST_F(V4l2Backend, ASnapshotReadsEachControlOnceWithItsAutomaticMode) {
+  for (const bool extended : {true, false}) {
+    tree.Node(0).extendedControls = extended;
+    Open();
+    cams->ReadSnapshot(0);  // binds and describes every control once
+    tree.ResetCounters();
+    const CameraSnapshot snapshot = cams->ReadSnapshot(0);
+    const long reads =
+        tree.ioctlsByRequest[VIDIOC_G_CTRL] + tree.ioctlsByRequest[VIDIOC_G_EXT_CTRLS];
+    ASSERT_TRUE(snapshot.Complete()) << snapshot.Error;
+    int supported = 0, automatic = 0;
+    for (int f = 1; f <= 18; ++f) {
+      if (!snapshot[f].Supported) continue;
+      ++supported;
+      if (snapshot[f].AutoCapable) ++automatic;
+      EXPECT_EQ(snapshot[f].Supported, cams->IsFeatureSupported(0, f)) << f;
+      if (f <= 17) {
+        EXPECT_EQ(snapshot[f].Value, cams->GetFeatureValue(0, f)) << f;
+        EXPECT_EQ(snapshot[f].Auto, cams->GetFeatureAuto(0, f)) << f;
+        EXPECT_EQ(snapshot[f].Range.Max, cams->GetFeatureMax(0, f)) << f;
+      }
+    }
+    EXPECT_EQ(snapshot.PowerLineHz(), cams->GetPowerLineHz(0));
+    EXPECT_TRUE(snapshot.LowLightReadable);
+    EXPECT_EQ(snapshot.SupportedCount(), supported);
+    // One read per feature and low light; a driver without extended controls needs a second
+    // for each automatic mode.
+    EXPECT_EQ(reads, extended ? supported + 1 : supported + 1 + automatic) << extended;
+  }
+}
+
 TEST_F(V4l2Backend, UnitsArePortable) {
   // Exposure: 100 µs device units as log2 seconds.
   EXPECT_EQ(cams->GetFeatureValue(0, 5), -6);  // 15.6 ms

@@ -209,6 +209,27 @@ int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
       c->value = it->second.value;
       return 0;
     }
+    case VIDIOC_G_EXT_CTRLS: {
+      // Current values only; an unknown id fails the whole call before anything is read.
+      if (!node.extendedControls) return -ENOTTY;
+      auto* ext = static_cast<v4l2_ext_controls*>(arg);
+      if (ext->which != V4L2_CTRL_WHICH_CUR_VAL) return -EINVAL;
+      for (uint32_t i = 0; i < ext->count; ++i) {
+        if (!node.controls.count(ext->controls[i].id)) {
+          ext->error_idx = ext->count;
+          return -EINVAL;
+        }
+      }
+      for (uint32_t i = 0; i < ext->count; ++i) {
+        const FakeControl& ctl = node.controls.at(ext->controls[i].id);
+        if (ctl.failErrno) {
+          ext->error_idx = i;
+          return -ctl.failErrno;
+        }
+        ext->controls[i].value = ctl.value;
+      }
+      return 0;
+    }
     case VIDIOC_S_CTRL: {
       auto* c = static_cast<v4l2_control*>(arg);
       auto it = node.controls.find(c->id);

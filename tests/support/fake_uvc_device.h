@@ -40,6 +40,7 @@ struct FakeNode {
   uint32_t deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
   std::map<uint32_t, FakeControl> controls;
   bool present = true;
+  bool extendedControls = true;  // false: VIDIOC_G_EXT_CTRLS is unknown (ENOTTY), as on old drivers
 };
 
 class FakeUvcTree : public v4l2::V4l2Io {

@@ -150,7 +150,7 @@ TEST(ControlPage, MarkupInNamesAndHeadersIsShownAsText) {
   web.Get("/set?cam=0");
 
   const std::string page =
-      web.Get("/", {{"User-Agent", "<script>alert(1)</script>"}, {"Host", "evil\"><i>"}});
+      web.Get("/", {{"User-Agent", "<script>alert(1)</script>"}, {"Host", "localhost"}});
   EXPECT_FALSE(Has(page, evil));
   EXPECT_FALSE(Has(page, "<img"));
   EXPECT_FALSE(Has(page, "<script>"));
@@ -161,7 +161,12 @@ TEST(ControlPage, MarkupInNamesAndHeadersIsShownAsText) {
   EXPECT_TRUE(Has(page, "x&lt;img src=y onerror=alert(1)&gt;</option>"));
   EXPECT_TRUE(Has(page, "Camera changed to Cam &lt;b&gt;"));
   EXPECT_TRUE(Has(page, "UserAgent: &lt;script&gt;alert(1)&lt;/script&gt;"));
-  EXPECT_TRUE(Has(page, "Host: evil&quot;&gt;&lt;i&gt;"));
+  EXPECT_TRUE(Has(page, "Host: localhost"));
+  // A Host that is no name of this machine is refused, and not shown back either.
+  const std::string refused = web.Get("/", {{"Host", "evil\"><i>"}});
+  EXPECT_TRUE(Has(refused, "403 Forbidden"));
+  EXPECT_FALSE(Has(refused, "<i>"));
+  EXPECT_FALSE(Has(refused, "evil"));
 }
 
 }  // namespace

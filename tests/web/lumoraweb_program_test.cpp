@@ -160,6 +160,41 @@ TEST_F(LumorawebProgram, WithoutADisplayItRunsHeadlessAndStopsOnSigint) {
   EXPECT_TRUE(fs::exists(SettingsFile()));
 }
 
+TEST_F(LumorawebProgram, PortAndBindSwitchesHoldForThisRunOnly) {
+  WriteSettings(0);
+  const int runPort = FreePort();
+  Program program({"--headless", "--port", std::to_string(runPort), "--bind", "127.0.0.1"}, Env());
+  ASSERT_TRUE(
+      program.WaitForOutput("Control page: http://127.0.0.1:" + std::to_string(runPort), 10s))
+      << program.Output();
+  EXPECT_NE(program.Output().find("(on this machine: http://127.0.0.1:" + std::to_string(runPort)),
+            std::string::npos);
+  httplib::Client client("127.0.0.1", runPort);
+  auto r = client.Get("/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_FALSE(httplib::Client("127.0.0.1", port_).Get("/"));
+
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(10s), 0) << program.Output();
+  const profiles::IniFile settings(SettingsFile());
+  EXPECT_EQ(settings.ReadInteger("Lumora-Settings", "port", -1), port_);
+  EXPECT_EQ(settings.ReadString("Lumora-Settings", "bindaddress", "none"), "none");
+}
+
+TEST_F(LumorawebProgram, ASwitchWithABadValueIsToldAndEndsTheRun) {
+  WriteSettings(0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--headless", "--port", "http"},
+        std::vector<std::string>{"--headless", "--bind", "my.host"},
+        std::vector<std::string>{"--headless", "--port"}}) {
+    Program program(args, Env());
+    EXPECT_EQ(program.Wait(10s), 2) << program.Output();
+    EXPECT_NE(program.Output().find("lumoraweb: " + args[1]), std::string::npos)
+        << program.Output();
+  }
+}
+
 struct SilentCase {
   const char* name;
   const char* fileText;  // nullptr: no file

@@ -1,10 +1,15 @@
 #include "web_harness.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
+
+#include "profiles/ini_file.h"
 
 namespace lumora::testing {
 
@@ -41,6 +46,34 @@ UiThread::UiThread() {
 UiThread::~UiThread() {
   loop_->Quit();
   thread_.join();
+}
+
+std::string RawExchange(int port, const std::string& request, std::chrono::milliseconds wait,
+                        const std::string& address) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
+  std::string out;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char buf[4096];
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) break;
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+int StatusOf(const std::string& answer) {
+  if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return 0;
+  return std::atoi(answer.substr(9, 3).c_str());
 }
 
 json WebTestCameras() {
@@ -87,6 +120,9 @@ WebHarness::~WebHarness() {
 profiles::AutomationOutcome WebHarness::Start(const std::vector<std::string>& args,
                                               bool startServer) {
   if (writeSettings) web::WriteWebSettings(dataFolder_ / web::kWebSettingsFileName, settings);
+  for (const auto& [key, value] : extraKeys)
+    profiles::IniFile(dataFolder_ / web::kWebSettingsFileName)
+        .WriteString("Lumora-Settings", key, value);
   profiles::AutomationOutcome outcome;
   ui_.Run([&] {
     view_ = std::make_unique<RecordingView>(ui_.Loop());
@@ -99,6 +135,15 @@ profiles::AutomationOutcome WebHarness::Start(const std::vector<std::string>& ar
     options.Pump = &ui_.Loop();
     options.Limits = limits;
     options.BindHost = "127.0.0.1";
+    options.Guard = guard ? guard : [](const std::string& allowedHosts) {
+      web::GuardSettings g;
+      g.AllowedHosts = web::ParseAllowedHosts(allowedHosts);
+      g.HostName = "testhost";
+      g.InterfaceAddresses = [] {
+        return std::vector<std::string>{"127.0.0.1", "192.168.1.20", "::1", "2001:db8::20"};
+      };
+      return g;
+    };
     app_ = std::make_unique<web::WebApp>(std::move(options), *view_);
     outcome = app_->Start();
     if (startServer && !app_->IsRunning()) app_->StartServer();

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,14 @@ namespace lumora::testing {
 
 // A TCP port on loopback that nothing listens on right now.
 int FreePort();
+
+// Sends `request` as it stands to `address`:`port` and returns everything received until the
+// server closes or `wait` passes without data; empty when nothing could connect.
+std::string RawExchange(int port, const std::string& request,
+                        std::chrono::milliseconds wait = std::chrono::milliseconds(3000),
+                        const std::string& address = "127.0.0.1");
+// The status code of a raw answer ("HTTP/1.1 403 ..." gives 403); 0 for none.
+int StatusOf(const std::string& answer);
 
 // A thread running a TaskLoop, standing in for the window's user-interface thread.
 class UiThread {
@@ -75,6 +84,10 @@ class WebHarness {
   web::WebSettings settings;
   web::ServerLimits limits;
   bool writeSettings = true;  // false: start as on a first run, without a settings file
+  // Keys written into [Lumora-Settings] besides the settings ("allowedhosts", "bindaddress").
+  std::vector<std::pair<std::string, std::string>> extraKeys;
+  // The machine the host check knows: by default "testhost" with 192.168.1.20 and 2001:db8::20.
+  std::function<web::GuardSettings(const std::string&)> guard;
 
   // Runs the start-up sequence and, unless told otherwise, starts the server.
   profiles::AutomationOutcome Start(const std::vector<std::string>& args = {},

@@ -11,6 +11,18 @@
 
 namespace lumora::capture {
 
+// One property read in full: range and capability word, then value and flags.
+struct PropertyReading {
+  HRESULT Result = 0;  // the range's result when it failed, else the value's
+  int32_t Min = 0;
+  int32_t Max = 0;
+  int32_t Step = 0;
+  int32_t Default = 0;
+  int32_t Caps = 0;
+  int32_t Value = 0;
+  int32_t Flags = 0;
+};
+
 // Get/set of value and flags and the range of one property id; the same operations serve the
 // video-processing amplifier and the camera-control interface.
 class ControlInterface {
@@ -20,6 +32,17 @@ class ControlInterface {
   virtual HRESULT Set(int32_t property, int32_t value, int32_t flags) = 0;
   virtual HRESULT GetRange(int32_t property, int32_t& min, int32_t& max, int32_t& step,
                            int32_t& defaultValue, int32_t& capsFlags) = 0;
+  // Reads each of `properties` in full, one entry each in `out`; a failure of one leaves the
+  // others. Backends that can read many properties in one pass do so.
+  virtual void ReadProperties(const std::vector<int32_t>& properties,
+                              std::vector<PropertyReading>& out) {
+    out.assign(properties.size(), PropertyReading{});
+    for (size_t i = 0; i < properties.size(); ++i) {
+      PropertyReading& r = out[i];
+      r.Result = GetRange(properties[i], r.Min, r.Max, r.Step, r.Default, r.Caps);
+      if (!Failed(r.Result)) r.Result = Get(properties[i], r.Value, r.Flags);
+    }
+  }
 };
 
 // Driver property sets addressed by GUID and id, with a raw data buffer.

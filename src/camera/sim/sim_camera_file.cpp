@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -36,7 +38,41 @@ class FileLock {
 
 }  // namespace
 
-SimCameraFile::SimCameraFile(std::string path) : path_(std::move(path)) {}
+SimCameraFile::SimCameraFile(std::string path) : path_(std::move(path)) {
+  const std::filesystem::path file(path_);
+  fileName_ = file.filename().string();
+  watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ < 0) return;  // out of watches: fall back to comparing stamps
+  const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+  // The file is replaced by rename, so the folder is watched, not the file.
+  const uint32_t events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE |
+                          IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+  if (::inotify_add_watch(watch_, folder.c_str(), events) < 0) {
+    ::close(watch_);
+    watch_ = -1;
+  }
+}
+
+SimCameraFile::~SimCameraFile() {
+  if (watch_ >= 0) ::close(watch_);
+}
+
+bool SimCameraFile::MayHaveChanged() {
+  if (watch_ < 0) return true;
+  bool changed = false;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(watch_, buffer, sizeof buffer);
+    if (n <= 0) break;  // EAGAIN: nothing more
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      // Our file, the folder itself, or lost events.
+      if (e->len == 0 || fileName_ == e->name || (e->mask & IN_Q_OVERFLOW)) changed = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return changed;
+}
 
 SimCameraFile::Stamp SimCameraFile::CurrentStamp() const {
   struct stat st {};
@@ -64,6 +100,7 @@ nlohmann::json SimCameraFile::ParseFile(std::string& error) const {
 
 std::shared_ptr<const nlohmann::json> SimCameraFile::Read() {
   std::lock_guard guard(mutex_);
+  if (cache_ && cacheStamp_.size >= 0 && !MayHaveChanged()) return cache_;
   const Stamp now = CurrentStamp();
   if (cache_ && now == cacheStamp_ && now.size >= 0) return cache_;
   FileLock lock(path_, LOCK_SH);
@@ -81,7 +118,11 @@ void SimCameraFile::Update(const std::function<bool(nlohmann::json&)>& change) {
   std::lock_guard guard(mutex_);
   FileLock lock(path_, LOCK_EX);
   std::string error;
-  nlohmann::json doc = ParseFile(error);
+  // Under the lock the file cannot change; an unchanged one need not be parsed again.
+  const Stamp now = CurrentStamp();
+  nlohmann::json doc = cache_ && now == cacheStamp_ && now.size >= 0 && lastError_.empty()
+                           ? *cache_
+                           : ParseFile(error);
   if (!error.empty()) {
     // Never replace a file we could not understand: that would lose the user's cameras.
     throw std::runtime_error("simulated cameras: " + error);

@@ -1,5 +1,6 @@
 // The simulated cameras' JSON file, shared between processes: every read sees changes other
-// processes made, every write lands at once, atomically and under a file lock.
+// processes made, every write lands at once, atomically and under a file lock. A watch on the
+// file's folder tells when it changed, so an unchanged file costs no system call per read.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +18,9 @@ class SimCameraFile {
  public:
   // Does not touch the file yet; a missing or malformed file reads as having no cameras.
   explicit SimCameraFile(std::string path);
+  ~SimCameraFile();
+  SimCameraFile(const SimCameraFile&) = delete;
+  SimCameraFile& operator=(const SimCameraFile&) = delete;
 
   const std::string& Path() const { return path_; }
 
@@ -39,6 +43,9 @@ class SimCameraFile {
     friend bool operator==(const Stamp&, const Stamp&) = default;
   };
   Stamp CurrentStamp() const;
+  // Whether the folder watch saw the file change since the last call; true when there is no
+  // watch (then every read compares the file's stamp).
+  bool MayHaveChanged();
   nlohmann::json ParseFile(std::string& error) const;
   void WriteFile(const nlohmann::json& doc);
 
@@ -46,6 +53,8 @@ class SimCameraFile {
   std::mutex mutex_;  // the web edition reads from worker threads' hand-offs; keep it safe
   std::shared_ptr<const nlohmann::json> cache_;
   Stamp cacheStamp_;
+  int watch_ = -1;  // inotify descriptor on the file's folder, non-blocking
+  std::string fileName_;
   std::string lastError_;
 };
 

@@ -103,10 +103,15 @@ class SimDevice {
   SimDevice(std::shared_ptr<Shared> shared, size_t index)
       : shared_(std::move(shared)), index_(index) {}
 
-  // Finds the control; returns a failure code when the camera or the control is missing.
-  HRESULT Lookup(Family f, int32_t id, json& control) const {
-    const auto docPtr = shared_->file.Read();
-    const json& doc = *docPtr;
+  // Finds the control in `doc` (read now, and kept alive for the pointer); returns a failure
+  // code when the camera or the control is missing.
+  HRESULT Find(Family f, int32_t id, std::shared_ptr<const json>& doc, const json*& control) const {
+    doc = shared_->file.Read();
+    return FindIn(*doc, f, id, control);
+  }
+
+  // The same in a document already read.
+  HRESULT FindIn(const json& doc, Family f, int32_t id, const json*& control) const {
     const json* cam = Camera(doc, index_);
     if (!cam || !Present(*cam)) return hr::kDeviceNotConnected;
     auto fam = cam->find(FamilyKey(f));
@@ -114,7 +119,16 @@ class SimDevice {
     auto it = fam->find(PropertyName(f, id));
     if (it == fam->end() || !it->is_object() || Bool(*it, "unsupported"))
       return hr::kPropIdUnsupported;
-    control = *it;
+    control = &*it;
+    return hr::kOk;
+  }
+
+  // The same, copied.
+  HRESULT Lookup(Family f, int32_t id, json& control) const {
+    std::shared_ptr<const json> doc;
+    const json* found = nullptr;
+    if (HRESULT r = Find(f, id, doc, found); capture::Failed(r)) return r;
+    control = *found;
     return hr::kOk;
   }
 
@@ -128,18 +142,21 @@ class SimDevice {
   }
 
   HRESULT Get(Family f, int32_t id, int32_t& value, int32_t& flags) const {
-    json c;
-    if (HRESULT r = Lookup(f, id, c); capture::Failed(r)) return r;
+    std::shared_ptr<const json> doc;
+    const json* found = nullptr;
+    if (HRESULT r = Find(f, id, doc, found); capture::Failed(r)) return r;
+    return ValueOf(*found, value, flags);
+  }
+
+  static HRESULT ValueOf(const json& c, int32_t& value, int32_t& flags) {
     if (Bool(c, "failGet")) return ErrorCodeOf(c);
     value = Int(c, "value", 0);
     flags = Int(c, "flags", capture::kFlagsManual);
     return hr::kOk;
   }
 
-  HRESULT GetRange(Family f, int32_t id, int32_t& min, int32_t& max, int32_t& step, int32_t& def,
-                   int32_t& caps) const {
-    json c;
-    if (HRESULT r = Lookup(f, id, c); capture::Failed(r)) return r;
+  static HRESULT RangeOf(const json& c, int32_t& min, int32_t& max, int32_t& step, int32_t& def,
+                         int32_t& caps) {
     if (Bool(c, "failGet")) return ErrorCodeOf(c);
     min = Int(c, "min", 0);
     max = Int(c, "max", 0);
@@ -147,6 +164,29 @@ class SimDevice {
     def = Int(c, "default", min);
     caps = Int(c, "caps", capture::kFlagsManual);
     return hr::kOk;
+  }
+
+  // All of them from one look at the file.
+  void ReadProperties(Family f, const std::vector<int32_t>& ids,
+                      std::vector<capture::PropertyReading>& out) const {
+    const std::shared_ptr<const json> doc = shared_->file.Read();
+    out.assign(ids.size(), capture::PropertyReading{});
+    for (size_t i = 0; i < ids.size(); ++i) {
+      capture::PropertyReading& r = out[i];
+      const json* c = nullptr;
+      r.Result = FindIn(*doc, f, ids[i], c);
+      if (!capture::Failed(r.Result))
+        r.Result = RangeOf(*c, r.Min, r.Max, r.Step, r.Default, r.Caps);
+      if (!capture::Failed(r.Result)) r.Result = ValueOf(*c, r.Value, r.Flags);
+    }
+  }
+
+  HRESULT GetRange(Family f, int32_t id, int32_t& min, int32_t& max, int32_t& step, int32_t& def,
+                   int32_t& caps) const {
+    std::shared_ptr<const json> doc;
+    const json* found = nullptr;
+    if (HRESULT r = Find(f, id, doc, found); capture::Failed(r)) return r;
+    return RangeOf(*found, min, max, step, def, caps);
   }
 
   HRESULT Set(Family f, int32_t id, int32_t value, int32_t flags) {
@@ -306,6 +346,10 @@ class SimControlInterface final : public capture::ControlInterface {
   HRESULT GetRange(int32_t p, int32_t& mn, int32_t& mx, int32_t& st, int32_t& df,
                    int32_t& caps) override {
     return device_->GetRange(family_, p, mn, mx, st, df, caps);
+  }
+  void ReadProperties(const std::vector<int32_t>& properties,
+                      std::vector<capture::PropertyReading>& out) override {
+    device_->ReadProperties(family_, properties, out);
   }
 
  private:

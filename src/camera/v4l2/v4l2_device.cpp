@@ -57,6 +57,31 @@ int V4l2Device::GetCtrl(uint32_t cid, int32_t& value) {
   return r;
 }
 
+int V4l2Device::GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue,
+                            int32_t& secondValue) {
+  // One transfer for a control and its automatic mode; drivers without extended controls get
+  // two plain reads.
+  if (extendedReads_) {
+    v4l2_ext_control c[2]{};
+    c[0].id = first;
+    c[1].id = second;
+    v4l2_ext_controls ext{};
+    ext.which = V4L2_CTRL_WHICH_CUR_VAL;
+    ext.count = 2;
+    ext.controls = c;
+    const int r = io_.Ioctl(fd_, VIDIOC_G_EXT_CTRLS, &ext);
+    if (r == 0) {
+      firstValue = c[0].value;
+      secondValue = c[1].value;
+      return 0;
+    }
+    if (r != -ENOTTY && r != -EINVAL) return r;
+    extendedReads_ = false;
+  }
+  if (int r = GetCtrl(first, firstValue); r != 0) return r;
+  return GetCtrl(second, secondValue);
+}
+
 int V4l2Device::SetCtrl(uint32_t cid, int32_t value) {
   v4l2_control c{};
   c.id = cid;
@@ -83,11 +108,12 @@ HRESULT V4l2Device::Get(bool cc, int32_t property, int32_t& value, int32_t& flag
   if (int r = Find(m.Cid, q); r != 0) return ResultFromErrno(r);
   if (!q) return hr::kPropIdUnsupported;
   int32_t raw = 0;
-  if (int r = GetCtrl(m.Cid, raw); r != 0) return ResultFromErrno(r);
   flags = capture::kFlagsManual;
-  if (AutoValue(m, true)) {
+  if (!AutoValue(m, true)) {
+    if (int r = GetCtrl(m.Cid, raw); r != 0) return ResultFromErrno(r);
+  } else {
     int32_t autoState = 0;
-    if (int r = GetCtrl(m.AutoCid, autoState); r != 0) return ResultFromErrno(r);
+    if (int r = GetCtrlPair(m.Cid, m.AutoCid, raw, autoState); r != 0) return ResultFromErrno(r);
     const bool on = m.Auto == AutoKind::Boolean ? autoState != 0
                                                 : autoState == V4L2_EXPOSURE_AUTO ||
                                                       autoState == V4L2_EXPOSURE_APERTURE_PRIORITY;

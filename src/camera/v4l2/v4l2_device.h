@@ -53,6 +53,8 @@ class V4l2Device {
   }
   bool MenuHas(uint32_t cid, int32_t index);
   int GetCtrl(uint32_t cid, int32_t& value);
+  // Reads two controls, in one VIDIOC_G_EXT_CTRLS where the driver has it.
+  int GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue, int32_t& secondValue);
   int SetCtrl(uint32_t cid, int32_t value);
   // The value that puts an automatic control on or off.
   std::optional<int32_t> AutoValue(const ControlMapping& m, bool on);
@@ -62,7 +64,9 @@ class V4l2Device {
   V4l2Io& io_;
   int fd_;
   std::map<uint32_t, std::optional<v4l2_queryctrl>> queries_;
-  std::map<std::pair<uint32_t, int32_t>, bool> menus_;  // menu items, like the ranges, per binding
+  std::map<std::pair<uint32_t, int32_t>, bool> menus_;
+  bool extendedReads_ = true;  // until the driver refuses VIDIOC_G_EXT_CTRLS  // menu items, like
+                               // the ranges, per binding
 };
 
 // Wraps a device as the capture layer's bound filter.

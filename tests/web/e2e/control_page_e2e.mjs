@@ -1,13 +1,15 @@
 // The control page in headless Chromium against lumoraweb on a copy of the demo cameras: move a
 // slider, press an AUTO button, switch cameras, create a profile and reach the second of two
 // cameras with one name, and after each step read the simulated cameras' state file to see
-// that the right camera, and only that one, changed.
+// that the right camera, and only that one, changed; and a page of another site that tries to
+// change a camera and cannot.
 //
 // node control_page_e2e.mjs [path/to/lumoraweb]   (default: build/src/web/lumoraweb)
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -169,6 +171,40 @@ try {
     assert.equal(control(2, 'videoProcAmp', 'PowerLineFrequency').value, 2);
     assert.equal(await page.locator('#FrequencyLabel').inputValue(), '60Hz');
     assert.deepEqual(camera(1), firstTwin);
+  });
+
+  await step('a page of another web site cannot change a camera', async () => {
+    // Served from http://localhost:N, another site than http://127.0.0.1:port.
+    const attacker = http.createServer((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'text/html' });
+      res.end(`<form id="f" method="POST" action="http://127.0.0.1:${port}/">
+        <input name="Brightness" value="1"></form>
+        <img src="http://127.0.0.1:${port}/set?bn=2">
+        <script>
+          fetch('http://127.0.0.1:${port}/set?bn=3', { mode: 'no-cors' })
+            .catch(() => {}).finally(() => { window.fetched = true; });
+        </script>`);
+    });
+    await new Promise((resolve) => attacker.listen(0, resolve));
+    const before = camera(0);
+    const other = await browser.newPage();
+    try {
+      await other.goto(`http://localhost:${attacker.address().port}/`);
+      await other.waitForFunction(() => window.fetched === true);
+      await other.waitForLoadState('networkidle');
+      await Promise.all([other.waitForEvent('load'),
+                         other.evaluate(() => document.getElementById('f').submit())]);
+      assert.match(await other.content(), /403 Forbidden/);
+      assert.deepEqual(camera(0), before);
+    } finally {
+      await other.close();
+      attacker.close();
+    }
+    // The page itself still changes the camera.
+    await submitting(page, () => page.locator('#SetCamera').selectOption({ index: 0 }));
+    await page.locator('#Brightness').focus();
+    await submitting(page, () => page.keyboard.press('Home'));
+    assert.equal(control(0, 'videoProcAmp', 'Brightness').value, 0);
   });
 } catch (e) {
   failed = true;

@@ -1,0 +1,137 @@
+#include "web/request_guard.h"
+
+#include <unistd.h>
+
+#include <cctype>
+
+#include "model/text.h"
+#include "web/host_header.h"
+#include "web/html_escape.h"
+#include "web/local_addresses.h"
+
+namespace lumora::web {
+namespace {
+
+// Interfaces come and go (DHCP, VPN): an unknown address is looked up again, at most this often.
+constexpr std::chrono::seconds kAddressRefresh{2};
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+HttpResponse Forbidden(const std::string& text) {
+  HttpResponse response;
+  response.Status = 403;
+  response.Body =
+      "<body style=\"font-family:sans-serif\"><h1>403 Forbidden</h1><p>" + text + "</p></body>\r\n";
+  return response;
+}
+
+std::string CanonicalOrSame(const std::string& address) {
+  return CanonicalAddress(address).value_or(address);
+}
+
+}  // namespace
+
+std::vector<std::string> ParseAllowedHosts(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    std::string name = model::ToLowerAscii(Trim(std::string_view(text).substr(
+        start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    if (!name.empty()) out.push_back(name);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+GuardSettings MachineGuardSettings(const std::string& allowedHosts) {
+  GuardSettings s;
+  s.AllowedHosts = ParseAllowedHosts(allowedHosts);
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) == 0) s.HostName = model::ToLowerAscii(name);
+  s.InterfaceAddresses = [] { return InterfaceAddresses(); };
+  return s;
+}
+
+RequestGuard::RequestGuard(GuardSettings settings) : settings_(std::move(settings)) {
+  names_.insert("localhost");
+  if (!settings_.HostName.empty()) {
+    names_.insert(settings_.HostName);
+    names_.insert(settings_.HostName + ".local");
+  }
+  for (const std::string& name : settings_.AllowedHosts) {
+    // An address in the list counts as one, whatever its spelling.
+    if (const std::optional<std::string> address = CanonicalAddress(name))
+      names_.insert(*address);
+    else
+      names_.insert(name);
+  }
+}
+
+bool RequestGuard::Changes(const RequestData& request) {
+  if (request.Method == "POST") return true;
+  const std::string path = model::ToUpperAscii(request.Path);
+  return path == "/SET" || path == "/INC" || path == "/DEC" || path == "/API/SET";
+}
+
+bool RequestGuard::KnownAddress(const std::string& address) {
+  if (IsLoopbackAddress(address) || names_.count(address)) return true;
+  std::lock_guard lock(addressesMutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (!addresses_.count(address) && settings_.InterfaceAddresses &&
+      (addressesRead_ == std::chrono::steady_clock::time_point{} ||
+       now - addressesRead_ >= kAddressRefresh)) {
+    addresses_.clear();
+    for (const std::string& a : settings_.InterfaceAddresses())
+      addresses_.insert(CanonicalOrSame(a));
+    addressesRead_ = now;
+  }
+  return addresses_.count(address) != 0;
+}
+
+bool RequestGuard::KnownHost(const std::string& host, bool ipLiteral) {
+  return ipLiteral ? KnownAddress(host) : names_.count(host) != 0;
+}
+
+std::optional<HttpResponse> RequestGuard::Check(const RequestData& request) {
+  std::optional<HostName> host;
+  if (request.HasHost) {
+    host = ParseHostHeader(request.Host);
+    if (!host || !KnownHost(host->host, host->ipLiteral)) {
+      const std::string shown = host ? host->host : std::string("this address");
+      return Forbidden(
+          "Lumoraweb answers only to the names of this machine. To open the page as <b>" +
+          EscapeHtml(shown) +
+          "</b>, add that name to the key <code>allowedhosts</code> in section "
+          "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code> (in the Lumoraweb folder "
+          "of your documents folder; names separated by commas) and start Lumoraweb again.");
+    }
+  }
+  if (!Changes(request)) return std::nullopt;
+
+  const std::string site = model::ToLowerAscii(request.SecFetchSite);
+  bool foreign = site == "cross-site";
+  if (!foreign && request.HasOrigin) {
+    const std::optional<HostName> origin = ParseOrigin(request.Origin);
+    if (!origin) {
+      foreign = true;  // "null": a sandboxed page or a local file
+    } else if (host) {
+      foreign = origin->host != host->host || origin->port != (host->port ? host->port : 80);
+    } else {
+      foreign = !KnownHost(origin->host, origin->ipLiteral);
+    }
+  }
+  if (foreign)
+    return Forbidden(
+        "A page of another web site cannot change your cameras. Open the control page itself "
+        "to change them.");
+  return std::nullopt;
+}
+
+}  // namespace lumora::web

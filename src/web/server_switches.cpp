@@ -1,0 +1,41 @@
+#include "web/server_switches.h"
+
+#include "web/host_header.h"
+#include "web/web_app.h"
+
+namespace lumora::web {
+
+bool TakeServerSwitches(std::vector<std::string>& args, ServerSwitches& switches,
+                        std::string& error) {
+  for (size_t i = 0; i < args.size();) {
+    const std::string name = args[i];
+    if (name != "--port" && name != "--bind") {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return false;
+    }
+    const std::string value = args[i + 1];
+    if (name == "--port") {
+      const std::optional<int> port = ParsePort(value);
+      if (!port) {
+        error = "--port " + value + ": not a port number between 1 and 65535";
+        return false;
+      }
+      switches.Port = *port;
+    } else {
+      if (!CanonicalAddress(value)) {
+        error = "--bind " + value + ": not an IPv4 or IPv6 address of this machine";
+        return false;
+      }
+      switches.Bind = value;
+    }
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+  }
+  return true;
+}
+
+}  // namespace lumora::web
