@@ -41,7 +41,7 @@ class RequestGuard {
   // The answer that refuses `request`, or nothing when it may go on. Thread-safe.
   std::optional<HttpResponse> Check(const RequestData& request);
 
-  // Whether a request to `path` with `method` would change something.
+  // Whether `request` would change something: a URL command or the API's set, or any POST.
   static bool Changes(const RequestData& request);
 
  private:

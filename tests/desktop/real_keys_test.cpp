@@ -1,7 +1,6 @@
 // The real program on a real X server (Xvfb), driven by xdotool as a person drives it: clicks
 // and key presses travel through the X server to whatever control has the focus. Skipped where
 // Xvfb or xdotool is missing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::testing {
@@ -28,42 +28,6 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// Starts `argv` with exactly `env`; its standard output goes to `outFd` when given.
-pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> env, int outFd = -1,
-            int keepFd = -1) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> a, e;
-    for (auto& s : argv) a.push_back(s.data());
-    for (auto& s : env) e.push_back(s.data());
-    a.push_back(nullptr);
-    e.push_back(nullptr);
-    const int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, 0);
-    ::dup2(outFd >= 0 ? outFd : devnull, 1);
-    ::dup2(devnull, 2);
-    for (int fd = 3; fd < 256; ++fd)
-      if (fd != keepFd) ::close(fd);
-    ::execve(a[0], a.data(), e.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// Waits for a child, killing it after `limitMs`; its exit code, or -1.
-int Reap(pid_t pid, int limitMs) {
-  int status = 0;
-  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-    if (waited >= limitMs) {
-      ::kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    ::usleep(10000);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class RealKeys : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,10 +39,11 @@ class RealKeys : public ::testing::Test {
     // A settled user: the first-start information panel already dismissed.
     std::ofstream(home_.Path() + "/Documents/Lumora6/Lumora.ini")
         << "[Lumora-Settings]\r\nInitialInfo=1\r\n";
-    lumora_ = Spawn({LUMORA_DESKTOP_BINARY},
-                    {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
-                     "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(),
-                     "DISPLAY=" + display_, "PATH=/usr/bin:/bin"});
+    lumora_ =
+        SpawnChild({LUMORA_DESKTOP_BINARY},
+                   {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
+                    "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(),
+                    "DISPLAY=" + display_, "PATH=/usr/bin:/bin"});
     window_ = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
     ASSERT_FALSE(window_.empty()) << "the window did not appear";
     Xdotool({"windowfocus", "--sync", window_});
@@ -91,16 +56,18 @@ class RealKeys : public ::testing::Test {
     }
     if (xserver_ > 0) {
       ::kill(xserver_, SIGTERM);
-      Reap(xserver_, 5000);
+      ReapChild(xserver_, 5000);
     }
   }
 
   void StartXServer() {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    xserver_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      "1024x768x24", "-nolisten", "tcp"},
-                     {"PATH=/usr/bin:/bin"}, -1, fds[1]);
+    ChildOptions keepDisplayPipe;
+    keepDisplayPipe.keepFd = fds[1];
+    xserver_ = SpawnChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                           "1024x768x24", "-nolisten", "tcp"},
+                          {"PATH=/usr/bin:/bin"}, keepDisplayPipe);
     ::close(fds[1]);
     std::string number;
     char c = 0;
@@ -114,13 +81,15 @@ class RealKeys : public ::testing::Test {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     args.insert(args.begin(), "/usr/bin/xdotool");
-    const pid_t pid = Spawn(args, {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"}, fds[1]);
+    ChildOptions outputToPipe;
+    outputToPipe.stdoutFd = fds[1];
+    const pid_t pid = SpawnChild(args, {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"}, outputToPipe);
     ::close(fds[1]);
     std::string out;
     char buf[256];
     for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
     ::close(fds[0]);
-    Reap(pid, 20000);
+    ReapChild(pid, 20000);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
   }

@@ -1,14 +1,12 @@
 // The real program run as a script would: "lumora -file:PROFILE -silent" on a machine without a
 // display, ending with the exit code of the outcome.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <fstream>
 
+#include "support/child_process.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::testing {
@@ -32,32 +30,14 @@ class SilentRun : public ::testing::Test {
         "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(), "PATH=/usr/bin:/bin"};
     std::vector<std::string> argv = {LUMORA_DESKTOP_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = fork();
-    if (pid == 0) {
-      std::vector<char*> a, e;
-      for (auto& s : argv) a.push_back(s.data());
-      for (auto& s : env) e.push_back(s.data());
-      a.push_back(nullptr);
-      e.push_back(nullptr);
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, 1);
-      ::dup2(devnull, 2);
-      ::chdir(home_.Path().c_str());
-      ::execve(a[0], a.data(), e.data());
-      _exit(127);
-    }
+    ChildOptions inHome;
+    inHome.workingFolder = home_.Path();
+    const pid_t pid = SpawnChild(argv, env, inHome);
     // A silent run must end by itself; one that waits for a click would hang the suite.
-    int status = 0;
-    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
-      if (waited >= 30000) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "lumora did not end within 30 s";
-        return -1;
-      }
-      ::usleep(10000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int code = ReapChild(pid, 30000);
+    if (code == -1)
+      ADD_FAILURE() << "lumora did not end by itself within 30 s, or a signal ended it";
+    return code;
   }
 
   std::string Profile(const std::string& name, const std::string& body) {
