@@ -105,6 +105,51 @@ QIcon DiskWithPlus() {
   });
 }
 
+// An eye: watching the camera; filled and red while monitoring runs.
+QIcon Eye(bool watching) {
+  return Painted([watching](QPainter& p) {
+    const QColor ink = watching ? QColor(0xc0, 0x39, 0x2b) : kInk;
+    p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath lid;
+    lid.moveTo(1.5, 8);
+    lid.quadTo(8, 1, 14.5, 8);
+    lid.quadTo(8, 15, 1.5, 8);
+    p.drawPath(lid);
+    p.setBrush(watching ? ink : Qt::white);
+    p.drawEllipse(QPointF(8, 8), 2.6, 2.6);
+  });
+}
+
+// Two arrows chasing each other: applied again and again; red in the flashing phase.
+QIcon Repeat(bool flash) {
+  return Painted([flash](QPainter& p) {
+    const QColor ink = flash ? QColor(0xc0, 0x39, 0x2b) : kInk;
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 150 * 16);
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 210 * 16, 150 * 16);
+    QPainterPath heads;
+    heads.moveTo(10.5, 1.5);
+    heads.lineTo(13.2, 5.3);
+    heads.lineTo(9, 5.8);
+    heads.moveTo(5.5, 14.5);
+    heads.lineTo(2.8, 10.7);
+    heads.lineTo(7, 10.2);
+    p.drawPath(heads);
+  });
+}
+
+// A green tick.
+QIcon CheckMark() {
+  return Painted([](QPainter& p) {
+    p.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath tick;
+    tick.moveTo(2.5, 8.5);
+    tick.lineTo(6.5, 12.5);
+    tick.lineTo(13.5, 3.5);
+    p.drawPath(tick);
+  });
+}
+
 struct IconEntry {
   AppIcon icon;
   const char* themeName;
@@ -123,6 +168,13 @@ constexpr IconEntry kThemeNames[] = {
     {AppIcon::FactoryDefaults, "document-revert"},
     {AppIcon::DriverSettings, "document-properties"},
     {AppIcon::Close, "window-close"},
+    {AppIcon::ProfilesFolder, "folder-open"},
+    // The two states of each mode must differ at a glance: our own pictures, never a theme's.
+    {AppIcon::Monitor, ""},
+    {AppIcon::Monitoring, ""},
+    {AppIcon::Force, ""},
+    {AppIcon::ForceFlash, ""},
+    {AppIcon::AutoloadMark, "object-select"},
 };
 
 QIcon Fallback(AppIcon icon, const QStyle* style) {
@@ -151,6 +203,18 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
       return Sliders();
     case AppIcon::Close:
       return style->standardIcon(QStyle::SP_TitleBarCloseButton);
+    case AppIcon::ProfilesFolder:
+      return style->standardIcon(QStyle::SP_DirOpenIcon);
+    case AppIcon::Monitor:
+      return Eye(false);
+    case AppIcon::Monitoring:
+      return Eye(true);
+    case AppIcon::Force:
+      return Repeat(false);
+    case AppIcon::ForceFlash:
+      return Repeat(true);
+    case AppIcon::AutoloadMark:
+      return CheckMark();
   }
   return {};
 }
@@ -165,7 +229,7 @@ const char* ThemeName(AppIcon icon) {
 
 QIcon IconFor(AppIcon icon, const QStyle* style) {
   const QString name = QString::fromLatin1(ThemeName(icon));
-  if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
   return Fallback(icon, style);
 }
 

@@ -89,13 +89,18 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
 
   log_ = std::make_unique<LogRoom>(ui_, platform::DocumentsFolder(env));
   orderLocks_ = std::make_unique<RowOrderLocksRoom>(ui_, controls_, state_);
-  profileControls_ = std::make_unique<ProfileControlsRoom>(ui_, state_);
   background_ = std::make_unique<BackgroundRoom>();
-  autoload_ = std::make_unique<AutoloadRoom>();
   rows_ = std::make_unique<RowsRoom>(ui_, controls_, state_, *cameras_, tracer_, *messages_,
                                      *lifetime_, clock_, *orderLocks_);
   history_ = std::make_unique<HistoryRoom>(ui_, controls_, state_, *cameras_, tracer_, *rows_,
                                            clock_, *pump_, guard_);
+  profileHooks_ = std::make_unique<ProfileStoreHooks>(ui_, state_, *rows_);
+  profileStore_ = std::make_unique<profiles::DesktopProfileStore>(*cameras_, dataFolder,
+                                                                  *profileHooks_, *pump_, clock_);
+  profileControls_ = std::make_unique<ProfileControlsRoom>(ProfileControlsRoom::Parts{
+      ui_, state_, *cameras_, *profileStore_, *profileHooks_, *rows_, *history_, *log_, tracer_,
+      *messages_, *pump_, guard_, [this] { cameraList_->SetFormCaption(); },
+      [this](const std::string& folder) { return OpenFolder(folder); }});
   cameraList_ = std::make_unique<CameraListRoom>(
       CameraListRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *rows_, *history_, *orderLocks_,
                             *profileControls_, guard_});
@@ -107,9 +112,25 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   commandLine_ = std::make_unique<CommandLineRoom>(
       CommandLineRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *cameraList_, *rows_, paths_});
   optionsPanel_ = std::make_unique<OptionsPanelRoom>(ui_);
-  profileHooks_ = std::make_unique<ProfileStoreHooks>(ui_, state_, *rows_);
-  profileStore_ = std::make_unique<profiles::DesktopProfileStore>(*cameras_, dataFolder,
-                                                                  *profileHooks_, *pump_, clock_);
+  autoload_ = std::make_unique<AutoloadRoom>(
+      AutoloadRoom::Parts{ui_, state_, *cameraList_, *profileControls_, *log_, *messages_, guard_,
+                          settings_->SettingsFile()});
+  pairList_ = std::make_unique<PairListRoom>(
+      PairListRoom::Parts{ui_, state_, *cameras_, *profileStore_,
+                          [this](const std::string& camera, const std::string& profile) {
+                            return autoload_->IsAutoloadProfile(camera, profile);
+                          }});
+  autoload_->SetPairList(pairList_.get());
+  watch_ = std::make_unique<ControlChangeWatch>(*cameras_);
+  monitoring_ = std::make_unique<MonitoringRoom>(MonitoringRoom::Parts{
+      ui_, state_, *rows_, *watch_, *log_, *messages_, guard_, [this] { EndFollowingModes(); }});
+  forceMode_ = std::make_unique<ForceModeRoom>(ForceModeRoom::Parts{
+      ui_, state_, *profileControls_, *rows_, *watch_, *log_, *messages_, guard_});
+  // The watch is only held while a mode follows the camera.
+  for (QToolButton* modeButton : {ui_.monitorButton, ui_.forceButton})
+    connect(modeButton, &QToolButton::toggled, this, [this] {
+      if (!monitoring_->Active() && !forceMode_->Active()) watch_->Stop();
+    });
 
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
   connect(ui_.Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
@@ -157,6 +178,18 @@ void TForm1::OpenUrl(std::string_view url) {
     return;
   }
   QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+bool TForm1::OpenFolder(const std::string& folder) {
+  if (deps_.OpenFolder) return deps_.OpenFolder(folder);
+  // Hands the folder to xdg-open without waiting for it.
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder)));
+}
+
+void TForm1::EndFollowingModes() {
+  monitoring_->End();
+  forceMode_->End();
+  watch_->Stop();
 }
 
 void TForm1::Button16Click() {
@@ -270,9 +303,16 @@ void TForm1::RunStartup() {
   tracer_.Userlog("-->  ShowNoProfile done");
 
   background_->StartTimers(ui_.StartIntoTrayCheckBox->isChecked());
-  background_->RefreshHotKeyList();
+  pairList_->RefreshHotKeyList();
   tracer_.Userlog("-->  RefreshHotKeyList done");
-  if (ui_.AutoloadingCheckbox->isChecked()) autoload_->RunAutoload();
+  if (ui_.AutoloadingCheckbox->isChecked() && autoload_->RunAutoload() &&
+      ui_.ShowLogAfterAutoloadCheckBox->isChecked() && !autoloadLogShown_) {
+    // The option promises the log after the first start's autoload, not after every refresh.
+    autoloadLogShown_ = true;
+    log_->ShowPanel();
+  }
+  // A refresh enabled everything again; a running monitoring mode keeps its controls disabled.
+  if (monitoring_->Active()) monitoring_->ApplyEnabledState();
 
   ui_.Infolabel->setText(
       "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell to "
