@@ -40,11 +40,11 @@ bool ForceModeRoom::Active() const {
 void ForceModeRoom::ForceButtonClick() {
   QToolButton* button = p_.ui.forceButton;
   QWidget* form = p_.ui.Form;
-  Global_Caption = form->windowTitle().toStdString();
   if (!button->isChecked()) {
     End();
     return;
   }
+  Global_Caption = form->windowTitle().toStdString();
   if (p_.ui.ComboBoxProfiles->currentIndex() < 0) {
     p_.messages.ShowMessage("No profile selected to be forced repeatedly");
     button->setChecked(false);
@@ -69,6 +69,9 @@ void ForceModeRoom::End() {
   flashing_ = false;
   flickerTimer_->stop();
   forceTimer_->stop();
+  // Taken afresh: the caption read at this moment may be the flashing one, and the user may
+  // have chosen another profile while forcing.
+  Global_Caption = p_.formCaption();
   if (wasActive) p_.ui.Form->setWindowTitle(QString::fromStdString(Global_Caption));
 }
 
@@ -95,6 +98,7 @@ void ForceModeRoom::Apply() {
 
 void ForceModeRoom::ForcetimerFlickerTimer() {
   QToolButton* button = p_.ui.forceButton;
+  Global_Caption = p_.formCaption();  // follows a profile chosen while forcing
   flashing_ = !flashing_;
   button->setIcon(IconFor(flashing_ ? AppIcon::ForceFlash : AppIcon::Force, button->style()));
   p_.ui.Form->setWindowTitle(

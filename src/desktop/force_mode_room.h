@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <string>
 
 #include "desktop/control_change_watch.h"
@@ -31,6 +32,8 @@ class ForceModeRoom : public QObject {
     LogRoom& log;
     MessagePresenter& messages;
     HandlerGuard& guard;
+    // The caption without the force mark, for the profile now active.
+    std::function<std::string()> formCaption;
   };
   explicit ForceModeRoom(Parts parts);
 

@@ -124,8 +124,9 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   watch_ = std::make_unique<ControlChangeWatch>(*cameras_);
   monitoring_ = std::make_unique<MonitoringRoom>(MonitoringRoom::Parts{
       ui_, state_, *rows_, *watch_, *log_, *messages_, guard_, [this] { EndFollowingModes(); }});
-  forceMode_ = std::make_unique<ForceModeRoom>(ForceModeRoom::Parts{
-      ui_, state_, *profileControls_, *rows_, *watch_, *log_, *messages_, guard_});
+  forceMode_ = std::make_unique<ForceModeRoom>(
+      ForceModeRoom::Parts{ui_, state_, *profileControls_, *rows_, *watch_, *log_, *messages_,
+                           guard_, [this] { return cameraList_->FormCaption(); }});
   // The watch is only held while a mode follows the camera.
   for (QToolButton* modeButton : {ui_.monitorButton, ui_.forceButton})
     connect(modeButton, &QToolButton::toggled, this, [this] {
