@@ -330,6 +330,16 @@ CameraSnapshot CameraControl::ReadSnapshot(int cam) {
   return snapshot;
 }
 
+std::shared_ptr<capture::ControlEvents> CameraControl::WatchControlChanges(int cam) {
+  try {
+    TFCamera* c = Select(cam);
+    return c ? c->ControlChangeEvents() : nullptr;
+  } catch (const std::exception& e) {
+    CameraTrace(std::string("WatchControlChanges: ") + e.what());
+    return nullptr;
+  }
+}
+
 void CameraControl::ShowCameraSystemDialog(int cam) {
   try {
     if (TFCamera* c = Select(cam)) c->ShowPropertyDialog();
