@@ -247,6 +247,7 @@ int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
       if (it == node.controls.end()) return -EINVAL;
       FakeControl& ctl = it->second;
       if (ctl.failErrno) return -ctl.failErrno;
+      if (ctl.failSetErrno) return -ctl.failSetErrno;
       if (ctl.readOnly || Inactive(node, ctl)) return -EACCES;
       std::map<uint32_t, bool> governedBefore;
       for (const auto& [id, other] : node.controls)

@@ -31,7 +31,8 @@ struct FakeControl {
   // The manual control is inactive while this auto control holds one of `autoOnValues`.
   uint32_t autoId = 0;
   std::set<int32_t> autoOnValues;
-  int failErrno = 0;  // non-zero: every get and set fails with it (a stalled camera)
+  int failErrno = 0;     // non-zero: every get and set fails with it (a stalled camera)
+  int failSetErrno = 0;  // non-zero: every set fails with it
 };
 
 // A control at its default value.
