@@ -49,10 +49,11 @@ class V4l2ControlEvents final : public capture::ControlEvents {
  private:
   bool Counts(const v4l2_event& event) const {
     const uint32_t changes = event.u.ctrl.changes;
-    if (changes & V4L2_EVENT_CTRL_CH_VALUE) return true;
-    // uvcvideo tells even the writer when switching an automatic mode changes the flags of the
-    // control it governs; another program's switch arrives as the mode's own value event.
-    return (changes & V4L2_EVENT_CTRL_CH_FLAGS) && !governed_.count(event.id);
+    // Drivers tell even the writer when a switch of an automatic mode changes the control it
+    // governs (its flags, and on vivid the value it starts from in manual mode); another
+    // program's switch arrives as the mode's own value event.
+    if ((changes & V4L2_EVENT_CTRL_CH_FLAGS) && governed_.count(event.id)) return false;
+    return (changes & (V4L2_EVENT_CTRL_CH_VALUE | V4L2_EVENT_CTRL_CH_FLAGS)) != 0;
   }
 
   std::shared_ptr<V4l2Device> device_;

@@ -1,6 +1,10 @@
 // The V4L2 backend against the kernel's own vivid driver. Runs inside a VM (run-vivid-tests.sh)
 // where /dev/video0 and /dev/video4 are vivid capture nodes with udev-style by-id links.
+#include <fcntl.h>
 #include <linux/videodev2.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +134,39 @@ TEST_F(Vivid, SettingsDialogListsEveryControl) {
   }
   EXPECT_TRUE(sawMenuHole);
   EXPECT_TRUE(sawReadOnly);
+}
+
+// Whether the kernel flags pending events on the descriptor within `ms` milliseconds.
+bool PriorityReady(const capture::ControlEvents& events, int ms) {
+  pollfd p{};
+  p.fd = events.Descriptor();
+  p.events = POLLPRI;
+  return ::poll(&p, 1, ms) == 1 && (p.revents & POLLPRI);
+}
+
+TEST_F(Vivid, AnotherOpenOfTheNodeReachesTheWatcherAndOurOwnWritesDoNot) {
+  const std::shared_ptr<capture::ControlEvents> events = cams->WatchControlChanges(0);
+  ASSERT_NE(events, nullptr);
+  EXPECT_EQ(events->Wake(), capture::ControlEvents::Readiness::Priority);
+  const int32_t before = cams->GetFeatureValue(0, 2);
+  ASSERT_TRUE(cams->SetFeatureValue(0, 2, before == 60 ? 61 : 60));
+  cams->SetFeatureAuto(0, 7, false);  // gain's cluster changes flags too
+  cams->SetFeatureAuto(0, 7, true);
+  // The switches leave notices of gain's flags, which are ours and not reported.
+  EXPECT_FALSE(events->TakeChanges());
+  EXPECT_FALSE(PriorityReady(*events, 0));
+
+  const int fd = ::open("/dev/video0", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  v4l2_control c{V4L2_CID_BRIGHTNESS, 99};
+  ASSERT_EQ(::ioctl(fd, VIDIOC_S_CTRL, &c), 0);
+  EXPECT_TRUE(PriorityReady(*events, 1000));
+  EXPECT_TRUE(events->TakeChanges());
+  EXPECT_FALSE(PriorityReady(*events, 0));
+  EXPECT_FALSE(events->TakeChanges());
+  ::close(fd);
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 99);
+  EXPECT_EQ(cams->WatchControlChanges(0), events);  // the same binding
 }
 
 TEST(VividWithoutLinks, ListsNothingButBindsByPath) {
