@@ -31,10 +31,10 @@ bool ProfileApplication::IsFeatureAutoCapable(int feature) {
 
 void ProfileApplication::ApplyAuto(int feature) {
   const bool automatic = file_.Auto(feature);
-  if (!trusted_) return cameras_.SetFeatureAuto(cam_, feature, automatic);
-  Held& held = held_[feature];
-  if (held.automatic == automatic) return;
+  if (Tracked(feature) && held_[feature].automatic == automatic) return;
   cameras_.SetFeatureAuto(cam_, feature, automatic);
+  if (!Tracked(feature)) return;
+  Held& held = held_[feature];
   held.automatic = automatic;
   held.value.reset();  // the driver's, or what it kept when switched to manual
   held.written = true;
@@ -42,16 +42,13 @@ void ProfileApplication::ApplyAuto(int feature) {
 
 void ProfileApplication::ApplyValue(int feature) {
   const int32_t value = file_.Value(feature);
-  if (!trusted_) {
-    cameras_.SetFeatureValue(cam_, feature, value);
-    return;
-  }
-  if (held_[feature].value == value) return;
+  if (Tracked(feature) && held_[feature].value == value) return;
   WriteValue(feature, value);
 }
 
 void ProfileApplication::WriteValue(int feature, int32_t value) {
   const bool taken = cameras_.SetFeatureValue(cam_, feature, value);
+  if (!Tracked(feature)) return;
   Held& held = held_[feature];
   // A refused value is written again by a later pass, as before.
   held.value = taken ? std::optional<int32_t>(value) : std::nullopt;
@@ -78,7 +75,7 @@ void ProfileApplication::ApplyLowLight(int32_t value) {
 }
 
 int32_t ProfileApplication::FeatureValue(int feature) {
-  if (!trusted_ || held_[feature].written) return cameras_.GetFeatureValue(cam_, feature);
+  if (!Tracked(feature) || held_[feature].written) return cameras_.GetFeatureValue(cam_, feature);
   return reading_[feature].Value;
 }
 
@@ -88,12 +85,12 @@ int32_t ProfileApplication::PowerLineHz() {
 }
 
 int32_t ProfileApplication::FeatureMin(int feature) {
-  if (!trusted_) return cameras_.GetFeatureMin(cam_, feature);
+  if (!Tracked(feature)) return cameras_.GetFeatureMin(cam_, feature);
   return reading_[feature].Range.Min;
 }
 
 int32_t ProfileApplication::FeatureMax(int feature) {
-  if (!trusted_) return cameras_.GetFeatureMax(cam_, feature);
+  if (!Tracked(feature)) return cameras_.GetFeatureMax(cam_, feature);
   return reading_[feature].Range.Max;
 }
 

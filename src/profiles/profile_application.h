@@ -55,6 +55,11 @@ class ProfileApplication {
     bool written = false;
   };
 
+  // Features 1..17 of a complete reading; everything else goes to the camera routines.
+  bool Tracked(int feature) const {
+    return trusted_ && feature >= 1 && feature <= model::kRowFeatureCount;
+  }
+
   camera::CameraControl& cameras_;
   const int cam_;
   const ProfileValues& file_;

@@ -78,7 +78,7 @@ class V4l2Device {
   int fd_;
   std::optional<Reading> lastRead_;
   std::map<uint32_t, std::optional<v4l2_queryctrl>> queries_;
-  std::map<std::pair<uint32_t, int32_t>, bool> menus_;
+  std::map<std::pair<uint32_t, int32_t>, bool> menus_;  // menu items, like the ranges, per binding
   bool extendedReads_ = true;  // until the driver refuses VIDIOC_G_EXT_CTRLS
 };
 
