@@ -1,8 +1,9 @@
 // Cost of applying one full profile to a camera: the desktop tool's load, the web edition's load
 // and the command line, on the simulated backend and on the fake uvcvideo device, with the
-// device calls (ioctls) and the control writes each apply takes. Waits of the camera routines
-// (50 ms whenever a feature is switched to automatic) go to a clock that only adds them up;
-// they are reported as waited_ms_per_apply.
+// device calls (ioctls, opens) and the control writes each apply takes. Two profiles: one equal
+// to the camera's state (Same), and two that take turns and switch every automatic mode
+// (Switching). Waits of the camera routines (50 ms whenever a feature is switched to
+// automatic) go to a clock that only adds them up; they are reported as waited_ms_per_apply.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "profiles/automation.h"
 #include "profiles/desktop_profile_store.h"
 #include "profiles/fake_desktop_window.h"
+#include "profiles/ini_file.h"
+#include "profiles/profile_format.h"
 #include "profiles/web_profile_store.h"
 #include "support/fake_uvc_device.h"
 #include "support/sim_fixture.h"
@@ -32,6 +35,7 @@ using lumora::testing::SimCameras;
 using lumora::testing::TempDir;
 
 enum class Way { Desktop, Web, CommandLine };
+enum class Profile { Same, Switching };
 
 class QuietWindow : public AutomationWindow {
  public:
@@ -53,28 +57,41 @@ class Folder : public lumora::platform::ProcessPaths {
   fs::path f_;
 };
 
-// Saves the camera's present settings as a profile and returns a function that applies it.
+// Saves the camera's present settings as a profile (and, for Switching, the same settings with
+// every automatic mode turned round as a second one) and returns a function that applies it
+// (or the two in turn).
 struct Applier {
-  Applier(CameraControl& cams, Way way)
+  Applier(CameraControl& cams, Way way, Profile profile)
       : cams(cams), desktop(cams, root, window, pump, clock), web(cams, root), paths(root) {
     window.ReadFrom(cams, 0);
     web.Saveprofile(0, "Bench");
-    file = web.ProfilePath(0, "Bench");
-    switch (way) {
-      case Way::Desktop:
-        apply = [this] { return desktop.Loadprofile(0, "Bench"); };
-        break;
-      case Way::Web:
-        apply = [this] { return web.Loadprofile(0, "Bench"); };
-        break;
-      case Way::CommandLine:
-        apply = [this] {
+    names = {"Bench"};
+    if (profile == Profile::Switching) {
+      web.Saveprofile(0, "Turned");
+      lumora::profiles::IniFile(web.ProfilePath(0, "Turned"))
+          .Update([&cams](lumora::profiles::IniDocument& doc) {
+            for (int f = 1; f <= lumora::model::kRowFeatureCount; ++f)
+              if (cams.IsFeatureSupported(0, f) && cams.IsFeatureAutoCapable(0, f))
+                doc.WriteBool(lumora::profiles::kProfileSection,
+                              lumora::profiles::FeatureAutoKey(f), !cams.GetFeatureAuto(0, f));
+          });
+      names = {"Turned", "Bench"};
+    }
+    apply = [this, way] {
+      const std::string name = names[turn++ % names.size()];
+      switch (way) {
+        case Way::Desktop:
+          return desktop.Loadprofile(0, name);
+        case Way::Web:
+          return web.Loadprofile(0, name);
+        case Way::CommandLine: {
           lumora::profiles::Automation a(lumora::profiles::Edition::Desktop, this->cams, log, out,
                                          paths);
-          return a.LoadParamFile(file.string()).applied;
-        };
-        break;
-    }
+          return a.LoadParamFile(web.ProfilePath(0, name).string()).applied;
+        }
+      }
+      return false;
+    };
   }
 
   CameraControl& cams;
@@ -88,18 +105,20 @@ struct Applier {
   QuietWindow log;
   QuietOutput out;
   Folder paths;
-  fs::path file;
+  std::vector<std::string> names;
+  size_t turn = 0;
   std::function<bool()> apply;
 };
 
-void ApplySimulated(benchmark::State& state, Way way) {
+void ApplySimulated(benchmark::State& state, Way way, Profile profile) {
   auto sim = SimCameras::Demo();
   FakeClock cameraClock;
   lumora::camera::CameraAccessSettings s = sim->Settings();
   s.Clock = &cameraClock;
   CameraControl cams(s);
   cams.OpenCameraAccess();
-  Applier applier(cams, way);
+  Applier applier(cams, way, profile);
+  applier.apply();
   applier.apply();
   cameraClock.slept = 0;
   long passes = 0;
@@ -110,7 +129,7 @@ void ApplySimulated(benchmark::State& state, Way way) {
   state.counters["waited_ms_per_apply"] = static_cast<double>(cameraClock.slept) / passes;
 }
 
-void ApplyFakeV4l2(benchmark::State& state, Way way) {
+void ApplyFakeV4l2(benchmark::State& state, Way way, Profile profile) {
   FakeUvcTree tree;
   FakeUvcTree::AddTypicalWebcamControls(tree.AddNode(0, "usb-Bench-video-index0"));
   FakeClock cameraClock;
@@ -119,8 +138,10 @@ void ApplyFakeV4l2(benchmark::State& state, Way way) {
   s.OpenSystem = [&tree] { return lumora::v4l2::OpenV4l2CaptureSystem(tree, tree.Paths()); };
   CameraControl cams(s);
   cams.OpenCameraAccess();
-  Applier applier(cams, way);
-  applier.apply();  // the first apply binds the device and learns its controls
+  Applier applier(cams, way, profile);
+  // The first applies bind the device and learn its controls.
+  applier.apply();
+  applier.apply();
   tree.ResetCounters();
   cameraClock.slept = 0;
   long passes = 0;
@@ -130,16 +151,33 @@ void ApplyFakeV4l2(benchmark::State& state, Way way) {
   }
   const auto per = [&](double n) { return benchmark::Counter(n / static_cast<double>(passes)); };
   state.counters["ioctls_per_apply"] = per(static_cast<double>(tree.ioctls));
+  state.counters["opens_per_apply"] = per(static_cast<double>(tree.opens));
   state.counters["writes_per_apply"] = per(static_cast<double>(tree.writes.size()));
   state.counters["waited_ms_per_apply"] = per(static_cast<double>(cameraClock.slept));
 }
 
-BENCHMARK_CAPTURE(ApplySimulated, Desktop, Way::Desktop)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ApplySimulated, Web, Way::Web)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ApplySimulated, CommandLine, Way::CommandLine)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ApplyFakeV4l2, Desktop, Way::Desktop)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ApplyFakeV4l2, Web, Way::Web)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ApplyFakeV4l2, CommandLine, Way::CommandLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplySimulated, Desktop_Same, Way::Desktop, Profile::Same)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplySimulated, Web_Same, Way::Web, Profile::Same)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplySimulated, CommandLine_Same, Way::CommandLine, Profile::Same)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplySimulated, Desktop_Switching, Way::Desktop, Profile::Switching)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplySimulated, Web_Switching, Way::Web, Profile::Switching)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplySimulated, CommandLine_Switching, Way::CommandLine, Profile::Switching)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplyFakeV4l2, Desktop_Same, Way::Desktop, Profile::Same)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplyFakeV4l2, Web_Same, Way::Web, Profile::Same)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplyFakeV4l2, CommandLine_Same, Way::CommandLine, Profile::Same)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplyFakeV4l2, Desktop_Switching, Way::Desktop, Profile::Switching)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplyFakeV4l2, Web_Switching, Way::Web, Profile::Switching)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ApplyFakeV4l2, CommandLine_Switching, Way::CommandLine, Profile::Switching)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -267,10 +267,6 @@ void CameraControl::ResetFeaturesToDefaults(int cam) {
   }
 }
 
-std::shared_ptr<capture::ControlEvents> CameraControl::WatchControlChanges(int /*cam*/) {
-  return nullptr;  // placeholder until the backends report changes
-}
-
 CameraSnapshot CameraControl::ReadSnapshot(int cam) {
   CameraSnapshot snapshot;
   TFCamera* c = nullptr;
@@ -332,6 +328,16 @@ CameraSnapshot CameraControl::ReadSnapshot(int cam) {
     }
   }
   return snapshot;
+}
+
+std::shared_ptr<capture::ControlEvents> CameraControl::WatchControlChanges(int cam) {
+  try {
+    TFCamera* c = Select(cam);
+    return c ? c->ControlChangeEvents() : nullptr;
+  } catch (const std::exception& e) {
+    CameraTrace(std::string("WatchControlChanges: ") + e.what());
+    return nullptr;
+  }
 }
 
 void CameraControl::ShowCameraSystemDialog(int cam) {

@@ -74,7 +74,12 @@ class CameraControl {
   // Every feature of camera `cam` read in one pass (each control once); camera errors are
   // recorded in the snapshot, never raised. An absent camera gives an empty snapshot.
   CameraSnapshot ReadSnapshot(int cam);
-  // Changes other programs make to camera `cam`; null when the backend cannot report them.
+  // Binds camera `cam` and returns its notice of changes that other programs make to its
+  // controls: the same object while the binding lasts (a new one after a re-bind, so compare
+  // pointers). Null, never an error, when the camera is absent or its backend cannot report
+  // changes (the simulated one; V4L2 drivers without control events): then poll. The object
+  // keeps the binding's device open: drop it when another one is returned. Its TakeChanges
+  // raises EOleSysError once the device is gone (unplugged).
   std::shared_ptr<capture::ControlEvents> WatchControlChanges(int cam);
 
  private:

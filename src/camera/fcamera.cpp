@@ -59,6 +59,7 @@ void TFCamera::Logme(const std::string& txt) {
 
 TFVideoCaptureDevices TFCamera::Devices() {
   TFVideoCaptureDevices list;
+  FListedDevices.clear();
   Logme("Entered GetDevices");
   std::vector<std::shared_ptr<capture::Moniker>> monikers;
   try {
@@ -111,10 +112,12 @@ TFVideoCaptureDevices TFCamera::Devices() {
           device.Description = text;
           Logme("Description=" + text);
         }
+        FListedDevices.push_back({path, moniker});
       } catch (const std::exception& e) {
         Logme(std::string("#### PropertyBag exception, ClassName : ") + ExceptionClassName(e) +
               ", Message : " + e.what());
         list.resize(keptBefore);
+        FListedDevices.resize(keptBefore);
         itemIndex = static_cast<int>(keptBefore) - 1;
         Logme("Camera List number of items set back to " + std::to_string(list.size()));
       }
@@ -130,6 +133,19 @@ TFVideoCaptureDevices TFCamera::Devices() {
 
 std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& name,
                                                             const std::string& path) {
+  // The device as the last listing found it; when it cannot be bound from there (gone since),
+  // the devices are enumerated again.
+  const std::vector<ListedDevice> listed = std::move(FListedDevices);
+  FListedDevices.clear();
+  if (!path.empty()) {
+    for (const ListedDevice& device : listed) {
+      if (device.Path != path || !device.Moniker) continue;
+      std::shared_ptr<capture::CaptureFilter> filter;
+      if (capture::Succeeded(device.Moniker->BindToObject(filter)) && filter) return filter;
+      break;
+    }
+  }
+
   std::vector<std::shared_ptr<capture::Moniker>> monikers;
   try {
     if (!settings_.System) return nullptr;
@@ -182,6 +198,8 @@ void TFCamera::SelectDevice(const std::string& name, const std::string& path) {
 }
 
 void TFCamera::ReleaseGraph() {
+  FControlEvents.reset();
+  FControlEventsAsked = false;
   FAMVideoProcAmp.reset();
   FAMCameraControl.reset();
   FCaptureFilter.reset();
@@ -204,6 +222,16 @@ std::shared_ptr<capture::ControlInterface> TFCamera::AMCameraControl() {
     if (auto filter = CaptureFilter()) FAMCameraControl = filter->QueryCameraControl();
   }
   return FAMCameraControl;
+}
+
+std::shared_ptr<capture::ControlEvents> TFCamera::ControlChangeEvents() {
+  if (!FControlEventsAsked) {
+    auto filter = CaptureFilter();
+    if (!filter) return nullptr;  // asked again once the device can be bound
+    FControlEvents = filter->QueryControlEvents();
+    FControlEventsAsked = true;
+  }
+  return FControlEvents;
 }
 
 void TFCamera::CheckDeviceSelected() {

@@ -112,6 +112,9 @@ class TFCamera {
   std::shared_ptr<capture::CaptureFilter> CaptureFilter();
   std::shared_ptr<capture::ControlInterface> AMVideoProcAmp();
   std::shared_ptr<capture::ControlInterface> AMCameraControl();
+  // The bound device's notice of other programs' control changes, asked once per binding and
+  // released with it; null when the device is absent or its backend has none.
+  std::shared_ptr<capture::ControlEvents> ControlChangeEvents();
 
   // True while a capture graph is built; the controls never need one.
   bool Active() const { return false; }
@@ -238,6 +241,16 @@ class TFCamera {
   std::shared_ptr<capture::CaptureFilter> FCaptureFilter;
   std::shared_ptr<capture::ControlInterface> FAMVideoProcAmp;
   std::shared_ptr<capture::ControlInterface> FAMCameraControl;
+  std::shared_ptr<capture::ControlEvents> FControlEvents;
+  bool FControlEventsAsked = false;
+  // The devices of the last listing, bound from here by the next bind so the chosen device is
+  // not looked for (and opened) again; dropped at that bind, since a backend's monikers may
+  // hold their devices open.
+  struct ListedDevice {
+    std::string Path;
+    std::shared_ptr<capture::Moniker> Moniker;
+  };
+  std::vector<ListedDevice> FListedDevices;
 };
 
 #undef LUMORA_CAMERA_CONTROL

@@ -5,6 +5,7 @@
 
 #include "model/feature_table.h"
 #include "profiles/command_line.h"
+#include "profiles/profile_application.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_name_match.h"
 #include "profiles/profile_reading.h"
@@ -168,8 +169,9 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
 
   AutomationOutcome outcome;
   try {
-    ApplyPass(match, file, false);
-    ApplyPass(match, file, true);
+    ProfileApplication application(cameras_, match, file);
+    ApplyPass(application, false);
+    ApplyPass(application, true);
   } catch (const std::exception& e) {
     // Without this a silent run would hang on an error nobody can see.
     Log(std::string("Camera error while applying the file: ") + e.what());
@@ -189,34 +191,35 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
   return outcome;
 }
 
-void Automation::ApplyPass(int cam, const ProfileValues& file, bool logged) {
+void Automation::ApplyPass(ProfileApplication& application, bool logged) {
+  const ProfileValues& file = application.Profile();
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
-    if (!cameras_.IsFeatureSupported(cam, f)) continue;
-    cameras_.SetFeatureValue(cam, f, file.Value(f));
+    if (!application.IsFeatureSupported(f)) continue;
+    application.ApplyValue(f);
     std::string autoPart;
-    if (cameras_.IsFeatureAutoCapable(cam, f)) {
+    if (application.IsFeatureAutoCapable(f)) {
       const bool automatic = file.Auto(f);
-      cameras_.SetFeatureAuto(cam, f, automatic);
+      application.ApplyAuto(f);
       autoPart =
           std::string("(AUTO capable") + (automatic ? ", AUTO enabled" : ", AUTO disabled") + ") ";
     }
     if (logged)
       Log("->  " + std::string(model::FeatureName(f)) + " " + autoPart + "set to " +
-          std::to_string(cameras_.GetFeatureValue(cam, f)));
+          std::to_string(application.FeatureValue(f)));
   }
-  if (cameras_.IsFeatureSupported(cam, model::kFeatureFrequency)) {
-    cameras_.SetPowerLineHz(cam, file.Frequency());
+  if (application.IsFeatureSupported(model::kFeatureFrequency)) {
+    application.ApplyFrequency();
     if (logged)
       Log("->  " + std::string(kFrequencyKey) + " set to " +
-          std::to_string(cameras_.GetPowerLineHz(cam)) + "Hz");
+          std::to_string(application.PowerLineHz()) + "Hz");
   }
   bool enabled = false;
   try {
     const int32_t lowLight = file.LowLight();
-    cameras_.SetFeatureValue(cam, model::kFeatureLowLight, lowLight);
+    application.ApplyLowLight(lowLight);
     enabled = logged && lowLight != 0;
   } catch (const std::exception&) {
-    cameras_.SetFeatureValue(cam, model::kFeatureLowLight, 0);
+    application.ApplyLowLight(0);
   }
   window_.SetLowLightTicked(enabled);
   if (logged)

@@ -14,7 +14,7 @@
 
 namespace lumora::profiles {
 
-class ProfileValues;
+class ProfileApplication;
 
 // Exit codes of a silent run.
 inline constexpr int kExitApplied = 0;
@@ -78,7 +78,7 @@ class Automation {
  private:
   AutomationOutcome Stop(int exitCode, bool closingLine);
   std::string FindFile(const std::string& name) const;
-  void ApplyPass(int cam, const ProfileValues& file, bool logged);
+  void ApplyPass(ProfileApplication& application, bool logged);
   void Log(std::string_view text) { window_.SetLastmessage(text); }
 
   Edition edition_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "profiles/ini_file.h"
+#include "profiles/profile_application.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_reading.h"
 
@@ -40,17 +41,18 @@ bool DesktopProfileStore::Saveprofile(int activeCam, std::string_view name) {
   return true;
 }
 
-void DesktopProfileStore::ApplySlowly(int cam, int feature, int32_t target) {
-  const int32_t current = cameras_.GetFeatureValue(cam, feature);
+void DesktopProfileStore::ApplySlowly(ProfileApplication& application, int feature,
+                                      int32_t target) {
+  const int32_t current = application.FeatureValue(feature);
   // A value beyond the camera's range would only add refused writes (billions, for a junk
   // value), so the walk stops at the range's end.
-  const int32_t low = cameras_.GetFeatureMin(cam, feature);
-  const int32_t high = cameras_.GetFeatureMax(cam, feature);
+  const int32_t low = application.FeatureMin(feature);
+  const int32_t high = application.FeatureMax(feature);
   if (low <= high) target = std::clamp(target, std::min(low, current), std::max(high, current));
   if (target == current) return;
   const int64_t step = target < current ? -1 : 1;
   for (int64_t v = current;; v += step) {
-    cameras_.SetFeatureValue(cam, feature, static_cast<int32_t>(v));
+    application.WriteValue(feature, static_cast<int32_t>(v));
     clock_.SleepMs(std::clamp(RoundHalfEven(window_.SlowdownPosition()), 0, kMaxSlowdownMs));
     pump_.ProcessMessages();
     if (v == target) break;
@@ -63,13 +65,14 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
   if (!file) return false;
 
   try {
+    ProfileApplication application(cameras_, cam, *file);
     // First pass: everything but pan, tilt, roll and zoom, from the cached flags.
     for (int f = 1; f <= model::kRowFeatureCount; ++f) {
       if (model::IsPanTiltZoom(f)) continue;
       const model::TSupportPair support = window_.CamSupportInfo(f);
       if (!support.Supported) continue;
-      if (support.AutoCapable) cameras_.SetFeatureAuto(cam, f, file->Auto(f));
-      cameras_.SetFeatureValue(cam, f, file->Value(f));
+      if (support.AutoCapable) application.ApplyAuto(f);
+      application.ApplyValue(f);
     }
 
     // Second pass: every feature again, or with the slowdown only the pan/tilt/zoom group.
@@ -79,16 +82,16 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
       pump_.ProcessMessages();
       if (window_.SlowdownTicked()) {
         PanelDisabled disabled(window_);
-        if (model::IsPanTiltZoom(f)) ApplySlowly(cam, f, file->Value(f));
+        if (model::IsPanTiltZoom(f)) ApplySlowly(application, f, file->Value(f));
       } else {
-        if (cameras_.IsFeatureAutoCapable(cam, f)) cameras_.SetFeatureAuto(cam, f, file->Auto(f));
-        cameras_.SetFeatureValue(cam, f, file->Value(f));
+        if (application.IsFeatureAutoCapable(f)) application.ApplyAuto(f);
+        application.ApplyValue(f);
       }
     }
 
     if (window_.CamSupportInfo(model::kFeatureFrequency).Supported) {
       const int32_t hz = file->Frequency();
-      cameras_.SetPowerLineHz(cam, hz);
+      application.ApplyFrequency();
       try {
         window_.ShowPowerLineHz(hz == 50 ? 50 : 60);
       } catch (const std::exception&) {
@@ -97,9 +100,9 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
     }
 
     try {
-      cameras_.SetFeatureValue(cam, model::kFeatureLowLight, file->LowLight());
+      application.ApplyLowLight(file->LowLight());
     } catch (const std::exception&) {
-      cameras_.SetFeatureValue(cam, model::kFeatureLowLight, 0);
+      application.ApplyLowLight(0);
     }
     window_.SetLowLightTicked(false);
     return true;

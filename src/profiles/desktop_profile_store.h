@@ -9,6 +9,8 @@
 
 namespace lumora::profiles {
 
+class ProfileApplication;
+
 class DesktopProfileStore : public ProfileStore {
  public:
   DesktopProfileStore(camera::CameraControl& cameras, std::filesystem::path profileRoot,
@@ -25,7 +27,7 @@ class DesktopProfileStore : public ProfileStore {
   bool Loadprofile(int activeCam, std::string_view name);
 
  private:
-  void ApplySlowly(int cam, int feature, int32_t target);
+  void ApplySlowly(ProfileApplication& application, int feature, int32_t target);
 
   DesktopProfileWindow& window_;
   platform::EventPump& pump_;

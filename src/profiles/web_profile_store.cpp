@@ -1,5 +1,6 @@
 #include "profiles/web_profile_store.h"
 
+#include "profiles/profile_application.h"
 #include "profiles/profile_format.h"
 #include "profiles/profile_reading.h"
 
@@ -16,21 +17,21 @@ bool WebProfileStore::Loadprofile(int activeCam, std::string_view name) {
   if (!file) return false;
 
   try {
+    ProfileApplication application(cameras_, cam, *file);
     // Two identical passes: a value a driver refused while a related control was still
     // changing is taken the second time.
     for (int pass = 0; pass < 2; ++pass) {
       for (int f = 1; f <= model::kRowFeatureCount; ++f) {
-        if (!cameras_.IsFeatureSupported(cam, f)) continue;
-        if (cameras_.IsFeatureAutoCapable(cam, f)) cameras_.SetFeatureAuto(cam, f, file->Auto(f));
-        cameras_.SetFeatureValue(cam, f, file->Value(f));
+        if (!application.IsFeatureSupported(f)) continue;
+        if (application.IsFeatureAutoCapable(f)) application.ApplyAuto(f);
+        application.ApplyValue(f);
       }
-      if (cameras_.IsFeatureSupported(cam, model::kFeatureFrequency))
-        cameras_.SetPowerLineHz(cam, file->Frequency());
+      if (application.IsFeatureSupported(model::kFeatureFrequency)) application.ApplyFrequency();
     }
     try {
-      cameras_.SetFeatureValue(cam, model::kFeatureLowLight, file->LowLight());
+      application.ApplyLowLight(file->LowLight());
     } catch (const std::exception&) {
-      cameras_.SetFeatureValue(cam, model::kFeatureLowLight, 0);
+      application.ApplyLowLight(0);
     }
     return true;
   } catch (const std::exception& e) {

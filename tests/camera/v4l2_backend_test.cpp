@@ -57,7 +57,34 @@ TEST_F(V4l2Backend, ListsCaptureNodesByNodeNumberWithTheirUdevLinks) {
   EXPECT_EQ(cams->GetCameraIdentity(2, 1), "Second Cam");
   EXPECT_NE(cams->GetCameraIdentity(2, 2).find("/v4l/by-path/pci-0000:00:14.0-usb-0:2:1.0"),
             std::string::npos);
-  EXPECT_EQ(tree.OpenDescriptors(), 0);  // enumeration closes what it opened
+  // Enumeration closes the nodes it does not list; the listed ones wait for the first bind.
+  EXPECT_EQ(tree.OpenDescriptors(), 3);
+}
+
+TEST_F(V4l2Backend, TheFirstBindTakesTheListingsDescriptorAndTheRestAreClosed) {
+  tree.ResetCounters();
+  EXPECT_EQ(cams->GetFeatureValue(2, 2), 0);  // Second Cam, video10
+  EXPECT_EQ(tree.opens, 0);
+  EXPECT_EQ(tree.OpenDescriptors(), 1);
+  // Later binds look for their device again, as before.
+  EXPECT_EQ(cams->GetFeatureValue(1, 2), 128);
+  EXPECT_EQ(tree.opensByNode[2], 1);  // listed and bound with one open
+  EXPECT_EQ(tree.OpenDescriptors(), 1);
+  cams->CloseCameraAccess();
+  EXPECT_EQ(tree.OpenDescriptors(), 0);
+}
+
+TEST_F(V4l2Backend, ADeviceGoneSinceTheListingIsLookedForAgain) {
+  tree.Unplug(0);
+  tree.ResetCounters();
+  EXPECT_THROW(cams->GetFeatureValue(0, 2), EFCameraError);  // not found
+  EXPECT_FALSE(cams->IsCameraConfigurable(0, "test", false));
+  EXPECT_EQ(cams->GetFeatureValue(1, 2), 128);
+  cams->CloseCameraAccess();
+  Open();
+  EXPECT_EQ(cams->GetCameraCount(), 2);
+  EXPECT_EQ(cams->GetCameraIdentity(0, 1), "Basic Cam");
+  EXPECT_EQ(tree.OpenDescriptors(), 2);
 }
 
 TEST_F(V4l2Backend, SupportAndAutoCapabilityFollowTheDriversControls) {
@@ -134,16 +161,22 @@ TEST_F(V4l2Backend, ConversionsRoundTrip) {
 
 TEST_F(V4l2Backend, AutoModeGoesFirstAndTheManualValueOnlyWhenManual) {
   tree.ResetCounters();
-  // Under automatic exposure a value write keeps auto and leaves the value to the camera.
+  // Under automatic exposure a value write keeps auto and leaves the value to the camera: the
+  // mode it has just read is not written again.
   ASSERT_TRUE(cams->SetFeatureValue(0, 5, -5));
-  EXPECT_EQ(tree.writes, (decltype(tree.writes){{V4L2_CID_EXPOSURE_AUTO, 3}}));
+  EXPECT_TRUE(tree.writes.empty());
   EXPECT_EQ(DeviceValue(0, V4L2_CID_EXPOSURE_ABSOLUTE), 156);
 
   tree.ResetCounters();
+  // Manual keeps the value the camera had, so only the mode is written.
   cams->SetFeatureAuto(0, 5, false);
-  EXPECT_EQ(tree.writes, (decltype(tree.writes){{V4L2_CID_EXPOSURE_AUTO, 1},
-                                                {V4L2_CID_EXPOSURE_ABSOLUTE, 156}}));
+  EXPECT_EQ(tree.writes, (decltype(tree.writes){{V4L2_CID_EXPOSURE_AUTO, 1}}));
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_EXPOSURE_ABSOLUTE), 156);
+  tree.ResetCounters();
   ASSERT_TRUE(cams->SetFeatureValue(0, 5, -5));
+  EXPECT_EQ(tree.writes, (decltype(tree.writes){{V4L2_CID_EXPOSURE_ABSOLUTE, 313}}));
+  ASSERT_TRUE(cams->SetFeatureValue(0, 5, -5));
+  EXPECT_EQ(tree.writes.size(), 1u);  // the value it holds is not written again
   EXPECT_EQ(DeviceValue(0, V4L2_CID_EXPOSURE_ABSOLUTE), 313);
   EXPECT_EQ(cams->GetFeatureValue(0, 5), -5);
   EXPECT_FALSE(cams->GetFeatureAuto(0, 5));

@@ -1,5 +1,6 @@
 #include "support/fake_uvc_device.h"
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ FakeUvcTree::FakeUvcTree() {
 }
 
 FakeUvcTree::~FakeUvcTree() {
+  for (const auto& [fd, file] : fds_) ::close(fd);
   std::error_code ec;
   fs::remove_all(root_, ec);
 }
@@ -40,6 +42,11 @@ FakeNode& FakeUvcTree::AddNode(int number, const std::string& byId, const std::s
 
 void FakeUvcTree::Unplug(int number) {
   nodes_.at(number).present = false;
+  // Like the kernel's poll after a disconnect, every open descriptor of the node wakes up.
+  for (const auto& [fd, file] : fds_) {
+    const uint64_t one = 1;
+    if (file.node == number) (void)!::write(fd, &one, sizeof one);
+  }
   const std::string name = "video" + std::to_string(number);
   fs::remove(root_ + "/dev/" + name);
   for (const char* dir : {"/dev/v4l/by-id", "/dev/v4l/by-path"}) {
@@ -52,6 +59,7 @@ void FakeUvcTree::Unplug(int number) {
 void FakeUvcTree::ResetCounters() {
   ioctls = 0;
   opens = 0;
+  opensByNode.clear();
   ioctlsByRequest.clear();
   writes.clear();
 }
@@ -135,13 +143,16 @@ int FakeUvcTree::Open(const std::string& path) {
   const int number = std::stoi(base.substr(5));
   auto it = nodes_.find(number);
   if (it == nodes_.end() || !it->second.present) return -ENOENT;
-  const int fd = nextFd_++;
-  fds_[fd] = number;
+  ++opensByNode[number];
+  // A real descriptor, so that a watcher can poll it.
+  const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fd < 0) return -errno;
+  fds_[fd].node = number;
   return fd;
 }
 
 void FakeUvcTree::Close(int fd) {
-  fds_.erase(fd);
+  if (fds_.erase(fd)) ::close(fd);
 }
 
 bool FakeUvcTree::Inactive(const FakeNode& node, const FakeControl& c) const {
@@ -174,7 +185,7 @@ int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
   ++ioctlsByRequest[request];
   auto f = fds_.find(fd);
   if (f == fds_.end()) return -EBADF;
-  FakeNode& node = nodes_.at(f->second);
+  FakeNode& node = nodes_.at(f->second.node);
   if (!node.present) return -ENODEV;
 
   switch (request) {
@@ -236,7 +247,11 @@ int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
       if (it == node.controls.end()) return -EINVAL;
       FakeControl& ctl = it->second;
       if (ctl.failErrno) return -ctl.failErrno;
+      if (ctl.failSetErrno) return -ctl.failSetErrno;
       if (ctl.readOnly || Inactive(node, ctl)) return -EACCES;
+      std::map<uint32_t, bool> governedBefore;
+      for (const auto& [id, other] : node.controls)
+        if (other.autoId == ctl.id) governedBefore[id] = Inactive(node, other);
       int32_t v = c->value;
       switch (ctl.type) {
         case V4L2_CTRL_TYPE_MENU:
@@ -256,11 +271,96 @@ int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
       ctl.value = v;
       c->value = v;
       writes.emplace_back(c->id, v);
+      Announce(fd, node, ctl, V4L2_EVENT_CTRL_CH_VALUE);
+      for (const auto& [id, wasInactive] : governedBefore) {
+        const FakeControl& governed = node.controls.at(id);
+        if (Inactive(node, governed) != wasInactive)
+          Announce(fd, node, governed, V4L2_EVENT_CTRL_CH_FLAGS);
+      }
       return 0;
     }
+    case VIDIOC_SUBSCRIBE_EVENT:
+    case VIDIOC_UNSUBSCRIBE_EVENT:
+    case VIDIOC_DQEVENT:
+      return EventIoctl(f->second, node, request, arg, fd);
     default:
       return -ENOTTY;
   }
+}
+
+int FakeUvcTree::EventIoctl(OpenFile& file, const FakeNode& node, unsigned long request, void* arg,
+                            int fd) {
+  if (!node.controlEvents) return -ENOTTY;
+  if (request == VIDIOC_SUBSCRIBE_EVENT) {
+    const auto* sub = static_cast<v4l2_event_subscription*>(arg);
+    if (sub->type != V4L2_EVENT_CTRL || !node.controls.count(sub->id)) return -EINVAL;
+    file.subscriptions[sub->id] = sub->flags;
+    return 0;
+  }
+  if (request == VIDIOC_UNSUBSCRIBE_EVENT) {
+    const auto* sub = static_cast<v4l2_event_subscription*>(arg);
+    const auto drop = [&](uint32_t id) {
+      std::erase_if(file.pending, [&](const v4l2_event& e) { return id == 0 || e.id == id; });
+    };
+    if (sub->type == V4L2_EVENT_ALL) {
+      file.subscriptions.clear();
+      drop(0);
+    } else if (sub->type == V4L2_EVENT_CTRL) {
+      file.subscriptions.erase(sub->id);
+      drop(sub->id);
+    }
+    return 0;
+  }
+  if (file.pending.empty()) return -ENOENT;
+  auto* event = static_cast<v4l2_event*>(arg);
+  *event = file.pending.front();
+  file.pending.pop_front();
+  event->pending = static_cast<uint32_t>(file.pending.size());
+  if (file.pending.empty()) {
+    uint64_t count = 0;
+    (void)!::read(fd, &count, sizeof count);  // no longer readable
+  }
+  return 0;
+}
+
+void FakeUvcTree::Announce(int writerFd, const FakeNode& node, const FakeControl& control,
+                           uint32_t changes) {
+  v4l2_event event{};
+  event.type = V4L2_EVENT_CTRL;
+  event.id = control.id;
+  event.u.ctrl.changes = changes;
+  event.u.ctrl.type = control.type;
+  event.u.ctrl.value = control.value;
+  event.u.ctrl.flags = Inactive(node, control) ? V4L2_CTRL_FLAG_INACTIVE : 0;
+  if (control.readOnly) event.u.ctrl.flags |= V4L2_CTRL_FLAG_READ_ONLY;
+  event.u.ctrl.minimum = control.min;
+  event.u.ctrl.maximum = control.max;
+  event.u.ctrl.step = control.step;
+  event.u.ctrl.default_value = control.def;
+  for (auto& [fd, file] : fds_) {
+    if (&nodes_.at(file.node) != &node) continue;
+    auto sub = file.subscriptions.find(control.id);
+    if (sub == file.subscriptions.end()) continue;
+    const bool feedback = (sub->second & V4L2_EVENT_SUB_FL_ALLOW_FEEDBACK) != 0;
+    if (fd == writerFd && !feedback && !(changes & V4L2_EVENT_CTRL_CH_FLAGS)) continue;
+    Queue(fd, file, event);
+  }
+}
+
+void FakeUvcTree::Queue(int fd, OpenFile& file, const v4l2_event& event) {
+  // One pending event per control, as in the kernel: a newer one merges into it.
+  for (v4l2_event& queued : file.pending) {
+    if (queued.id != event.id) continue;
+    const uint32_t changes = queued.u.ctrl.changes | event.u.ctrl.changes;
+    queued = event;
+    queued.u.ctrl.changes = changes;
+    return;
+  }
+  v4l2_event copy = event;
+  copy.sequence = file.sequence++;
+  file.pending.push_back(copy);
+  const uint64_t one = 1;
+  (void)!::write(fd, &one, sizeof one);
 }
 
 }  // namespace lumora::testing

@@ -1,12 +1,17 @@
 // A fake V4L2 device tree behind the V4l2Io seam that answers like the kernel's uvcvideo
 // driver: ranges and steps (values clamped and rounded), menus with holes, EINVAL for unknown
 // ids, EACCES for read-only controls and for manual controls while their auto control is on,
-// ENODEV once unplugged. Device nodes and udev links are real files in a temporary folder.
+// ENODEV once unplugged, and control events: a write through one descriptor is announced to
+// the others that subscribed to the control, and a switch of an automatic mode to every
+// subscriber of the control it governs (writer included, as uvcvideo does). Each open is an
+// eventfd that turns readable while events are pending. Device nodes and udev links are real
+// files in a temporary folder.
 #pragma once
 
 #include <linux/videodev2.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +31,8 @@ struct FakeControl {
   // The manual control is inactive while this auto control holds one of `autoOnValues`.
   uint32_t autoId = 0;
   std::set<int32_t> autoOnValues;
-  int failErrno = 0;  // non-zero: every get and set fails with it (a stalled camera)
+  int failErrno = 0;     // non-zero: every get and set fails with it (a stalled camera)
+  int failSetErrno = 0;  // non-zero: every set fails with it
 };
 
 // A control at its default value.
@@ -41,6 +47,7 @@ struct FakeNode {
   std::map<uint32_t, FakeControl> controls;
   bool present = true;
   bool extendedControls = true;  // false: VIDIOC_G_EXT_CTRLS is unknown (ENOTTY), as on old drivers
+  bool controlEvents = true;     // false: the event ioctls are unknown (ENOTTY)
 };
 
 class FakeUvcTree : public v4l2::V4l2Io {
@@ -64,23 +71,38 @@ class FakeUvcTree : public v4l2::V4l2Io {
   int Open(const std::string& path) override;
   int Ioctl(int fd, unsigned long request, void* arg) override;
   void Close(int fd) override;
+  // Pending events make the descriptor readable (an eventfd), not priority-ready.
+  capture::ControlEvents::Readiness EventReadiness() const override {
+    return capture::ControlEvents::Readiness::Readable;
+  }
 
   // Device calls made since the last reset (opens and ioctls), and the open descriptors.
   long ioctls = 0;
   long opens = 0;
+  std::map<int, long> opensByNode;  // node number -> opens
   std::map<unsigned long, long> ioctlsByRequest;
   std::vector<std::pair<uint32_t, int32_t>> writes;  // every successful S_CTRL, in order
   int OpenDescriptors() const { return static_cast<int>(fds_.size()); }
   void ResetCounters();
 
  private:
+  struct OpenFile {
+    int node = 0;
+    std::map<uint32_t, uint32_t> subscriptions;  // control id -> subscription flags
+    std::deque<v4l2_event> pending;
+    uint32_t sequence = 0;
+  };
+
   int QueryCtrl(FakeNode& node, v4l2_queryctrl& q);
   bool Inactive(const FakeNode& node, const FakeControl& c) const;
+  int EventIoctl(OpenFile& file, const FakeNode& node, unsigned long request, void* arg, int fd);
+  // Announces a change of `control` to the subscribers of node `node` that should hear of it.
+  void Announce(int writerFd, const FakeNode& node, const FakeControl& control, uint32_t changes);
+  void Queue(int fd, OpenFile& file, const v4l2_event& event);
 
   std::string root_;
   std::map<int, FakeNode> nodes_;
-  std::map<int, int> fds_;  // fd -> node number
-  int nextFd_ = 100;
+  std::map<int, OpenFile> fds_;  // eventfd -> what was opened through it
 };
 
 }  // namespace lumora::testing

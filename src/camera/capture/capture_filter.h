@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/capture/control_events.h"
 #include "camera/capture/property_ids.h"
 #include "camera/capture/result_codes.h"
 
@@ -95,6 +96,9 @@ class CaptureFilter {
   virtual HRESULT QueryKsPropertySet(std::shared_ptr<KsPropertySet>& out) = 0;
   // kNoInterface when the device has no settings pages.
   virtual HRESULT QueryPropertyPages(std::shared_ptr<PropertyPages>& out) = 0;
+  // The device's own notice of control changes; null when the backend cannot report them
+  // (the caller then polls). Asking again subscribes again.
+  virtual std::shared_ptr<ControlEvents> QueryControlEvents() { return nullptr; }
 };
 
 }  // namespace lumora::capture

@@ -1,4 +1,5 @@
-// Changes that other programs make to a bound device's controls.
+// Notice of control changes made by other programs, for a watcher that polls a descriptor
+// instead of reading every control on a timer.
 #pragma once
 
 namespace lumora::capture {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/v4l2/v4l2_device.h"
@@ -94,23 +95,43 @@ class V4l2Bag final : public capture::PropertyBag {
   NodeInfo info_;
 };
 
+// Keeps the descriptor that enumeration opened, so that binding right after the listing opens
+// the node only once; the descriptor is closed with the moniker when no bind takes it.
 class V4l2Moniker final : public capture::Moniker {
  public:
-  V4l2Moniker(V4l2Io& io, NodeInfo info) : io_(io), info_(std::move(info)) {}
+  V4l2Moniker(V4l2Io& io, NodeInfo info, int openFd)
+      : io_(io), info_(std::move(info)), keptFd_(openFd) {}
+  ~V4l2Moniker() override {
+    if (keptFd_ >= 0) io_.Close(keptFd_);
+  }
+  V4l2Moniker(const V4l2Moniker&) = delete;
+  V4l2Moniker& operator=(const V4l2Moniker&) = delete;
+
   HRESULT BindToStorage(std::shared_ptr<capture::PropertyBag>& bag) override {
     bag = std::make_shared<V4l2Bag>(info_);
     return hr::kOk;
   }
   HRESULT BindToObject(std::shared_ptr<capture::CaptureFilter>& filter) override {
-    const int fd = io_.Open(info_.node);
+    int fd = std::exchange(keptFd_, -1);
+    if (fd >= 0 && !StillThere(fd)) {
+      io_.Close(fd);  // unplugged since the listing: the node may hold another device now
+      fd = -1;
+    }
+    if (fd < 0) fd = io_.Open(info_.node);
     if (fd < 0) return ResultFromErrno(fd);
     filter = MakeV4l2Filter(std::make_shared<V4l2Device>(io_, fd));
     return hr::kOk;
   }
 
  private:
+  bool StillThere(int fd) {
+    v4l2_capability cap{};
+    return io_.Ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0;
+  }
+
   V4l2Io& io_;
   NodeInfo info_;
+  int keptFd_;
 };
 
 class V4l2CaptureSystem final : public capture::CaptureSystem {
@@ -127,7 +148,8 @@ class V4l2CaptureSystem final : public capture::CaptureSystem {
     std::sort(nodes.begin(), nodes.end());
     for (const auto& [number, name] : nodes) {
       NodeInfo info;
-      if (Describe(name, info)) out.push_back(std::make_shared<V4l2Moniker>(io_, std::move(info)));
+      const int fd = Describe(name, info);
+      if (fd >= 0) out.push_back(std::make_shared<V4l2Moniker>(io_, std::move(info), fd));
     }
     return out.empty() ? hr::kFalse : hr::kOk;
   }
@@ -135,19 +157,20 @@ class V4l2CaptureSystem final : public capture::CaptureSystem {
   std::string BackendName() const override { return "v4l2"; }
 
  private:
-  // Fills the identity of a video-capture node; false for other nodes (metadata, output,
-  // radio) and for nodes that cannot be opened.
-  bool Describe(const std::string& name, NodeInfo& info) {
+  // Fills the identity of a video-capture node and returns its open descriptor; -1 for other
+  // nodes (metadata, output, radio) and for nodes that cannot be opened.
+  int Describe(const std::string& name, NodeInfo& info) {
     info.node = paths_.DevDir + "/" + name;
     const int fd = io_.Open(info.node);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     v4l2_capability cap{};
     const int r = io_.Ioctl(fd, VIDIOC_QUERYCAP, &cap);
-    io_.Close(fd);
-    if (r != 0) return false;
     const uint32_t caps =
         (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
-    if (!(caps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE))) return false;
+    if (r != 0 || !(caps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE))) {
+      io_.Close(fd);
+      return -1;
+    }
     info.friendlyName = CString(cap.card, sizeof cap.card);
     info.description =
         CString(cap.driver, sizeof cap.driver) + " " + CString(cap.bus_info, sizeof cap.bus_info);
@@ -155,7 +178,7 @@ class V4l2CaptureSystem final : public capture::CaptureSystem {
     if (info.devicePath.empty()) info.devicePath = LinkTo(paths_.DevDir + "/v4l/by-path", name);
     if (info.devicePath.empty())
       info.devicePath = RealPath(paths_.SysClassDir + "/" + name + "/device");
-    return true;
+    return fd;
   }
 
   V4l2Io& io_;

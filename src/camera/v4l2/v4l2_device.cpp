@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
+#include "camera/v4l2/v4l2_control_events.h"
 #include "camera/v4l2/v4l2_errors.h"
 
 namespace lumora::v4l2 {
@@ -102,29 +104,34 @@ std::optional<int32_t> V4l2Device::AutoValue(const ControlMapping& m, bool on) {
 }
 
 HRESULT V4l2Device::Get(bool cc, int32_t property, int32_t& value, int32_t& flags) {
+  lastRead_.reset();
   const ControlMapping m = MappingFor(cc, property);
   if (m.Cid == 0) return hr::kPropIdUnsupported;
   const v4l2_queryctrl* q = nullptr;
   if (int r = Find(m.Cid, q); r != 0) return ResultFromErrno(r);
   if (!q) return hr::kPropIdUnsupported;
   int32_t raw = 0;
+  std::optional<int32_t> autoRaw;
   flags = capture::kFlagsManual;
   if (!AutoValue(m, true)) {
     if (int r = GetCtrl(m.Cid, raw); r != 0) return ResultFromErrno(r);
   } else {
     int32_t autoState = 0;
     if (int r = GetCtrlPair(m.Cid, m.AutoCid, raw, autoState); r != 0) return ResultFromErrno(r);
+    autoRaw = autoState;
     const bool on = m.Auto == AutoKind::Boolean ? autoState != 0
                                                 : autoState == V4L2_EXPOSURE_AUTO ||
                                                       autoState == V4L2_EXPOSURE_APERTURE_PRIORITY;
     flags = on ? capture::kFlagsAuto : capture::kFlagsManual;
   }
   value = ToUserUnits(m.Units, raw);
+  lastRead_ = Reading{m.Cid, raw, autoRaw};
   return hr::kOk;
 }
 
 HRESULT V4l2Device::GetRange(bool cc, int32_t property, int32_t& min, int32_t& max, int32_t& step,
                              int32_t& def, int32_t& caps) {
+  lastRead_.reset();
   const ControlMapping m = MappingFor(cc, property);
   if (m.Cid == 0) return hr::kPropIdUnsupported;
   const v4l2_queryctrl* q = nullptr;
@@ -141,21 +148,27 @@ HRESULT V4l2Device::GetRange(bool cc, int32_t property, int32_t& min, int32_t& m
 
 HRESULT V4l2Device::Set(bool cc, int32_t property, int32_t value, int32_t flags) {
   const ControlMapping m = MappingFor(cc, property);
+  const std::optional<Reading> seen = std::exchange(lastRead_, std::nullopt);
   if (m.Cid == 0) return hr::kPropIdUnsupported;
   const v4l2_queryctrl* q = nullptr;
   if (int r = Find(m.Cid, q); r != 0) return ResultFromErrno(r);
   if (!q) return hr::kPropIdUnsupported;
+  // Each write is a USB transfer on a real camera, so what was just read is not written back.
+  const bool justRead = seen && seen->cid == m.Cid;
   const bool automatic = flags == capture::kFlagsAuto;
   const std::optional<int32_t> autoOn = AutoValue(m, true);
   const std::optional<int32_t> autoOff = AutoValue(m, false);
   if (autoOn && autoOff) {
     // The mode goes first: while automatic is on, the driver refuses the manual value.
-    if (int r = SetCtrl(m.AutoCid, automatic ? *autoOn : *autoOff); r != 0)
-      return ResultFromErrno(r);
+    const int32_t mode = automatic ? *autoOn : *autoOff;
+    if (!(justRead && seen->autoRaw == mode)) {
+      if (int r = SetCtrl(m.AutoCid, mode); r != 0) return ResultFromErrno(r);
+    }
     if (automatic) return hr::kOk;  // the value is the camera's affair now
   } else if (automatic) {
     return hr::kInvalidArg;  // this control has no automatic mode
   }
+  if (justRead && ToUserUnits(m.Units, seen->raw) == value) return hr::kOk;
   int64_t device = ToDeviceUnits(m.Units, value);
   if (m.Units != Unit::Raw) device = std::clamp<int64_t>(device, q->minimum, q->maximum);
   device = std::clamp<int64_t>(device, INT32_MIN, INT32_MAX);
@@ -163,6 +176,7 @@ HRESULT V4l2Device::Set(bool cc, int32_t property, int32_t value, int32_t flags)
 }
 
 HRESULT V4l2Device::GetStabilization(uint32_t& mode, uint32_t& caps) {
+  lastRead_.reset();
   if (!Query(V4L2_CID_IMAGE_STABILIZATION)) return hr::kPropSetUnsupported;
   int32_t v = 0;
   if (int r = GetCtrl(V4L2_CID_IMAGE_STABILIZATION, v); r != 0) return ResultFromErrno(r);
@@ -172,6 +186,7 @@ HRESULT V4l2Device::GetStabilization(uint32_t& mode, uint32_t& caps) {
 }
 
 HRESULT V4l2Device::SetStabilization(uint32_t mode) {
+  lastRead_.reset();
   if (!Query(V4L2_CID_IMAGE_STABILIZATION)) return hr::kPropSetUnsupported;
   return ResultFromErrno(SetCtrl(V4L2_CID_IMAGE_STABILIZATION, mode != 0 ? 1 : 0));
 }
@@ -185,6 +200,7 @@ bool V4l2Device::HasAny(bool cc) {
 }
 
 HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
+  lastRead_.reset();
   out.clear();
   v4l2_queryctrl q{};
   q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
@@ -272,6 +288,7 @@ void V4l2Device::MarkAutoSwitches(std::vector<capture::DeviceControl>& controls)
 }
 
 HRESULT V4l2Device::SetControl(uint32_t cid, int64_t value) {
+  lastRead_.reset();
   if (value < INT32_MIN || value > INT32_MAX) return hr::kInvalidArg;
   return ResultFromErrno(SetCtrl(cid, static_cast<int32_t>(value)));
 }
@@ -349,6 +366,9 @@ class V4l2Filter final : public capture::CaptureFilter {
   HRESULT QueryPropertyPages(std::shared_ptr<capture::PropertyPages>& out) override {
     out = std::make_shared<V4l2Pages>(device_);
     return hr::kOk;
+  }
+  std::shared_ptr<capture::ControlEvents> QueryControlEvents() override {
+    return SubscribeControlEvents(device_);
   }
 
  private:

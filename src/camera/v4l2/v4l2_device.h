@@ -40,6 +40,11 @@ class V4l2Device {
 
   // True when any control of the two interfaces exists.
   bool HasAny(bool cameraControl);
+  // True when the driver has control `cid` (enabled).
+  bool HasControl(uint32_t cid) { return Query(cid) != nullptr; }
+
+  V4l2Io& Io() { return io_; }
+  int Descriptor() const { return fd_; }
 
  private:
   // The driver's description of a control, asked once per binding. Returns 0 with `out` null
@@ -61,12 +66,20 @@ class V4l2Device {
   // Tells each automatic-mode switch in `controls` which control it governs.
   void MarkAutoSwitches(std::vector<capture::DeviceControl>& controls);
 
+  // A property as the latest Get read it, so that the Set which follows a Get of the same
+  // property (every setter reads first) writes only what changes.
+  struct Reading {
+    uint32_t cid = 0;
+    int32_t raw = 0;
+    std::optional<int32_t> autoRaw;  // the automatic-mode control, when it was read with it
+  };
+
   V4l2Io& io_;
   int fd_;
+  std::optional<Reading> lastRead_;
   std::map<uint32_t, std::optional<v4l2_queryctrl>> queries_;
-  std::map<std::pair<uint32_t, int32_t>, bool> menus_;
-  bool extendedReads_ = true;  // until the driver refuses VIDIOC_G_EXT_CTRLS  // menu items, like
-                               // the ranges, per binding
+  std::map<std::pair<uint32_t, int32_t>, bool> menus_;  // menu items, like the ranges, per binding
+  bool extendedReads_ = true;  // until the driver refuses VIDIOC_G_EXT_CTRLS
 };
 
 // Wraps a device as the capture layer's bound filter.

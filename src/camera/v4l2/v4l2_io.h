@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "camera/capture/control_events.h"
+
 namespace lumora::v4l2 {
 
 class V4l2Io {
@@ -14,6 +16,10 @@ class V4l2Io {
   // 0, or -errno. Interrupted calls are retried.
   virtual int Ioctl(int fd, unsigned long request, void* arg) = 0;
   virtual void Close(int fd) = 0;
+  // How a descriptor shows pending V4L2 events: the kernel raises POLLPRI.
+  virtual capture::ControlEvents::Readiness EventReadiness() const {
+    return capture::ControlEvents::Readiness::Priority;
+  }
 };
 
 // The kernel's device nodes.

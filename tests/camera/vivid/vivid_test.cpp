@@ -1,13 +1,21 @@
 // The V4L2 backend against the kernel's own vivid driver. Runs inside a VM (run-vivid-tests.sh)
 // where /dev/video0 and /dev/video4 are vivid capture nodes with udev-style by-id links.
+#include <fcntl.h>
 #include <linux/videodev2.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
 
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
+#include "profiles/automation.h"
 
 namespace lumora::camera {
 namespace {
@@ -130,6 +138,100 @@ TEST_F(Vivid, SettingsDialogListsEveryControl) {
   }
   EXPECT_TRUE(sawMenuHole);
   EXPECT_TRUE(sawReadOnly);
+}
+
+// Whether the kernel flags pending events on the descriptor within `ms` milliseconds.
+bool PriorityReady(const capture::ControlEvents& events, int ms) {
+  pollfd p{};
+  p.fd = events.Descriptor();
+  p.events = POLLPRI;
+  return ::poll(&p, 1, ms) == 1 && (p.revents & POLLPRI);
+}
+
+TEST_F(Vivid, AnotherOpenOfTheNodeReachesTheWatcherAndOurOwnWritesDoNot) {
+  const std::shared_ptr<capture::ControlEvents> events = cams->WatchControlChanges(0);
+  ASSERT_NE(events, nullptr);
+  EXPECT_EQ(events->Wake(), capture::ControlEvents::Readiness::Priority);
+  const int32_t before = cams->GetFeatureValue(0, 2);
+  ASSERT_TRUE(cams->SetFeatureValue(0, 2, before == 60 ? 61 : 60));
+  cams->SetFeatureAuto(0, 7, false);  // gain's cluster changes flags too
+  cams->SetFeatureAuto(0, 7, true);
+  // The switches leave notices of gain's flags, which are ours and not reported.
+  EXPECT_FALSE(events->TakeChanges());
+  EXPECT_FALSE(PriorityReady(*events, 0));
+
+  const int fd = ::open("/dev/video0", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  v4l2_control c{V4L2_CID_BRIGHTNESS, 99};
+  ASSERT_EQ(::ioctl(fd, VIDIOC_S_CTRL, &c), 0);
+  EXPECT_TRUE(PriorityReady(*events, 1000));
+  EXPECT_TRUE(events->TakeChanges());
+  EXPECT_FALSE(PriorityReady(*events, 0));
+  EXPECT_FALSE(events->TakeChanges());
+  ::close(fd);
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 99);
+  EXPECT_EQ(cams->WatchControlChanges(0), events);  // the same binding
+}
+
+// The kernel's device calls, counted.
+class CountingIo : public v4l2::V4l2Io {
+ public:
+  int Open(const std::string& path) override {
+    ++opensByPath[path];
+    return v4l2::SystemV4l2Io().Open(path);
+  }
+  int Ioctl(int fd, unsigned long request, void* arg) override {
+    ++ioctls;
+    return v4l2::SystemV4l2Io().Ioctl(fd, request, arg);
+  }
+  void Close(int fd) override { v4l2::SystemV4l2Io().Close(fd); }
+  std::map<std::string, long> opensByPath;
+  long ioctls = 0;
+};
+
+class QuietLog : public profiles::AutomationWindow {
+ public:
+  void SetLastmessage(std::string_view) override {}
+};
+
+class QuietOutput : public platform::DebugOutput {
+ public:
+  void Write(std::string_view) override {}
+};
+
+class Folder : public platform::ProcessPaths {
+ public:
+  std::filesystem::path WorkingFolder() const override { return "/tmp"; }
+  std::filesystem::path ProgramFolder() const override { return "/tmp"; }
+};
+
+TEST(VividCommandLine, AppliesAFourValueProfileOpeningEachNodeOnce) {
+  std::ofstream("/tmp/four.ccs", std::ios::binary)
+      << "[Camera Settings]\r\nCamera Name=vivid\r\n"
+         "Camera Path=/dev/v4l/by-id/usb-vivid_Webcam_000-video-index0\r\n"
+         "Brightness=140\r\nContrast=70\r\nHue=12\r\nSaturation=90\r\n";
+  CountingIo io;
+  NoWait clock;
+  CameraAccessSettings s;
+  s.Clock = &clock;
+  s.Filter = DeviceFilter::Web;
+  s.OpenSystem = [&io] { return v4l2::OpenV4l2CaptureSystem(io, {}); };
+  CameraControl cams(s);
+  cams.OpenCameraAccess();
+  QuietLog log;
+  QuietOutput out;
+  Folder folder;
+  profiles::Automation automation(profiles::Edition::Web, cams, log, out, folder);
+  EXPECT_EQ(automation.Run({"-file:/tmp/four.ccs", "-silent"}).exitCode, profiles::kExitApplied);
+  long opens = 0;
+  for (const auto& [path, count] : io.opensByPath) {
+    EXPECT_EQ(count, 1) << path;
+    opens += count;
+  }
+  std::cout << "four-value profile from the command line: " << io.ioctls << " ioctls, " << opens
+            << " opens\n";
+  EXPECT_EQ(cams.GetFeatureValue(0, 4), 70);
+  EXPECT_EQ(cams.GetFeatureValue(0, 9), 12);
 }
 
 TEST(VividWithoutLinks, ListsNothingButBindsByPath) {
