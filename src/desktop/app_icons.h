@@ -21,6 +21,11 @@ enum class AppIcon {
   FactoryDefaults,
   DriverSettings,
   Close,
+  Locked,
+  Unlocked,
+  SortRows,
+  MoveRowUp,
+  MoveRowDown,
 };
 
 // The icon theme name of `icon` ("edit-undo", "document-save-as", ...).
