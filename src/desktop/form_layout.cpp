@@ -368,12 +368,12 @@ void BuildSortControls(FormControls& c) {
   row->addWidget(c.Button12);
 
   // The frame fills the selected row, draws over its controls and lets clicks through to it; the
-  // dots at its left edge are the handle to drag it by.
+  // dots at its left edge are the handle to drag it by. While sorting the row itself holds the
+  // keyboard focus, so Tab walks the rows.
   c.FocusRectangle = new QFrame(c.Rows[2].Layout);
   c.FocusRectangle->setObjectName("FocusRectangle");
   c.FocusRectangle->setGeometry(0, 0, kContentWidth, kRowHeight);
   c.FocusRectangle->setAttribute(Qt::WA_TransparentForMouseEvents);
-  c.FocusRectangle->setFocusPolicy(Qt::StrongFocus);
   c.FocusRectangle->setStyleSheet(
       "#FocusRectangle { border: 2px solid #f37500; border-radius: 3px;"
       " background: rgba(243, 117, 0, 28); }");

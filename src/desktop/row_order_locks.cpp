@@ -137,11 +137,13 @@ void RowOrderLocksRoom::PlaceRows() {
     row->move(0, i * kRowHeight);
     row->setVisible(true);
     row->setEnabled(true);
-    // Tab walks the rows as they are shown, not as they were created.
+    // Tab walks the rows as they are shown, not as they were created (Qt leaves widgets that
+    // take no focus out of the chain).
     const SettingsRow& controls = ui_.Row(f);
     for (QWidget* w :
-         {static_cast<QWidget*>(controls.TrackBar), static_cast<QWidget*>(controls.Auto),
+         {row, static_cast<QWidget*>(controls.TrackBar), static_cast<QWidget*>(controls.Auto),
           static_cast<QWidget*>(controls.Lock)}) {
+      if (w->focusPolicy() == Qt::NoFocus) continue;
       if (previous) QWidget::setTabOrder(previous, w);
       previous = w;
     }
@@ -237,7 +239,18 @@ void RowOrderLocksRoom::ResetSortingState() {
   ui_.FocusRectangle->hide();
   slide_->stop();
   ui_.MovecontrolPanel->move(0, -ui_.MovecontrolPanel->height());
-  for (int f = 1; f <= kRows; ++f) Row(f)->unsetCursor();
+  SetRowsTakeFocus(false);
+}
+
+void RowOrderLocksRoom::SetRowsTakeFocus(bool take) {
+  for (int f = 1; f <= kRows; ++f) {
+    QWidget* row = Row(f);
+    row->setFocusPolicy(take ? Qt::StrongFocus : Qt::NoFocus);
+    if (take)
+      row->setCursor(Qt::OpenHandCursor);
+    else
+      row->unsetCursor();
+  }
 }
 
 void RowOrderLocksRoom::SortTrackbarsButtonClick() {
@@ -252,10 +265,10 @@ void RowOrderLocksRoom::EnterSorting() {
   if (state_.NumCams <= 0 || !state_.ActiveInTable() || !ui_.ClassicPanel->isVisible()) return;
   sorting_ = true;
   wheelRemainder_ = 0;
-  ui_.FocusRectangle->show();
-  ui_.FocusRectangle->raise();
-  // The frame takes the keys before the controls it covers go grey and lose the focus.
-  ui_.FocusRectangle->setFocus(Qt::OtherFocusReason);
+  SetRowsTakeFocus(true);
+  PlaceRows();  // the rows join the Tab order
+  // The selected row takes the keys before the controls it covers go grey and lose the focus.
+  SelectRow(selected_);
   SlidePanel(kSortPanelShownY);
   ui_.Layout5->setEnabled(false);
   ui_.LayoutClassicButtons->setEnabled(false);
@@ -275,7 +288,6 @@ void RowOrderLocksRoom::ApplySortingLook() {
     controls.TrackBar->setEnabled(false);
     controls.Auto->setEnabled(false);
     controls.Lock->setEnabled(false);
-    row->setCursor(Qt::OpenHandCursor);
   }
   ui_.Frequency_Lock->setEnabled(false);
   ui_.LowLightCompensation_Lock->setEnabled(false);
@@ -287,13 +299,14 @@ void RowOrderLocksRoom::EndSorting() {
   sorting_ = false;
   CancelDrag();
   // The focus goes back to the button that started sorting, not to whatever control Qt would
-  // pick when the frame hides.
-  if (ui_.FocusRectangle->hasFocus()) ui_.SortTrackbarsButton->setFocus(Qt::OtherFocusReason);
+  // pick when the rows stop taking it.
+  if (ui_.RowsArea->isAncestorOf(QApplication::focusWidget()))
+    ui_.SortTrackbarsButton->setFocus(Qt::OtherFocusReason);
   ui_.FocusRectangle->hide();
   SlidePanel(-ui_.MovecontrolPanel->height());
   ui_.Layout5->setEnabled(true);
   ui_.LayoutClassicButtons->setEnabled(true);
-  for (int f = 1; f <= kRows; ++f) Row(f)->unsetCursor();
+  SetRowsTakeFocus(false);
   // The saved order and the locks come back even when the rebuild below stops at a driver error.
   LoadRowOrder(state_.ActiveCam);
   LoadLockStates(state_.ActiveCam);
@@ -320,7 +333,7 @@ void RowOrderLocksRoom::SelectRow(int feature) {
   if (!sorting_) return;
   frame->show();
   frame->raise();
-  frame->setFocus(Qt::OtherFocusReason);
+  if (!row->hasFocus()) row->setFocus(Qt::OtherFocusReason);
 }
 
 void RowOrderLocksRoom::MoveSelected(void (*move)(RowOrder&, int)) {
@@ -434,11 +447,16 @@ bool RowOrderLocksRoom::RowMouseEvent(int feature, QEvent* event) {
 
 bool RowOrderLocksRoom::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonRelease)
+  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                     type == QEvent::MouseButtonRelease;
+  if (!mouse && type != QEvent::FocusIn) return false;
+  for (int f = 1; f <= kRows; ++f) {
+    if (watched != Row(f)) continue;
+    if (mouse) return RowMouseEvent(f, event);
+    // Tab onto a row while sorting selects it.
+    if (sorting_) SelectRow(f);
     return false;
-  for (int f = 1; f <= kRows; ++f)
-    if (watched == Row(f)) return RowMouseEvent(f, event);
+  }
   return false;
 }
 

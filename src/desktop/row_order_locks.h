@@ -92,6 +92,8 @@ class RowOrderLocksRoom : public QObject {
   void SetOrder(const RowOrder& order);
   void ApplyLock(int feature, bool locked);
   void EnterSorting();
+  // While sorting the rows take the keyboard focus (Tab walks them) and show a hand.
+  void SetRowsTakeFocus(bool take);
   void ApplySortingLook();
   void SlidePanel(int toY);
   void MoveSelected(void (*move)(RowOrder&, int));

@@ -17,7 +17,7 @@ namespace lumora::testing {
 namespace {
 
 constexpr int kBacklight = 1, kBrightness = 2, kContrast = 4, kExposure = 5, kGain = 7, kGamma = 8,
-              kRoll = 12, kZoom = 17;
+              kHue = 9, kRoll = 12, kZoom = 17;
 constexpr const char* kDemoCamera = "Lumora Demo PTZ Camera";
 constexpr const char* kIntegratedCamera = "Integrated Camera";  // camera 3: four features
 
@@ -129,6 +129,13 @@ TEST_F(RowOrder, ANewCameraShowsTheStandardOrderAndSavesNothing) {
   StartWith();
   EXPECT_EQ(ShownOrder(), kStandardOrder);
   EXPECT_TRUE(Ini().ReadSectionKeys(kDemoCamera).empty());
+}
+
+TEST_F(RowOrder, TabGoesFromRowToRowAsTheyAreShown) {
+  StartWith();
+  w.Ui().Row(kBrightness).Lock->setFocus(Qt::TabFocusReason);
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Rows().TrackBar(kContrast));  // not Color Enable's
 }
 
 struct BadOrderCase {
@@ -309,6 +316,24 @@ TEST_F(Sorting, DraggingARowOntoAnotherShowsWhereItLandsAndPutsItThere) {
                               "Zoom", "Focus", "Exposure", "Iris", "Pan", "Tilt", "Roll"}));
   EXPECT_EQ(Ini().ReadInteger(kDemoCamera, "ContrastSortOrder", 0), 6);
   EXPECT_EQ(Order().SelectedRow(), kContrast);
+}
+
+TEST_F(Sorting, TheKeyboardAloneStartsItWalksTheRowsWithTabAndMovesOne) {
+  StartWith();
+  w.Ui().SortTrackbarsButton->setFocus(Qt::TabFocusReason);
+  Press(Qt::Key_Space);
+  ASSERT_TRUE(Order().Sorting());
+  EXPECT_EQ(QApplication::focusWidget(), Rows().RowLayout(kBrightness));
+  Press(Qt::Key_Tab);  // past Brightness's greyed controls to the next row shown
+  EXPECT_EQ(Order().SelectedRow(), kContrast);
+  EXPECT_EQ(w.Ui().FocusRectangle->parentWidget(), Rows().RowLayout(kContrast));
+  Press(Qt::Key_Down);
+  EXPECT_EQ(ShownOrder()[2], "Contrast");
+  Press(Qt::Key_Backtab);  // Tab follows the rows as shown: Hue is now second
+  EXPECT_EQ(Order().SelectedRow(), kHue);
+  Press(Qt::Key_Escape);
+  EXPECT_FALSE(Order().Sorting());
+  EXPECT_EQ(QApplication::focusWidget(), w.Ui().SortTrackbarsButton);
 }
 
 TEST_F(Sorting, OutsideSortingModeADragMovesNoRow) {
