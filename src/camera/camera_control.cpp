@@ -267,6 +267,10 @@ void CameraControl::ResetFeaturesToDefaults(int cam) {
   }
 }
 
+std::shared_ptr<capture::ControlEvents> CameraControl::WatchControlChanges(int /*cam*/) {
+  return nullptr;  // placeholder until the backends report changes
+}
+
 CameraSnapshot CameraControl::ReadSnapshot(int cam) {
   CameraSnapshot snapshot;
   TFCamera* c = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera/camera_snapshot.h"
+#include "camera/capture/control_events.h"
 #include "camera/fcamera.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -73,6 +74,8 @@ class CameraControl {
   // Every feature of camera `cam` read in one pass (each control once); camera errors are
   // recorded in the snapshot, never raised. An absent camera gives an empty snapshot.
   CameraSnapshot ReadSnapshot(int cam);
+  // Changes other programs make to camera `cam`; null when the backend cannot report them.
+  std::shared_ptr<capture::ControlEvents> WatchControlChanges(int cam);
 
  private:
   // Makes camera `cam` current; null when it is absent (no name, bad index, access closed).

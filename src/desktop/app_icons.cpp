@@ -146,6 +146,51 @@ QIcon RowsWithArrow() {
   });
 }
 
+// An eye: watching the camera; filled and red while monitoring runs.
+QIcon Eye(bool watching) {
+  return Painted([watching](QPainter& p) {
+    const QColor ink = watching ? QColor(0xc0, 0x39, 0x2b) : kInk;
+    p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath lid;
+    lid.moveTo(1.5, 8);
+    lid.quadTo(8, 1, 14.5, 8);
+    lid.quadTo(8, 15, 1.5, 8);
+    p.drawPath(lid);
+    p.setBrush(watching ? ink : Qt::white);
+    p.drawEllipse(QPointF(8, 8), 2.6, 2.6);
+  });
+}
+
+// Two arrows chasing each other: applied again and again; red in the flashing phase.
+QIcon Repeat(bool flash) {
+  return Painted([flash](QPainter& p) {
+    const QColor ink = flash ? QColor(0xc0, 0x39, 0x2b) : kInk;
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 150 * 16);
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 210 * 16, 150 * 16);
+    QPainterPath heads;
+    heads.moveTo(10.5, 1.5);
+    heads.lineTo(13.2, 5.3);
+    heads.lineTo(9, 5.8);
+    heads.moveTo(5.5, 14.5);
+    heads.lineTo(2.8, 10.7);
+    heads.lineTo(7, 10.2);
+    p.drawPath(heads);
+  });
+}
+
+// A green tick.
+QIcon CheckMark() {
+  return Painted([](QPainter& p) {
+    p.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath tick;
+    tick.moveTo(2.5, 8.5);
+    tick.lineTo(6.5, 12.5);
+    tick.lineTo(13.5, 3.5);
+    p.drawPath(tick);
+  });
+}
+
 struct IconEntry {
   AppIcon icon;
   const char* themeName;
@@ -170,6 +215,13 @@ constexpr IconEntry kThemeNames[] = {
     {AppIcon::SortRows, "view-sort-ascending"},
     {AppIcon::MoveRowUp, "go-up"},
     {AppIcon::MoveRowDown, "go-down"},
+    {AppIcon::ProfilesFolder, "folder-open"},
+    // The two states of each mode must differ at a glance: our own pictures, never a theme's.
+    {AppIcon::Monitor, ""},
+    {AppIcon::Monitoring, ""},
+    {AppIcon::Force, ""},
+    {AppIcon::ForceFlash, ""},
+    {AppIcon::AutoloadMark, "object-select"},
 };
 
 QIcon Fallback(AppIcon icon, const QStyle* style) {
@@ -208,6 +260,18 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
       return style->standardIcon(QStyle::SP_ArrowUp);
     case AppIcon::MoveRowDown:
       return style->standardIcon(QStyle::SP_ArrowDown);
+    case AppIcon::ProfilesFolder:
+      return style->standardIcon(QStyle::SP_DirOpenIcon);
+    case AppIcon::Monitor:
+      return Eye(false);
+    case AppIcon::Monitoring:
+      return Eye(true);
+    case AppIcon::Force:
+      return Repeat(false);
+    case AppIcon::ForceFlash:
+      return Repeat(true);
+    case AppIcon::AutoloadMark:
+      return CheckMark();
   }
   return {};
 }
@@ -223,8 +287,9 @@ const char* ThemeName(AppIcon icon) {
 QIcon IconFor(AppIcon icon, const QStyle* style) {
   for (const IconEntry& e : kThemeNames) {
     if (e.icon != icon) continue;
+    // An empty name: a picture of our own whatever the theme offers.
     for (const char* name : {e.themeName, e.otherThemeName})
-      if (name && QIcon::hasThemeIcon(QString::fromLatin1(name)))
+      if (name && *name && QIcon::hasThemeIcon(QString::fromLatin1(name)))
         return QIcon::fromTheme(QString::fromLatin1(name));
   }
   return Fallback(icon, style);

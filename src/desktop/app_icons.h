@@ -26,6 +26,13 @@ enum class AppIcon {
   SortRows,
   MoveRowUp,
   MoveRowDown,
+  ProfilesFolder,
+  // Monitoring off and on; force mode off (also one phase of its flashing) and the other phase.
+  Monitor,
+  Monitoring,
+  Force,
+  ForceFlash,
+  AutoloadMark,
 };
 
 // The icon theme name of `icon` ("edit-undo", "document-save-as", ...).

@@ -1,12 +1,63 @@
-// Autoload of one profile per camera at start-up and refresh. Joins here with its own issue;
-// the start-up sequence already calls it in its place.
+// Autoload: one profile per camera, marked on the options panel's pair list and kept as
+// "AutoLoadProfile" in the camera's section of the settings file, applied to every camera at
+// start-up and at every refresh while the switch is on.
 #pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "desktop/camera_list_room.h"
+#include "desktop/form_controls.h"
+#include "desktop/form_state.h"
+#include "desktop/handler_guard.h"
+#include "desktop/log_room.h"
+#include "desktop/message_presenter.h"
+#include "desktop/pair_list_room.h"
+#include "desktop/profile_controls.h"
 
 namespace lumora::desktop {
 
-class AutoloadRoom {
+class AutoloadRoom : public QObject {
+  Q_OBJECT
  public:
-  void RunAutoload() {}
+  struct Parts {
+    FormControls& ui;
+    FormState& state;
+    CameraListRoom& cameraList;
+    ProfileControlsRoom& profiles;
+    LogRoom& log;
+    MessagePresenter& messages;
+    HandlerGuard& guard;
+    std::filesystem::path settingsFile;
+  };
+  explicit AutoloadRoom(Parts parts);
+  // The pair list is built after this room (it asks for the marks).
+  void SetPairList(PairListRoom* pairs) { pairs_ = pairs; }
+
+  // Makes each listed camera in turn the active one and selects its autoload profile, which
+  // applies it; the last camera stays active. True when at least one profile was applied.
+  bool RunAutoload();
+
+  // Throws IniError when the settings file cannot be written.
+  void WriteIniAutoLoad(const std::string& CamName, const std::string& ProfileName);
+  std::string ReadIniAutoLoad(const std::string& CamName, const std::string& ProfileName) const;
+  std::string GetCurrentAutoLoadProfileName(const std::string& CamName) const;
+  // Whether the pair-list entry text names its camera's autoload profile.
+  bool IsDefaultProfileForCam(const std::string& ProfileString) const;
+  bool IsAutoloadProfile(const std::string& camera, const std::string& profile) const;
+
+  void MakeAutostartClick();
+  void RemoveAutostartClick();
+  void AutoloadingCheckboxChange();
+
+ private:
+  // Writes the mark; on failure the user is told and false is returned.
+  bool StoreMark(const std::string& camera, const std::string& profile);
+
+  Parts p_;
+  PairListRoom* pairs_ = nullptr;
 };
 
 }  // namespace lumora::desktop

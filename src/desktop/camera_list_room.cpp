@@ -126,11 +126,14 @@ void CameraListRoom::ComboBoxCamerasChange() {
   });
 }
 
+std::string CameraListRoom::FormCaption() const {
+  return p_.state.ActiveProfileName.empty()
+             ? std::string(kProgramTitle)
+             : p_.state.ActiveProfileName + " - " + std::string(kProgramTitle);
+}
+
 void CameraListRoom::SetFormCaption() {
-  const std::string title = p_.state.ActiveProfileName.empty()
-                                ? std::string(kProgramTitle)
-                                : p_.state.ActiveProfileName + " - " + std::string(kProgramTitle);
-  p_.ui.Form->setWindowTitle(QString::fromStdString(title));
+  p_.ui.Form->setWindowTitle(QString::fromStdString(FormCaption()));
 }
 
 void CameraListRoom::SelectEntry(int index) {

@@ -41,6 +41,8 @@ class CameraListRoom : public QObject {
   // The change event of the list, for the user's choice and for a selection set by the program.
   void ComboBoxCamerasChange();
   void SetFormCaption();
+  // The caption SetFormCaption gives: the active profile's name and the program's title.
+  std::string FormCaption() const;
   // Selects list entry `index` (the camera change runs when the selection changes).
   void SelectEntry(int index);
 

@@ -91,14 +91,23 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   orderLocks_ = std::make_unique<RowOrderLocksRoom>(RowOrderLocksRoom::Parts{
       ui_, controls_, state_, *log_, *messages_, SettingsFilePath(dataFolder)});
   captionMenu_ = std::make_unique<CaptionMenuRoom>(ui_, *messages_);
-  profileControls_ = std::make_unique<ProfileControlsRoom>(ui_, state_);
   background_ = std::make_unique<BackgroundRoom>();
-  autoload_ = std::make_unique<AutoloadRoom>();
   rows_ = std::make_unique<RowsRoom>(ui_, controls_, state_, *cameras_, tracer_, *messages_,
                                      *lifetime_, clock_, *orderLocks_);
-  orderLocks_->SetRebuild([this](const std::string& sender) { rows_->CreateUI(sender); });
+  orderLocks_->SetRebuild([this](const std::string& sender) {
+    rows_->CreateUI(sender);
+    // The end of sorting gives the profile bar back; monitoring keeps it disabled.
+    if (monitoring_->Active()) monitoring_->ApplyEnabledState();
+  });
   history_ = std::make_unique<HistoryRoom>(ui_, controls_, state_, *cameras_, tracer_, *rows_,
                                            clock_, *pump_, guard_);
+  profileHooks_ = std::make_unique<ProfileStoreHooks>(ui_, state_, *rows_);
+  profileStore_ = std::make_unique<profiles::DesktopProfileStore>(*cameras_, dataFolder,
+                                                                  *profileHooks_, *pump_, clock_);
+  profileControls_ = std::make_unique<ProfileControlsRoom>(ProfileControlsRoom::Parts{
+      ui_, state_, *cameras_, *profileStore_, *profileHooks_, *rows_, *history_, *log_, tracer_,
+      *messages_, *pump_, guard_, [this] { cameraList_->SetFormCaption(); },
+      [this](const std::string& folder) { return OpenFolder(folder); }});
   cameraList_ = std::make_unique<CameraListRoom>(
       CameraListRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *rows_, *history_, *orderLocks_,
                             *profileControls_, guard_});
@@ -110,9 +119,26 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   commandLine_ = std::make_unique<CommandLineRoom>(
       CommandLineRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *cameraList_, *rows_, paths_});
   optionsPanel_ = std::make_unique<OptionsPanelRoom>(ui_);
-  profileHooks_ = std::make_unique<ProfileStoreHooks>(ui_, state_, *rows_);
-  profileStore_ = std::make_unique<profiles::DesktopProfileStore>(*cameras_, dataFolder,
-                                                                  *profileHooks_, *pump_, clock_);
+  autoload_ = std::make_unique<AutoloadRoom>(
+      AutoloadRoom::Parts{ui_, state_, *cameraList_, *profileControls_, *log_, *messages_, guard_,
+                          settings_->SettingsFile()});
+  pairList_ = std::make_unique<PairListRoom>(
+      PairListRoom::Parts{ui_, state_, *cameras_, *profileStore_,
+                          [this](const std::string& camera, const std::string& profile) {
+                            return autoload_->IsAutoloadProfile(camera, profile);
+                          }});
+  autoload_->SetPairList(pairList_.get());
+  watch_ = std::make_unique<ControlChangeWatch>(*cameras_);
+  monitoring_ = std::make_unique<MonitoringRoom>(MonitoringRoom::Parts{
+      ui_, state_, *rows_, *watch_, *log_, *messages_, guard_, [this] { EndFollowingModes(); }});
+  forceMode_ = std::make_unique<ForceModeRoom>(
+      ForceModeRoom::Parts{ui_, state_, *profileControls_, *rows_, *watch_, *log_, *messages_,
+                           guard_, [this] { return cameraList_->FormCaption(); }});
+  // The watch is only held while a mode follows the camera.
+  for (QToolButton* modeButton : {ui_.monitorButton, ui_.forceButton})
+    connect(modeButton, &QToolButton::toggled, this, [this] {
+      if (!monitoring_->Active() && !forceMode_->Active()) watch_->Stop();
+    });
 
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
   connect(ui_.Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
@@ -160,6 +186,18 @@ void TForm1::OpenUrl(std::string_view url) {
     return;
   }
   QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+bool TForm1::OpenFolder(const std::string& folder) {
+  if (deps_.OpenFolder) return deps_.OpenFolder(folder);
+  // Hands the folder to xdg-open without waiting for it.
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder)));
+}
+
+void TForm1::EndFollowingModes() {
+  monitoring_->End();
+  forceMode_->End();
+  watch_->Stop();
 }
 
 void TForm1::Button16Click() {
@@ -273,9 +311,16 @@ void TForm1::RunStartup() {
   tracer_.Userlog("-->  ShowNoProfile done");
 
   background_->StartTimers(ui_.StartIntoTrayCheckBox->isChecked());
-  background_->RefreshHotKeyList();
+  pairList_->RefreshHotKeyList();
   tracer_.Userlog("-->  RefreshHotKeyList done");
-  if (ui_.AutoloadingCheckbox->isChecked()) autoload_->RunAutoload();
+  if (ui_.AutoloadingCheckbox->isChecked() && autoload_->RunAutoload() &&
+      ui_.ShowLogAfterAutoloadCheckBox->isChecked() && !autoloadLogShown_) {
+    // The option promises the log after the first start's autoload, not after every refresh.
+    autoloadLogShown_ = true;
+    log_->ShowPanel();
+  }
+  // A refresh enabled everything again; a running monitoring mode keeps its controls disabled.
+  if (monitoring_->Active()) monitoring_->ApplyEnabledState();
 
   ui_.Infolabel->setText(
       "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell to "

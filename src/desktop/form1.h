@@ -15,15 +15,19 @@
 #include "desktop/camera_list_room.h"
 #include "desktop/caption_menu.h"
 #include "desktop/command_line_room.h"
+#include "desktop/control_change_watch.h"
 #include "desktop/control_index.h"
 #include "desktop/editing_room.h"
 #include "desktop/form_controls.h"
 #include "desktop/form_dependencies.h"
+#include "desktop/force_mode_room.h"
 #include "desktop/form_state.h"
 #include "desktop/handler_guard.h"
 #include "desktop/history_room.h"
 #include "desktop/log_room.h"
+#include "desktop/monitoring_room.h"
 #include "desktop/options_panel_room.h"
+#include "desktop/pair_list_room.h"
 #include "desktop/profile_controls.h"
 #include "desktop/profile_store_hooks.h"
 #include "desktop/row_order_locks.h"
@@ -72,6 +76,11 @@ class TForm1 : public QWidget {
   SettingsRoom& Settings() { return *settings_; }
   CommandLineRoom& CommandLine() { return *commandLine_; }
   OptionsPanelRoom& OptionsPanel() { return *optionsPanel_; }
+  ProfileControlsRoom& Profiles() { return *profileControls_; }
+  AutoloadRoom& Autoload() { return *autoload_; }
+  PairListRoom& PairList() { return *pairList_; }
+  MonitoringRoom& Monitoring() { return *monitoring_; }
+  ForceModeRoom& ForceMode() { return *forceMode_; }
   profiles::DesktopProfileStore& ProfileStore() { return *profileStore_; }
   bool HiddenBySilentMode() const { return commandLine_->HiddenBySilentMode(); }
 
@@ -84,6 +93,9 @@ class TForm1 : public QWidget {
   void InstallWindowShortcuts();
   void OpenUrl(std::string_view url);
   void ReportFileError(const std::string& what, const std::exception& e);
+  bool OpenFolder(const std::string& folder);
+  // Both modes that follow the camera end (it has gone).
+  void EndFollowingModes();
 
   FormDependencies deps_;
   std::unique_ptr<MessagePresenter> ownMessages_;
@@ -117,6 +129,11 @@ class TForm1 : public QWidget {
   std::unique_ptr<OptionsPanelRoom> optionsPanel_;
   std::unique_ptr<ProfileStoreHooks> profileHooks_;
   std::unique_ptr<profiles::DesktopProfileStore> profileStore_;
+  std::unique_ptr<PairListRoom> pairList_;
+  std::unique_ptr<ControlChangeWatch> watch_;
+  std::unique_ptr<MonitoringRoom> monitoring_;
+  std::unique_ptr<ForceModeRoom> forceMode_;
+  bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
 };
 
 }  // namespace lumora::desktop

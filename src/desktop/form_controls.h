@@ -14,6 +14,9 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QAction;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
@@ -42,6 +45,8 @@ struct FormControls {
   QToolButton* RedoButton = nullptr;
   QToolButton* LogButton = nullptr;
   QToolButton* HotkeyButton = nullptr;  // opens the options panel
+  QToolButton* profilesFolderButton = nullptr;  // "ExplorerButton"
+  QToolButton* monitorButton = nullptr;         // "Button15", stays pressed while monitoring
   QToolButton* RefreshButton = nullptr;
 
   // Camera list.
@@ -58,6 +63,7 @@ struct FormControls {
   QToolButton* DeleteProfileButton_classic = nullptr;
   QLineEdit* Edit3 = nullptr;  // save as name
   QToolButton* New = nullptr;
+  QToolButton* forceButton = nullptr;  // "ForceButton", stays pressed while forcing
 
   QWidget* ProdRectangle = nullptr;  // header and rows
   QLabel* MoveHeader = nullptr;      // header over the trackbars
@@ -108,6 +114,11 @@ struct FormControls {
   QCheckBox* ShowLogAfterAutoloadCheckBox = nullptr;
   QCheckBox* MonitorUSBCheckBox = nullptr;
   QWidget* OptionsExtensionArea = nullptr;  // hotkey list and other options of later rooms
+  // The camera/profile pairs ("KeyListBox") with their popup menu ("PopupMenu3").
+  QListWidget* pairList = nullptr;
+  QMenu* pairListMenu = nullptr;
+  QAction* makeAutostartAction = nullptr;    // "MakeAutostart"
+  QAction* removeAutostartAction = nullptr;  // "RemoveAutostart"
 
   // Log panel.
   QFrame* LogPanel = nullptr;

@@ -31,6 +31,8 @@ struct FormDependencies {
   const platform::Environment* Environment = nullptr;  // finds the documents folder
   const platform::ProcessPaths* Paths = nullptr;
   std::function<void(const std::string& url)> OpenUrl;
+  // Shows a folder in the user's file manager; false when none could be started.
+  std::function<bool(const std::string& folder)> OpenFolder;
 };
 
 }  // namespace lumora::desktop

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -135,6 +137,13 @@ void BuildTopBar(FormControls& c) {
   c.LogButton = ToolButton(c.TopBar, "LogButton", AppIcon::Log, "Show Log");
   c.HotkeyButton =
       ToolButton(c.TopBar, "HotkeyButton", AppIcon::Options, "Options and Hotkey settings");
+  c.profilesFolderButton =
+      ToolButton(c.TopBar, "ExplorerButton", AppIcon::ProfilesFolder, "Open profiles folder");
+  c.monitorButton = ToolButton(
+      c.TopBar, "Button15", AppIcon::Monitor,
+      "Lumora refresh 10x/second to see what other apps do with cam(s). Controls disabled in this "
+      "mode. ");
+  c.monitorButton->setCheckable(true);
   c.RefreshButton = ToolButton(c.TopBar, "RefreshButton", AppIcon::Refresh,
                                "Refresh camera list and all camera's current settings");
   c.TopBarLayout->addWidget(c.UndoButton);
@@ -142,7 +151,9 @@ void BuildTopBar(FormControls& c) {
   c.TopBarLayout->addSpacing(8);
   c.TopBarLayout->addWidget(c.LogButton);
   c.TopBarLayout->addWidget(c.HotkeyButton);
+  c.TopBarLayout->addWidget(c.profilesFolderButton);
   c.TopBarLayout->addStretch(1);
+  c.TopBarLayout->addWidget(c.monitorButton);
   c.TopBarLayout->addWidget(c.RefreshButton);
 }
 
@@ -176,24 +187,28 @@ void BuildProfileBar(FormControls& c) {
       ->setFont(small);
   c.ComboBoxProfiles = new QComboBox(c.LayoutClassicButtons);
   c.ComboBoxProfiles->setObjectName("ComboBoxProfiles");
-  c.ComboBoxProfiles->setGeometry(0, 16, 176, 26);
+  c.ComboBoxProfiles->setGeometry(0, 16, 148, 26);
   c.ComboBoxProfiles->setToolTip(
       "To make a profile autostart, press the \"Options & Hotkeys\" button");
   c.Button18 =
       ToolButton(c.LayoutClassicButtons, "Button18", AppIcon::OpenProfile, "Load current profile");
-  c.Button18->move(180, 16);
+  c.Button18->move(152, 16);
   c.SaveProfileButton_classic =
       ToolButton(c.LayoutClassicButtons, "SaveProfileButton_classic", AppIcon::SaveProfile,
                  "Save current settings to active profile");
-  c.SaveProfileButton_classic->move(208, 16);
+  c.SaveProfileButton_classic->move(180, 16);
   c.DeleteProfileButton_classic = ToolButton(c.LayoutClassicButtons, "DeleteProfileButton_classic",
                                              AppIcon::DeleteProfile, "Delete current profile");
-  c.DeleteProfileButton_classic->move(236, 16);
-  Label(c.LayoutClassicButtons, "SaveAsCaption", "Save as name", QRect(276, 0, 130, 15))
+  c.DeleteProfileButton_classic->move(208, 16);
+  c.forceButton = ToolButton(c.LayoutClassicButtons, "ForceButton", AppIcon::Force,
+                             "Experimental: Force current profile repeatedly");
+  c.forceButton->setCheckable(true);
+  c.forceButton->move(236, 16);
+  Label(c.LayoutClassicButtons, "SaveAsCaption", "Save as name", QRect(272, 0, 130, 15))
       ->setFont(small);
   c.Edit3 = new QLineEdit(c.LayoutClassicButtons);
   c.Edit3->setObjectName("Edit3");
-  c.Edit3->setGeometry(276, 16, 136, 26);
+  c.Edit3->setGeometry(272, 16, 140, 26);
   c.New = ToolButton(c.LayoutClassicButtons, "New", AppIcon::SaveProfileAs, "Save as new profile");
   c.New->move(415, 16);
 }
@@ -471,6 +486,38 @@ QCheckBox* Option(QWidget* parent, const char* name, const char* text, const cha
   return b;
 }
 
+// The camera/profile pairs that carry the autoload marks (and, with their own room, hotkeys).
+void BuildPairList(FormControls& c) {
+  auto* v = new QVBoxLayout(c.OptionsExtensionArea);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(2);
+  auto* header =
+      new QLabel("Global Hotkeys & Autostart for cams and their profiles", c.OptionsExtensionArea);
+  header->setObjectName("PairListHeader");
+  QFont bold = header->font();
+  bold.setBold(true);
+  header->setFont(bold);
+  auto* hint = new QLabel(
+      "Assign a hotkey per profile and/or make one profile per cam load automatically when "
+      "Lumora starts - use right mouse button:",
+      c.OptionsExtensionArea);
+  hint->setObjectName("PairListHint");
+  hint->setWordWrap(true);
+  c.pairList = new QListWidget(c.OptionsExtensionArea);
+  c.pairList->setObjectName("KeyListBox");
+  c.pairList->setContextMenuPolicy(Qt::CustomContextMenu);
+  c.pairList->setSelectionMode(QAbstractItemView::SingleSelection);
+  c.pairListMenu = new QMenu(c.pairList);
+  c.pairListMenu->setObjectName("PopupMenu3");
+  c.makeAutostartAction = c.pairListMenu->addAction("Make this profile autostart");
+  c.makeAutostartAction->setObjectName("MakeAutostart");
+  c.removeAutostartAction = c.pairListMenu->addAction("Remove autostart from profile");
+  c.removeAutostartAction->setObjectName("RemoveAutostart");
+  v->addWidget(header);
+  v->addWidget(hint);
+  v->addWidget(c.pairList, 1);
+}
+
 void BuildOptionsPanel(FormControls& c) {
   c.HotkeyPanel = new QFrame(c.Form);
   c.HotkeyPanel->setObjectName("HotkeyPanel");
@@ -538,6 +585,7 @@ void BuildOptionsPanel(FormControls& c) {
   c.OptionsExtensionArea = new QWidget(c.HotkeyPanel);
   c.OptionsExtensionArea->setObjectName("OptionsExtensionArea");
   c.OptionsExtensionArea->setGeometry(16, 296, c.Form->width() - 32, c.Form->height() - 306);
+  BuildPairList(c);
 }
 
 void BuildLogPanel(FormControls& c) {

@@ -1,13 +1,247 @@
 #include "desktop/profile_controls.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <filesystem>
+
+#include "profiles/profile_reading.h"
+#include "profiles/safe_file_name.h"
 
 namespace lumora::desktop {
 
+namespace {
+
+// Holds a counter up for as long as it lives.
+class Counting {
+ public:
+  explicit Counting(int& counter) : counter_(counter) { ++counter_; }
+  ~Counting() { --counter_; }
+  Counting(const Counting&) = delete;
+  Counting& operator=(const Counting&) = delete;
+
+ private:
+  int& counter_;
+};
+
+}  // namespace
+
+ProfileControlsRoom::ProfileControlsRoom(Parts parts) : p_(std::move(parts)) {
+  FormControls& ui = p_.ui;
+  connect(ui.ComboBoxProfiles, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) ComboBoxProfilesChange();
+  });
+  connect(ui.Button18, &QToolButton::clicked, this, [this] { Button18Click(); });
+  connect(ui.New, &QToolButton::clicked, this, [this] { NewClick(); });
+  connect(ui.Edit3, &QLineEdit::returnPressed, this, [this] { NewClick(); });
+  connect(ui.SaveProfileButton_classic, &QToolButton::clicked, this,
+          [this] { SaveProfileButton_classicClick(); });
+  connect(ui.DeleteProfileButton_classic, &QToolButton::clicked, this,
+          [this] { DeleteProfileButton_classicClick(); });
+  connect(ui.profilesFolderButton, &QToolButton::clicked, this, [this] { ExplorerButtonClick(); });
+  ui.DeleteProfileButton_classic->setEnabled(false);
+}
+
+std::string ProfileControlsRoom::SelectedName() const {
+  const QComboBox* list = p_.ui.ComboBoxProfiles;
+  return list->currentIndex() < 0 ? std::string() : list->currentText().toStdString();
+}
+
 int ProfileControlsRoom::ShowNoProfile() {
-  ui_.ComboBoxProfiles->setCurrentIndex(-1);
-  (void)state_;
+  p_.ui.ComboBoxProfiles->setCurrentIndex(-1);
   return 0;
+}
+
+bool ProfileControlsRoom::SelectProfile(const std::string& name) {
+  QComboBox* list = p_.ui.ComboBoxProfiles;
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->itemText(i).toStdString() != name) continue;
+    list->setCurrentIndex(i);
+    return true;
+  }
+  return false;
+}
+
+void ProfileControlsRoom::LoadProfiles() {
+  const int cam = p_.state.ActiveCam;
+  if (p_.cameras.IsCameraConfigurable(cam, "LoadProfiles,1", p_.trace.Enabled())) {
+    QComboBox* list = p_.ui.ComboBoxProfiles;
+    filling_ = true;
+    try {
+      const std::vector<std::string> names = p_.store.ProfileNames(cam);
+      list->clear();
+      for (const std::string& name : names) {
+        p_.pump.ProcessMessages();
+        list->addItem(QString::fromStdString(name));
+        list->setCurrentIndex(-1);
+      }
+    } catch (const std::exception& e) {
+      // The list keeps what it could show; the folder's trouble goes to the log.
+      Log(std::string("The profiles could not be listed: ") + e.what());
+    }
+    filling_ = false;
+    p_.ui.DeleteProfileButton_classic->setEnabled(false);
+  }
+  SelectProfile(p_.state.ActiveProfileName);
+}
+
+void ProfileControlsRoom::ComboBoxProfilesChange() {
+  p_.guard.Run([this] {
+    p_.ui.DeleteProfileButton_classic->setEnabled(p_.ui.ComboBoxProfiles->currentIndex() >= 0);
+    LoadProfileGo();
+  });
+}
+
+bool ProfileControlsRoom::ReportUnreadableProfile(const std::string& name) {
+  std::string reason;
+  try {
+    if (profiles::ReadProfileFile(p_.store.ProfilePath(p_.state.ActiveCam, name), reason))
+      return false;  // the file reads: the camera failed
+  } catch (const std::exception&) {
+    // A name that cannot be a file is the file's trouble too.
+  }
+  const std::string why = p_.store.LastError().empty() ? reason : p_.store.LastError();
+  const std::string detail = p_.store.LastErrorDetail().empty() ? why : p_.store.LastErrorDetail();
+  Log("Profile " + name + " could not be loaded: " + detail);
+  p_.messages.ShowMessage("Profile " + name + " could not be loaded: " + why);
+  p_.state.ActiveProfileName.clear();
+  LoadProfiles();
+  ShowNoProfile();
+  p_.setFormCaption();
+  return true;
+}
+
+void ProfileControlsRoom::LoadProfileGo() {
+  const std::string name = SelectedName();
+  if (name.empty() || !p_.state.ActiveInTable()) return;
+  const Counting applying(applying_);
+  const int cam = p_.state.ActiveCam;
+  p_.state.ActiveProfileName = name;
+  if (p_.store.Loadprofile(cam, name)) {
+    Log(name + " loaded");
+  } else if (ReportUnreadableProfile(name)) {
+    return;
+  } else {
+    // The camera refused part of it; what was written stays, and the profile counts as loaded.
+    Log(name + " was not applied completely: " + p_.store.LastErrorDetail());
+  }
+  p_.rows.CreateUI("LoadProfileGo");
+  p_.hooks.ResetRowLabelColours();
+  if (p_.state.CameraData.InRange(cam)) p_.state.CameraData[cam].CamActiveProfile = name;
+  p_.history.ResetUndo();
+  p_.history.SetUndoColors();
+  p_.setFormCaption();
+}
+
+void ProfileControlsRoom::Button18Click() {
+  p_.guard.Run([this] { LoadProfileGo(); });
+}
+
+void ProfileControlsRoom::NewClick() {
+  p_.guard.Run([this] {
+    QLineEdit* edit = p_.ui.Edit3;
+    const std::string name = profiles::MakeSafeFileName(edit->text().toStdString());
+    edit->setText(QString::fromStdString(name));
+    QComboBox* list = p_.ui.ComboBoxProfiles;
+    if (!name.empty() && list->findText(QString::fromStdString(name),
+                                        Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+      if (p_.messages.AskYesNo("Overwrite existing profile\r\n" + name + " ?") != Answer::Yes)
+        return;
+    }
+    if (name.empty()) {
+      p_.messages.ShowMessage("Profile name cannot be blank");
+    } else {
+      try {
+        p_.store.Saveprofile(p_.state.ActiveCam, name);
+      } catch (const std::exception& e) {
+        // The name stays in the field, so nothing typed is lost.
+        Log("Profile " + name + " could not be saved: " + e.what());
+        p_.messages.ShowMessage("Profile " + name + " could not be saved: " + e.what());
+        return;
+      }
+      p_.messages.ShowMessage(
+          name +
+          " saved. To make it load automatically at startup, press the \"Options & "
+          "Hotkeys\" button");
+      p_.state.ActiveProfileName = name;
+      LoadProfiles();
+      LoadProfileGo();
+    }
+    edit->clear();
+    SelectProfile(p_.state.ActiveProfileName);
+    p_.setFormCaption();
+    p_.history.ResetUndo();
+    p_.history.SetUndoColors();
+  });
+}
+
+void ProfileControlsRoom::SaveProfileButton_classicClick() {
+  p_.guard.Run([this] {
+    const std::string name = SelectedName();
+    if (name.empty()) {
+      p_.messages.ShowMessage(
+          "No active profile loaded, cannot update - load an existing or save a new profile "
+          "first!");
+      return;
+    }
+    p_.state.ActiveProfileName = name;
+    if (p_.messages.AskYesNo("Confirm overwrite profile\r\n" + name + " ?") == Answer::Yes) {
+      bool saved = false;
+      try {
+        saved = p_.store.Saveprofile(p_.state.ActiveCam, name);
+      } catch (const std::exception& e) {
+        Log("Profile " + name + " could not be saved: " + e.what());
+        p_.messages.ShowMessage("Profile " + name + " could not be saved: " + e.what());
+        return;  // the settings still differ from the file: keep them marked
+      }
+      if (saved) Log(name + " saved");
+      p_.pump.ProcessMessages();
+      LoadProfileGo();
+    }
+    p_.history.ResetUndo();
+    p_.history.SetUndoColors();
+  });
+}
+
+void ProfileControlsRoom::DeleteProfileButton_classicClick() {
+  p_.guard.Run([this] {
+    const std::string name = SelectedName();
+    if (name.empty()) return;
+    p_.state.ActiveProfileName = name;
+    if (p_.messages.AskYesNo("Confirm delete profile\r\n" + name + " ?") == Answer::Yes) {
+      if (p_.store.Deleteprofile(p_.state.ActiveCam, name)) Log(name + " deleted");
+      // Deleting a file leaves the camera as it is: no other profile is selected (and so
+      // applied) on the way.
+      p_.rows.CreateUI("LoadProfileButtonClick");
+      p_.ui.DeleteProfileButton_classic->setEnabled(false);
+      p_.state.ActiveProfileName.clear();
+      ShowNoProfile();
+      p_.setFormCaption();
+      p_.history.ResetUndo();
+      p_.history.SetUndoColors();
+    }
+    LoadProfiles();
+  });
+}
+
+void ProfileControlsRoom::ExplorerButtonClick() {
+  p_.guard.Run([this] {
+    if (!p_.state.ActiveInTable()) return;
+    const std::filesystem::path folder = p_.store.CameraFolder(p_.state.ActiveCam);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      p_.messages.ShowMessage("The profiles folder " + folder.string() +
+                              " could not be created: " + error.message());
+      return;
+    }
+    if (!p_.openFolder(folder.string())) {
+      Log("No file manager opened " + folder.string());
+      p_.messages.ShowMessage(
+          "No file manager could be started to show the profiles folder. The profiles are in " +
+          folder.string());
+    }
+  });
 }
 
 }  // namespace lumora::desktop

@@ -1,26 +1,80 @@
-// The profile bar of the main window (profile list, load, save, delete, save as new). Its
-// handlers join here with their own issue; the camera list and start-up already call the two
-// steps below at the places they belong.
+// The profile bar of the main window: the profile list of the active camera, whose selection
+// applies a profile, and the buttons to apply it again, save into it, save as new, delete it
+// and open the camera's profile folder. Every other way of applying a profile in the window
+// (autoload, force mode, hotkeys) selects an entry of this list or calls LoadProfileGo.
 #pragma once
 
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "camera/camera_control.h"
 #include "desktop/form_controls.h"
 #include "desktop/form_state.h"
+#include "desktop/handler_guard.h"
+#include "desktop/history_room.h"
+#include "desktop/log_room.h"
+#include "desktop/message_presenter.h"
+#include "desktop/profile_store_hooks.h"
+#include "desktop/rows_room.h"
+#include "desktop/tracer.h"
+#include "platform/event_pump.h"
+#include "profiles/desktop_profile_store.h"
 
 namespace lumora::desktop {
 
-class ProfileControlsRoom {
+class ProfileControlsRoom : public QObject {
+  Q_OBJECT
  public:
-  ProfileControlsRoom(FormControls& ui, FormState& state) : ui_(ui), state_(state) {}
+  struct Parts {
+    FormControls& ui;
+    FormState& state;
+    camera::CameraControl& cameras;
+    profiles::DesktopProfileStore& store;
+    ProfileStoreHooks& hooks;
+    RowsRoom& rows;
+    HistoryRoom& history;
+    LogRoom& log;
+    Tracer& trace;
+    MessagePresenter& messages;
+    platform::EventPump& pump;
+    HandlerGuard& guard;
+    std::function<void()> setFormCaption;
+    // Opens a folder in the user's file manager; false when nothing could open it.
+    std::function<bool(const std::string& folder)> openFolder;
+  };
+  explicit ProfileControlsRoom(Parts parts);
 
   // Selects no entry of the profile list.
   int ShowNoProfile();
   // Fills the profile list of the active camera and selects ActiveProfileName, which applies
-  // it. Not built yet: the list stays as it is.
-  void LoadProfiles() {}
+  // it again.
+  void LoadProfiles();
+  // Applies the selected profile to the active camera and makes it the baseline.
+  void LoadProfileGo();
+  // Selects the first entry named exactly `name`; false when there is none.
+  bool SelectProfile(const std::string& name);
+  // True while a profile is being applied (the load lets the event loop run).
+  bool Applying() const { return applying_ > 0; }
+
+  void ComboBoxProfilesChange();
+  void Button18Click();
+  void NewClick();
+  void SaveProfileButton_classicClick();
+  void DeleteProfileButton_classicClick();
+  void ExplorerButtonClick();
 
  private:
-  FormControls& ui_;
-  FormState& state_;
+  std::string SelectedName() const;
+  // A load that failed because the profile's file is gone or unreadable: the user is told and
+  // the list is read again. False when the failure was the camera's.
+  bool ReportUnreadableProfile(const std::string& name);
+  void Log(const std::string& line) { p_.log.SetLastmessage(line); }
+
+  Parts p_;
+  // Filling the list: Qt selects the first entry added to an empty list, which is no choice.
+  bool filling_ = false;
+  int applying_ = 0;
 };
 
 }  // namespace lumora::desktop

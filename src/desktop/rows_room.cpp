@@ -209,6 +209,7 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
   Trace("-->   ActiveCam : " + std::to_string(state_.ActiveCam));
   if (!state_.ActiveInTable()) return {};
   Counter rebuilding(rebuilding_);
+  lastOutcome_ = Outcome::Shown;
   model::TCameraData& data = state_.Active();
   const int cam = state_.ActiveCam;
   int failed = 0;  // the feature whose read failed
@@ -284,6 +285,7 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
     PlaceValueColumn(ui_, valueTextWidth_ + kValueTextPadding);
   }
   if (failed != 0) {
+    lastOutcome_ = Outcome::DriverFailedRead;
     // The panel is drawn again before the message, with the rows as far as they got.
     const std::string name = Name(failed);
     messages_.ShowMessage("Lumora has encountered an issue with " + data.CamName +
@@ -302,6 +304,7 @@ std::string RowsRoom::ListenToOthers(const std::string& Sender) {
   Trace("-->   ActiveCam : " + std::to_string(state_.ActiveCam + 1));
   if (!state_.ActiveInTable()) return {};
   Counter rebuilding(rebuilding_);
+  lastOutcome_ = Outcome::Shown;
   model::TCameraData& data = state_.Active();
   const int cam = state_.ActiveCam;
   bool gone = false;
@@ -325,6 +328,7 @@ std::string RowsRoom::ListenToOthers(const std::string& Sender) {
     }
   }
   if (gone) {
+    lastOutcome_ = Outcome::CameraUnreachable;
     messages_.ShowMessage(
         "Lumora has encountered an issue with the camera driver of " + data.CamName +
         " - the camera seems plugged in, but it is not reachable. If you use it in OBS, you may "

@@ -38,6 +38,11 @@ class RowsRoom {
   // The rebuild is setting controls: their change notifications are not edits.
   bool Rebuilding() const { return rebuilding_ > 0; }
 
+  // How the last CreateUI or ListenToOthers ended; the modes that repeat them stop on trouble
+  // rather than open one message box after another.
+  enum class Outcome { Shown, DriverFailedRead, CameraUnreachable };
+  Outcome LastOutcome() const { return lastOutcome_; }
+
   // Row controls by feature number, looked up by name.
   QWidget* RowLayout(int feature) const;
   QLabel* Caption(int feature) const;
@@ -69,6 +74,7 @@ class RowsRoom {
   platform::Clock& clock_;
   RowOrderLocksRoom& orderLocks_;
   int rebuilding_ = 0;
+  Outcome lastOutcome_ = Outcome::Shown;
   int valueTextWidth_ = 0;  // the widest value text the rows' ranges can produce
 };
 

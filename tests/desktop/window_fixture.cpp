@@ -63,6 +63,10 @@ desktop::TForm1& WindowFixture::Start(std::vector<std::string> args) {
   d.Environment = &env_;
   d.Paths = paths_.get();
   d.OpenUrl = [this](const std::string& url) { openedUrls.push_back(url); };
+  d.OpenFolder = [this](const std::string& folder) {
+    openedFolders.push_back(folder);
+    return fileManagerPresent;
+  };
   form_ = std::make_unique<desktop::TForm1>(std::move(d));
   form_->FormCreate();
   if (!form_->HiddenBySilentMode() && !lifetime.endedNow) form_->show();
@@ -87,6 +91,13 @@ bool WindowFixture::Close() {
 
 std::string WindowFixture::LogText() const {
   return form_->Ui().LogMemo->toPlainText().toStdString();
+}
+
+int WindowFixture::LogCount(const std::string& line) const {
+  int count = 0;
+  const std::string text = LogText();
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  return count;
 }
 
 int WindowFixture::SimValue(int cam, const std::string& family, const std::string& name) const {

@@ -122,6 +122,8 @@ class WindowFixture {
   std::filesystem::path DataFolder() const { return documents_ / "Lumora6"; }
   std::filesystem::path Home() const { return home_.Path(); }
   std::string LogText() const;
+  // How often the log holds `line`.
+  int LogCount(const std::string& line) const;
 
   // A camera control of the simulation file ("Brightness" in "videoProcAmp" and so on).
   int SimValue(int cam, const std::string& family, const std::string& name) const;
@@ -133,6 +135,8 @@ class WindowFixture {
   CapturedDebug debug;
   RecordingPropertyDialog propertyDialog;
   std::vector<std::string> openedUrls;
+  std::vector<std::string> openedFolders;
+  bool fileManagerPresent = true;
 
  private:
   std::unique_ptr<SimCameras> sim_;

@@ -56,9 +56,14 @@ class SimCameras {
 // A clock that records waits instead of sleeping.
 class FakeClock : public platform::Clock {
  public:
-  void SleepMs(int ms) override { slept += ms; }
+  void SleepMs(int ms) override {
+    slept += ms;
+    if (duringSleep) duringSleep(ms);
+  }
   std::chrono::steady_clock::time_point Now() const override { return {}; }
   int slept = 0;
+  // Runs in place of each wait (what else happens while the program waits).
+  std::function<void(int ms)> duringSleep;
 };
 
 FakeClock& NoWaitClock();

@@ -1,0 +1,111 @@
+#include "desktop/monitoring_room.h"
+
+#include <QComboBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include "desktop/app_icons.h"
+
+namespace lumora::desktop {
+namespace {
+
+constexpr int kMonitorIntervalMs = 100;
+
+// Sets a flag for as long as it lives.
+class Busy {
+ public:
+  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Busy() { flag_ = false; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+MonitoringRoom::MonitoringRoom(Parts parts)
+    : p_(std::move(parts)), monitorTimer_(new QTimer(this)) {
+  monitorTimer_->setObjectName("MonitorTimer");
+  monitorTimer_->setInterval(kMonitorIntervalMs);
+  connect(monitorTimer_, &QTimer::timeout, this, [this] { MonitorTimerTimer(); });
+  connect(p_.ui.monitorButton, &QToolButton::clicked, this, [this] { Button15Click(); });
+  connect(&p_.watch, &ControlChangeWatch::Changed, this, [this] {
+    if (!Active() || rebuildQueued_) return;
+    // A burst of changes (another program setting several controls) gives one rebuild.
+    rebuildQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      rebuildQueued_ = false;
+      if (Active()) Rebuild();
+    });
+  });
+}
+
+bool MonitoringRoom::Active() const {
+  return p_.ui.monitorButton->isChecked();
+}
+
+void MonitoringRoom::ApplyEnabledState() {
+  const bool enabled = !Active();
+  p_.ui.ProdRectangle->setEnabled(enabled);
+  for (QWidget* area :
+       {p_.ui.Layout9, p_.ui.LayoutClassicButtons, static_cast<QWidget*>(p_.ui.ComboBoxCameras)})
+    area->setEnabled(p_.ui.ProdRectangle->isEnabled());
+}
+
+void MonitoringRoom::Button15Click() {
+  QToolButton* button = p_.ui.monitorButton;
+  if (button->isChecked()) {
+    button->setIcon(IconFor(AppIcon::Monitoring, button->style()));
+    p_.messages.ShowMessage(
+        "Monitoring is now active. In this mode all controls are disabled, they only reflect "
+        "what's happening to your cam from elsewhere. Click button above again to get back to "
+        "normal");
+    if (!button->isChecked()) return;  // switched off while the message was open
+    ApplyEnabledState();
+    followingEvents_ = p_.watch.Follow(p_.state.ActiveCam);
+    p_.log.SetLastmessage(followingEvents_
+                              ? "Monitoring started: the camera reports every change"
+                              : "Monitoring started: reading the camera 10 times a second");
+    monitorTimer_->start();
+    if (followingEvents_) Rebuild();  // what others did before the first event
+  } else {
+    End();
+  }
+}
+
+void MonitoringRoom::End() {
+  QToolButton* button = p_.ui.monitorButton;
+  button->setChecked(false);
+  button->setIcon(IconFor(AppIcon::Monitor, button->style()));
+  monitorTimer_->stop();
+  followingEvents_ = false;
+  ApplyEnabledState();
+}
+
+void MonitoringRoom::MonitorTimerTimer() {
+  // A tick while a rebuild's message box is open would only open another one.
+  if (busy_ || !Active()) return;
+  followingEvents_ = p_.watch.Follow(p_.state.ActiveCam);
+  if (!followingEvents_) Rebuild();
+}
+
+void MonitoringRoom::Rebuild() {
+  if (busy_) return;
+  Busy busy(busy_);
+  p_.guard.Run([this] {
+    p_.rows.CreateUI("MonitorTimerTimer");
+    const bool readFailed = p_.rows.LastOutcome() == RowsRoom::Outcome::DriverFailedRead;
+    p_.rows.ListenToOthers("MonitorTimerTimer");
+    if (p_.rows.LastOutcome() == RowsRoom::Outcome::CameraUnreachable) {
+      p_.cameraLost();
+    } else if (readFailed) {
+      // The driver's message has been shown once; repeating it ten times a second helps no one.
+      End();
+      p_.log.SetLastmessage("Monitoring ended: the camera's driver failed to report a value");
+    }
+  });
+}
+
+}  // namespace lumora::desktop

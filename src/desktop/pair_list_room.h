@@ -1,0 +1,54 @@
+// The list of camera/profile pairs on the options panel ("KeyListBox"): one entry per profile of
+// every listed camera, a check mark on each camera's autoload profile while autoload is on, and
+// the popup menu that sets and removes the marks. Hotkeys join the same entries with their own
+// room.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "camera/camera_control.h"
+#include "desktop/form_controls.h"
+#include "desktop/form_state.h"
+#include "profiles/profile_store.h"
+
+class QListWidgetItem;
+
+namespace lumora::desktop {
+
+class PairListRoom : public QObject {
+  Q_OBJECT
+ public:
+  struct Parts {
+    FormControls& ui;
+    FormState& state;
+    camera::CameraControl& cameras;
+    profiles::ProfileStore& store;
+    // Whether the entry is its camera's autoload profile.
+    std::function<bool(const std::string& camera, const std::string& profile)> isAutoloadProfile;
+  };
+  explicit PairListRoom(Parts parts);
+
+  // Builds the entries anew from the cameras' profile folders.
+  void RefreshHotKeyList();
+
+  // An entry's camera name and profile name, kept apart from its text so that a name holding
+  // " - " is never split in the wrong place.
+  static std::string CameraOf(const QListWidgetItem* entry);
+  static std::string ProfileOf(const QListWidgetItem* entry);
+  static bool Marked(const QListWidgetItem* entry);
+  void SetMarked(QListWidgetItem* entry, bool marked);
+  // The selected entry, or null.
+  QListWidgetItem* Selected() const;
+
+  // Sets which menu entries apply to the selected entry; called before the menu opens.
+  void PrepareMenu();
+
+ private:
+  void OpenMenu(const QPoint& at);
+
+  Parts p_;
+};
+
+}  // namespace lumora::desktop

@@ -1,0 +1,163 @@
+// Monitoring and force mode in the real window on simulated cameras: another program's changes
+// are shown or undone, the controls are given back, and neither mode nests or floods the user
+// with messages.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "window_fixture.h"
+
+namespace lumora::testing {
+namespace {
+
+constexpr int kPtz = 0;
+constexpr int kBrightness = 2;
+constexpr int kPan = 11;
+
+// Lets the event loop run until `done` holds or about five seconds have passed.
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+  return done();
+}
+
+class FollowingModes : public ::testing::Test {
+ protected:
+  void SetUp() override { w.Start(); }
+
+  // Another program sets the PTZ camera's brightness.
+  void OtherProgramSetsBrightness(int value) {
+    w.Sim().Edit([value](nlohmann::json& d) {
+      d["cameras"][kPtz]["videoProcAmp"]["Brightness"]["value"] = value;
+    });
+  }
+  int Brightness() const { return w.SimValue(kPtz, "videoProcAmp", "Brightness"); }
+  QSlider* BrightnessBar() { return w.Form().Rows().TrackBar(kBrightness); }
+  void SaveProfile(const std::string& name) {
+    w.Ui().Edit3->setText(QString::fromStdString(name));
+    w.Ui().New->click();
+  }
+  std::vector<bool> Enabled() {
+    const desktop::FormControls& ui = w.Ui();
+    return {ui.ProdRectangle->isEnabled(), ui.Layout9->isEnabled(),
+            ui.LayoutClassicButtons->isEnabled(), ui.ComboBoxCameras->isEnabled()};
+  }
+
+  WindowFixture w{SimCameras::Demo()};
+};
+
+TEST_F(FollowingModes, MonitoringShowsAnotherProgramsChangeWithTheControlsDisabled) {
+  w.Ui().monitorButton->click();
+  ASSERT_FALSE(w.messages.messages.empty());
+  EXPECT_EQ(w.messages.messages.back(),
+            "Monitoring is now active. In this mode all controls are disabled, they only reflect "
+            "what's happening to your cam from elsewhere. Click button above again to get back "
+            "to normal");
+  EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_TRUE(w.Ui().monitorButton->isEnabled());
+  EXPECT_FALSE(w.Ui().forceButton->isEnabled());
+  EXPECT_FALSE(w.Form().Monitoring().FollowingEvents());  // the simulation is polled
+
+  OtherProgramSetsBrightness(201);
+  EXPECT_TRUE(WaitUntil([&] { return BrightnessBar()->value() == 201; }));
+  EXPECT_EQ(Brightness(), 201);  // shown, not written back
+
+  w.Ui().monitorButton->click();
+  EXPECT_EQ(Enabled(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_FALSE(w.Form().Monitoring().MonitorTimer()->isActive());
+  OtherProgramSetsBrightness(17);
+  QTest::qWait(300);
+  EXPECT_EQ(BrightnessBar()->value(), 201);
+}
+
+TEST_F(FollowingModes, ForceModeRefusesToStartWithoutAProfile) {
+  w.Ui().forceButton->click();
+  EXPECT_EQ(w.messages.messages.back(), "No profile selected to be forced repeatedly");
+  EXPECT_FALSE(w.Ui().forceButton->isChecked());
+  EXPECT_FALSE(w.Form().ForceMode().Forcetimer()->isActive());
+}
+
+TEST_F(FollowingModes, ForceModeUndoesAnotherProgramsChangeAndFlashesTheCaption) {
+  BrightnessBar()->setValue(40);
+  SaveProfile("Stage");
+  w.Ui().forceButton->click();
+  ASSERT_TRUE(w.Ui().forceButton->isChecked());
+  EXPECT_EQ(w.messages.messages.back(),
+            "Be advised: the experimental \"force mode\" is now active. Lumora will set the active "
+            "camera to the selected profile every 400 msec");
+  const std::string caption = "Stage - Lumora 7.4.2";
+  EXPECT_EQ(w.Form().ForceMode().GlobalCaption(), caption);
+
+  OtherProgramSetsBrightness(201);
+  EXPECT_TRUE(WaitUntil([&] { return Brightness() == 40; }));
+
+  desktop::ForceModeRoom& force = w.Form().ForceMode();
+  force.ForcetimerFlickerTimer();
+  const std::string first = w.Form().windowTitle().toStdString();
+  force.ForcetimerFlickerTimer();
+  const std::string second = w.Form().windowTitle().toStdString();
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(first == caption + " *** force mode ***" ||
+              second == caption + " *** force mode ***");
+  EXPECT_TRUE(first == caption || second == caption);
+
+  w.Ui().forceButton->click();
+  EXPECT_FALSE(force.Forcetimer()->isActive());
+  EXPECT_FALSE(force.ForcetimerFlicker()->isActive());
+  EXPECT_EQ(w.Form().windowTitle().toStdString(), caption);
+}
+
+TEST_F(FollowingModes, AForceTickDuringASlowApplicationIsDroppedNotNested) {
+  w.Ui().SmoothPTZCheckBox->setChecked(true);
+  w.Ui().SmoothingTrackBar->setValue(20);
+  w.Form().Rows().TrackBar(kPan)->setValue(30);
+  SaveProfile("Wide");
+  w.Ui().forceButton->click();
+  ASSERT_TRUE(w.Ui().forceButton->isChecked());
+  w.Form().ForceMode().Forcetimer()->stop();  // ticks come from the test alone
+
+  w.Sim().Edit([](nlohmann::json& d) { d["cameras"][kPtz]["cameraControl"]["Pan"]["value"] = 0; });
+  desktop::ForceModeRoom& force = w.Form().ForceMode();
+  int ticksDuringSteps = 0;
+  w.clock.duringSleep = [&](int) {
+    // Every step of the slow pan waits; a tick arrives in each wait.
+    ++ticksDuringSteps;
+    force.ForcetimerTimer();
+  };
+  const int loadsBefore = w.LogCount("Wide loaded");
+  force.ForcetimerTimer();
+  w.clock.duringSleep = nullptr;
+
+  EXPECT_EQ(w.SimValue(kPtz, "cameraControl", "Pan"), 30);
+  EXPECT_GE(ticksDuringSteps, 30);
+  EXPECT_EQ(force.DroppedTicks(), ticksDuringSteps);
+  EXPECT_EQ(w.LogCount("Wide loaded"), loadsBefore + 1);
+}
+
+TEST_F(FollowingModes, ACameraUnpluggedEndsBothModesWithOneMessage) {
+  SaveProfile("Stage");
+  w.Ui().forceButton->click();
+  w.Ui().monitorButton->click();
+  ASSERT_TRUE(w.Ui().forceButton->isChecked());
+  ASSERT_TRUE(w.Ui().monitorButton->isChecked());
+  const size_t before = w.messages.messages.size();
+
+  w.Sim().Edit([](nlohmann::json& d) { d["cameras"][kPtz]["present"] = false; });
+  EXPECT_TRUE(WaitUntil([&] { return w.lifetime.terminated.has_value(); }));
+  QTest::qWait(1000);  // ten monitoring ticks and two force ticks later
+  EXPECT_FALSE(w.Ui().monitorButton->isChecked());
+  EXPECT_FALSE(w.Ui().forceButton->isChecked());
+  EXPECT_FALSE(w.Form().Monitoring().MonitorTimer()->isActive());
+  EXPECT_FALSE(w.Form().ForceMode().Forcetimer()->isActive());
+  // The driver's message and the shutdown message, never a stream of them.
+  EXPECT_LE(w.messages.messages.size(), before + 2);
+  EXPECT_NE(w.messages.messages.back().find("Lumora is now shutting down"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumora::testing

@@ -1,0 +1,230 @@
+// The profile bar of the real window on the demo cameras: saving as new, saving into, loading,
+// deleting, the list following the active camera, and the profile folder button.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QToolButton>
+#include <filesystem>
+
+#include "window_fixture.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPtz = 0;         // "Lumora Demo PTZ Camera"
+constexpr int kIntegrated = 3;  // "Integrated Camera"
+constexpr int kBrightness = 2;
+
+class ProfileBar : public ::testing::Test {
+ protected:
+  void SetUp() override { w.Start(); }
+
+  fs::path ProfileFile(const std::string& folder, const std::string& name) const {
+    return w.DataFolder() / folder / (name + ".ccs");
+  }
+  fs::path PtzProfile(const std::string& name) const {
+    return ProfileFile("Lumora_Demo_PTZ_Camera", name);
+  }
+  // Types a name into "Save as name" and presses "Save as new profile".
+  void SaveAsNew(const std::string& text) {
+    w.Ui().Edit3->setText(QString::fromStdString(text));
+    w.Ui().New->click();
+  }
+  void SetBrightness(int value) { w.Form().Rows().TrackBar(kBrightness)->setValue(value); }
+  int CameraBrightness(int cam = kPtz) const {
+    return w.SimValue(cam, "videoProcAmp", "Brightness");
+  }
+  std::string Selected() { return w.Ui().ComboBoxProfiles->currentText().toStdString(); }
+  std::string Caption() { return w.Form().windowTitle().toStdString(); }
+  std::vector<std::string> Listed() {
+    std::vector<std::string> names;
+    for (int i = 0; i < w.Ui().ComboBoxProfiles->count(); ++i)
+      names.push_back(w.Ui().ComboBoxProfiles->itemText(i).toStdString());
+    return names;
+  }
+
+  WindowFixture w{SimCameras::Demo()};
+};
+
+TEST_F(ProfileBar, SaveAsNewCleansTheNameSavesSelectsAndAppliesIt) {
+  SetBrightness(40);
+  SaveAsNew(" My Profile! ");
+  EXPECT_TRUE(fs::exists(PtzProfile("My_Profile")));
+  ASSERT_FALSE(w.messages.messages.empty());
+  EXPECT_EQ(w.messages.messages.back(),
+            "My_Profile saved. To make it load automatically at startup, press the \"Options & "
+            "Hotkeys\" button");
+  EXPECT_EQ(Selected(), "My_Profile");
+  EXPECT_EQ(Caption(), "My_Profile - Lumora 7.4.2");
+  EXPECT_TRUE(w.Ui().Edit3->text().isEmpty());
+  EXPECT_EQ(CameraBrightness(), 40);
+  EXPECT_GE(w.LogCount("My_Profile loaded"), 1);
+  EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());  // the new baseline
+}
+
+TEST_F(ProfileBar, SaveAsNewOverAnExistingNameAsksFirst) {
+  SetBrightness(40);
+  SaveAsNew("Stage");
+  SetBrightness(90);
+
+  w.messages.answers = {desktop::Answer::No};
+  SaveAsNew("Stage");
+  EXPECT_EQ(w.messages.questions.back(), "Overwrite existing profile\r\nStage ?");
+  EXPECT_EQ(w.Ui().Edit3->text().toStdString(), "Stage");  // kept for another try
+  w.Ui().Button18->click();
+  EXPECT_EQ(CameraBrightness(), 40);  // the file was left alone
+
+  SetBrightness(90);
+  w.messages.answers = {desktop::Answer::Yes};
+  SaveAsNew("Stage");
+  EXPECT_EQ(CameraBrightness(), 90);
+  SetBrightness(10);
+  w.Ui().Button18->click();  // the file holds 90 now
+  EXPECT_EQ(CameraBrightness(), 90);
+}
+
+TEST_F(ProfileBar, ANameThatCleansToNothingIsRefused) {
+  const size_t questions = w.messages.questions.size();
+  SaveAsNew("!!!---");
+  EXPECT_EQ(w.messages.messages.back(), "Profile name cannot be blank");
+  EXPECT_EQ(w.messages.questions.size(), questions);
+  EXPECT_TRUE(Listed().empty());
+  EXPECT_FALSE(fs::exists(w.DataFolder() / "Lumora_Demo_PTZ_Camera" / ".ccs"));
+}
+
+TEST_F(ProfileBar, SelectingAppliesOnceReselectingNothingAndLoadCurrentAgain) {
+  SetBrightness(40);
+  SaveAsNew("Day");
+  SetBrightness(200);
+  SaveAsNew("Night");
+  const int before = w.LogCount("Day loaded");
+
+  w.Ui().ComboBoxProfiles->setCurrentIndex(0);  // "Day"
+  EXPECT_EQ(CameraBrightness(), 40);
+  EXPECT_EQ(w.LogCount("Day loaded"), before + 1);
+  EXPECT_EQ(Caption(), "Day - Lumora 7.4.2");
+
+  SetBrightness(70);
+  w.Ui().ComboBoxProfiles->setCurrentIndex(0);  // the same entry again
+  EXPECT_EQ(CameraBrightness(), 70);
+  EXPECT_EQ(w.LogCount("Day loaded"), before + 1);
+
+  w.Ui().Button18->click();
+  EXPECT_EQ(CameraBrightness(), 40);
+  EXPECT_EQ(w.LogCount("Day loaded"), before + 2);
+}
+
+TEST_F(ProfileBar, SaveAsksAndNoStillMakesThePresentStateTheBaseline) {
+  w.Ui().SaveProfileButton_classic->setEnabled(true);
+  w.Ui().SaveProfileButton_classic->click();
+  EXPECT_EQ(w.messages.messages.back(),
+            "No active profile loaded, cannot update - load an existing or save a new profile "
+            "first!");
+  EXPECT_TRUE(w.messages.questions.empty());
+
+  SetBrightness(40);
+  SaveAsNew("Talk");
+  SetBrightness(60);
+  EXPECT_TRUE(w.Ui().SaveProfileButton_classic->isEnabled());  // differs from the profile
+
+  w.messages.answers = {desktop::Answer::No};
+  w.Ui().SaveProfileButton_classic->click();
+  EXPECT_EQ(w.messages.questions.back(), "Confirm overwrite profile\r\nTalk ?");
+  EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());
+  EXPECT_EQ(CameraBrightness(), 60);
+
+  SetBrightness(80);
+  w.messages.answers = {desktop::Answer::Yes};
+  w.Ui().SaveProfileButton_classic->click();
+  EXPECT_NE(w.LogText().find("Talk saved"), std::string::npos);
+  SetBrightness(5);
+  w.Ui().Button18->click();
+  EXPECT_EQ(CameraBrightness(), 80);
+}
+
+TEST_F(ProfileBar, DeletingRemovesTheFileAndLeavesTheCameraAsItIs) {
+  SetBrightness(40);
+  SaveAsNew("Alpha");
+  SetBrightness(200);
+  SaveAsNew("Beta");
+  ASSERT_EQ(Selected(), "Beta");
+  const int alphaLoads = w.LogCount("Alpha loaded");
+
+  w.messages.answers = {desktop::Answer::No};
+  w.Ui().DeleteProfileButton_classic->click();
+  EXPECT_EQ(w.messages.questions.back(), "Confirm delete profile\r\nBeta ?");
+  EXPECT_TRUE(fs::exists(PtzProfile("Beta")));
+
+  w.messages.answers = {desktop::Answer::Yes};
+  w.Ui().DeleteProfileButton_classic->click();
+  EXPECT_FALSE(fs::exists(PtzProfile("Beta")));
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Alpha"});
+  EXPECT_EQ(w.Ui().ComboBoxProfiles->currentIndex(), -1);
+  EXPECT_EQ(Caption(), "Lumora 7.4.2");
+  EXPECT_NE(w.LogText().find("Beta deleted"), std::string::npos);
+  // No other profile was applied on the way.
+  EXPECT_EQ(CameraBrightness(), 200);
+  EXPECT_EQ(w.LogCount("Alpha loaded"), alphaLoads);
+  EXPECT_FALSE(w.Ui().DeleteProfileButton_classic->isEnabled());
+}
+
+TEST_F(ProfileBar, SwitchingBackToACameraAppliesItsLastProfileAgain) {
+  SetBrightness(40);
+  SaveAsNew("Desk");
+  w.Ui().ComboBoxCameras->setCurrentIndex(kIntegrated);
+  EXPECT_TRUE(Listed().empty());
+  EXPECT_EQ(Caption(), "Lumora 7.4.2");
+
+  w.Sim().Edit(
+      [](nlohmann::json& d) { d["cameras"][kPtz]["videoProcAmp"]["Brightness"]["value"] = 222; });
+  w.Ui().ComboBoxCameras->setCurrentIndex(kPtz);
+  EXPECT_EQ(Selected(), "Desk");
+  EXPECT_EQ(Caption(), "Desk - Lumora 7.4.2");
+  EXPECT_EQ(CameraBrightness(), 40);
+  EXPECT_EQ(w.Form().Rows().TrackBar(kBrightness)->value(), 40);
+}
+
+TEST_F(ProfileBar, AProfileGoneBeforeItIsLoadedIsReportedAndLeavesTheList) {
+  SaveAsNew("Gone");
+  SaveAsNew("Kept");
+  fs::remove(PtzProfile("Gone"));
+  const int before = CameraBrightness();
+
+  w.Ui().ComboBoxProfiles->setCurrentIndex(0);  // still listed
+  ASSERT_FALSE(w.messages.messages.empty());
+  EXPECT_EQ(w.messages.messages.back().rfind("Profile Gone could not be loaded: ", 0), 0u)
+      << w.messages.messages.back();
+  EXPECT_NE(w.LogText().find("Profile Gone could not be loaded: "), std::string::npos);
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Kept"});
+  EXPECT_EQ(w.Ui().ComboBoxProfiles->currentIndex(), -1);
+  EXPECT_EQ(Caption(), "Lumora 7.4.2");
+  EXPECT_EQ(CameraBrightness(), before);
+}
+
+TEST_F(ProfileBar, TheFolderButtonOpensTheCamerasProfileFolderOrSaysWhyNot) {
+  w.Ui().profilesFolderButton->click();
+  ASSERT_EQ(w.openedFolders.size(), 1u);
+  EXPECT_EQ(fs::path(w.openedFolders[0]), w.DataFolder() / "Lumora_Demo_PTZ_Camera");
+  EXPECT_TRUE(fs::is_directory(w.openedFolders[0]));
+
+  w.fileManagerPresent = false;
+  w.Ui().profilesFolderButton->click();
+  ASSERT_FALSE(w.messages.messages.empty());
+  EXPECT_NE(w.messages.messages.back().find(w.openedFolders[0]), std::string::npos);
+}
+
+TEST_F(ProfileBar, ASaveThatCannotWriteKeepsTheTypedNameAndSaysWhy) {
+  fs::create_directories(w.DataFolder() / "Lumora_Demo_PTZ_Camera" / "Locked.ccs");  // a folder
+  SaveAsNew("Locked");
+  ASSERT_FALSE(w.messages.messages.empty());
+  EXPECT_EQ(w.messages.messages.back().rfind("Profile Locked could not be saved: ", 0), 0u)
+      << w.messages.messages.back();
+  EXPECT_EQ(w.Ui().Edit3->text().toStdString(), "Locked");
+}
+
+}  // namespace
+}  // namespace lumora::testing
