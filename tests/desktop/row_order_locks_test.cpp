@@ -213,6 +213,20 @@ TEST_F(Sorting, DisablesWhatEditsTheCameraAndGivesItAllBackAtTheEnd) {
   EXPECT_TRUE(w.Ui().Row(kBrightness).Lock->isEnabled());
 }
 
+TEST_F(Sorting, EndingItWhileMonitoringLeavesWhatMonitoringDisablesDisabled) {
+  StartWith();
+  w.Ui().monitorButton->click();
+  ASSERT_FALSE(w.Ui().LayoutClassicButtons->isEnabled());
+  StartSorting();
+  Click(w.Ui().MoveDownButton);  // the panel's buttons still move the selected row
+  EXPECT_EQ(ShownOrder()[1], "Brightness");
+  Click(w.Ui().Button12);
+  EXPECT_FALSE(w.Ui().LayoutClassicButtons->isEnabled());
+  EXPECT_FALSE(w.Ui().ProdRectangle->isEnabled());
+  w.Ui().monitorButton->click();
+  EXPECT_TRUE(w.Ui().LayoutClassicButtons->isEnabled());
+}
+
 TEST_F(Sorting, TheStandardOrderButtonThenEndSortingWithoutAMoveBringsTheSavedOrderBack) {
   StartWith();
   StartSorting();
