@@ -105,6 +105,47 @@ QIcon DiskWithPlus() {
   });
 }
 
+// A padlock: shackle closed over the body when locked, swung open to the right when not. Grey
+// when open, red when closed, so a locked row stands out in a column of open ones.
+QIcon Padlock(bool locked) {
+  const QColor colour = locked ? QColor(0xc0, 0x39, 0x2b) : QColor(0x8a, 0x8a, 0x8a);
+  return Painted([locked, colour](QPainter& p) {
+    p.setPen(QPen(colour, 1.7));
+    QPainterPath shackle;
+    if (locked) {
+      shackle.moveTo(4.5, 8);
+      shackle.lineTo(4.5, 5);
+      shackle.arcTo(QRectF(4.5, 1.5, 7, 7), 180, -180);
+      shackle.lineTo(11.5, 8);
+    } else {
+      shackle.moveTo(8, 8);
+      shackle.lineTo(8, 5);
+      shackle.arcTo(QRectF(8, 1.5, 7, 7), 180, -180);
+      shackle.lineTo(15, 6.5);
+    }
+    p.drawPath(shackle);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(2.5, 8, 11, 7), 1.4, 1.4);
+  });
+}
+
+// Three rows with a double arrow beside them: the rows' order.
+QIcon RowsWithArrow() {
+  return Painted([](QPainter& p) {
+    for (const qreal y : {3.5, 8.0, 12.5}) p.drawLine(QPointF(1.5, y), QPointF(8.5, y));
+    p.drawLine(QPointF(12.5, 2), QPointF(12.5, 14));
+    QPainterPath heads;
+    heads.moveTo(10, 4.5);
+    heads.lineTo(12.5, 2);
+    heads.lineTo(15, 4.5);
+    heads.moveTo(10, 11.5);
+    heads.lineTo(12.5, 14);
+    heads.lineTo(15, 11.5);
+    p.drawPath(heads);
+  });
+}
+
 // An eye: watching the camera; filled and red while monitoring runs.
 QIcon Eye(bool watching) {
   return Painted([watching](QPainter& p) {
@@ -153,6 +194,7 @@ QIcon CheckMark() {
 struct IconEntry {
   AppIcon icon;
   const char* themeName;
+  const char* otherThemeName = nullptr;  // the same picture in themes that lack the first name
 };
 
 constexpr IconEntry kThemeNames[] = {
@@ -168,6 +210,11 @@ constexpr IconEntry kThemeNames[] = {
     {AppIcon::FactoryDefaults, "document-revert"},
     {AppIcon::DriverSettings, "document-properties"},
     {AppIcon::Close, "window-close"},
+    {AppIcon::Locked, "object-locked", "changes-prevent"},
+    {AppIcon::Unlocked, "object-unlocked", "changes-allow"},
+    {AppIcon::SortRows, "view-sort-ascending"},
+    {AppIcon::MoveRowUp, "go-up"},
+    {AppIcon::MoveRowDown, "go-down"},
     {AppIcon::ProfilesFolder, "folder-open"},
     // The two states of each mode must differ at a glance: our own pictures, never a theme's.
     {AppIcon::Monitor, ""},
@@ -203,6 +250,16 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
       return Sliders();
     case AppIcon::Close:
       return style->standardIcon(QStyle::SP_TitleBarCloseButton);
+    case AppIcon::Locked:
+      return Padlock(true);
+    case AppIcon::Unlocked:
+      return Padlock(false);
+    case AppIcon::SortRows:
+      return RowsWithArrow();
+    case AppIcon::MoveRowUp:
+      return style->standardIcon(QStyle::SP_ArrowUp);
+    case AppIcon::MoveRowDown:
+      return style->standardIcon(QStyle::SP_ArrowDown);
     case AppIcon::ProfilesFolder:
       return style->standardIcon(QStyle::SP_DirOpenIcon);
     case AppIcon::Monitor:
@@ -228,8 +285,13 @@ const char* ThemeName(AppIcon icon) {
 }
 
 QIcon IconFor(AppIcon icon, const QStyle* style) {
-  const QString name = QString::fromLatin1(ThemeName(icon));
-  if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  for (const IconEntry& e : kThemeNames) {
+    if (e.icon != icon) continue;
+    // An empty name: a picture of our own whatever the theme offers.
+    for (const char* name : {e.themeName, e.otherThemeName})
+      if (name && *name && QIcon::hasThemeIcon(QString::fromLatin1(name)))
+        return QIcon::fromTheme(QString::fromLatin1(name));
+  }
   return Fallback(icon, style);
 }
 

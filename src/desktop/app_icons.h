@@ -21,6 +21,11 @@ enum class AppIcon {
   FactoryDefaults,
   DriverSettings,
   Close,
+  Locked,
+  Unlocked,
+  SortRows,
+  MoveRowUp,
+  MoveRowDown,
   ProfilesFolder,
   // Monitoring off and on; force mode off (also one phase of its flashing) and the other phase.
   Monitor,

@@ -7,7 +7,9 @@
 
 namespace lumora::desktop {
 
-CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setTextFormat(Qt::PlainText);
+}
 
 QRect CaptionLabel::TextRect() const {
   QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -26,7 +28,10 @@ QString CaptionLabel::ShownText() const {
 
 bool CaptionLabel::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && ShownText() != text()) {
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+    // Escaped, so markup in a caption shows as typed; as rich text the tip wraps long captions.
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       QStringLiteral("<p>") + text().toHtmlEscaped() + QStringLiteral("</p>"),
+                       this);
     return true;
   }
   return QLabel::event(event);
@@ -36,6 +41,17 @@ void CaptionLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   style()->drawItemText(&painter, TextRect(), static_cast<int>(alignment()), palette(), isEnabled(),
                         ShownText(), foregroundRole());
+}
+
+QString OneLineCaption(const QString& text) {
+  QString line = text;
+  for (QChar& c : line) {
+    const bool lineOrControl = c.category() == QChar::Other_Control ||
+                               c.category() == QChar::Separator_Line ||
+                               c.category() == QChar::Separator_Paragraph;
+    if (lineOrControl) c = QLatin1Char(' ');
+  }
+  return line.trimmed();
 }
 
 }  // namespace lumora::desktop

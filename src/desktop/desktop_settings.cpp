@@ -11,6 +11,17 @@ constexpr std::string_view kOptions = "Lumora-Settings";
 constexpr std::string_view kCamera = "Camera Settings";
 constexpr std::string_view kLanguage = "language";
 
+// A caption as a key value that reads back as it is: the reader trims blanks and one pair of
+// enclosing quotes, so a caption that would lose either goes inside quotes of its own.
+std::string StoredCaption(const std::string& caption) {
+  if (caption.empty()) return caption;
+  const char first = caption.front();
+  const char last = caption.back();
+  const bool blankAtEnd = first == ' ' || first == '\t' || last == ' ' || last == '\t';
+  const bool quoted = caption.size() >= 2 && (first == '"' || first == '\'') && last == first;
+  return blankAtEnd || quoted ? '"' + caption + '"' : caption;
+}
+
 }  // namespace
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder) {
@@ -58,7 +69,7 @@ void WriteDesktopOptions(const profiles::IniFile& file, const DesktopOptions& o)
     }
     for (int f = 1; f <= model::kFeatureCount; ++f) {
       try {
-        doc.WriteString(kLanguage, model::FeatureName(f), o.Labels[f]);
+        doc.WriteString(kLanguage, model::FeatureName(f), StoredCaption(o.Labels[f]));
       } catch (const profiles::IniError&) {
         // A caption the file cannot hold keeps its previous stored value.
       }

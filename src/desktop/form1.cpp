@@ -88,10 +88,17 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       profiles::DataFolderPath(profiles::Edition::Desktop, env);
 
   log_ = std::make_unique<LogRoom>(ui_, platform::DocumentsFolder(env));
-  orderLocks_ = std::make_unique<RowOrderLocksRoom>(ui_, controls_, state_);
+  orderLocks_ = std::make_unique<RowOrderLocksRoom>(RowOrderLocksRoom::Parts{
+      ui_, controls_, state_, *log_, *messages_, SettingsFilePath(dataFolder)});
+  captionMenu_ = std::make_unique<CaptionMenuRoom>(ui_, *messages_);
   background_ = std::make_unique<BackgroundRoom>();
   rows_ = std::make_unique<RowsRoom>(ui_, controls_, state_, *cameras_, tracer_, *messages_,
                                      *lifetime_, clock_, *orderLocks_);
+  orderLocks_->SetRebuild([this](const std::string& sender) {
+    rows_->CreateUI(sender);
+    // The end of sorting gives the profile bar back; monitoring keeps it disabled.
+    if (monitoring_->Active()) monitoring_->ApplyEnabledState();
+  });
   history_ = std::make_unique<HistoryRoom>(ui_, controls_, state_, *cameras_, tracer_, *rows_,
                                            clock_, *pump_, guard_);
   profileHooks_ = std::make_unique<ProfileStoreHooks>(ui_, state_, *rows_);

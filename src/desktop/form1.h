@@ -13,6 +13,7 @@
 #include "desktop/autoload_room.h"
 #include "desktop/background_integration.h"
 #include "desktop/camera_list_room.h"
+#include "desktop/caption_menu.h"
 #include "desktop/command_line_room.h"
 #include "desktop/control_change_watch.h"
 #include "desktop/control_index.h"
@@ -67,6 +68,8 @@ class TForm1 : public QWidget {
   Tracer& Trace() { return tracer_; }
   LogRoom& Log() { return *log_; }
   RowsRoom& Rows() { return *rows_; }
+  RowOrderLocksRoom& RowOrderLocks() { return *orderLocks_; }
+  CaptionMenuRoom& CaptionMenu() { return *captionMenu_; }
   HistoryRoom& History() { return *history_; }
   EditingRoom& Editing() { return *editing_; }
   CameraListRoom& CameraList() { return *cameraList_; }
@@ -113,6 +116,7 @@ class TForm1 : public QWidget {
 
   std::unique_ptr<LogRoom> log_;
   std::unique_ptr<RowOrderLocksRoom> orderLocks_;
+  std::unique_ptr<CaptionMenuRoom> captionMenu_;
   std::unique_ptr<ProfileControlsRoom> profileControls_;
   std::unique_ptr<BackgroundRoom> background_;
   std::unique_ptr<AutoloadRoom> autoload_;

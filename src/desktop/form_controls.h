@@ -32,7 +32,7 @@ struct SettingsRow {
   QSlider* TrackBar = nullptr;  // name + "TrackBar_Classic"
   QLabel* Value = nullptr;      // name + "_Value_classic"
   QCheckBox* Auto = nullptr;    // name + "_Auto_classic"
-  QLabel* Lock = nullptr;       // name + "_Lock"
+  QToolButton* Lock = nullptr;  // name + "_Lock"; its tag is 1 while the row is locked
 };
 
 struct FormControls {
@@ -76,11 +76,11 @@ struct FormControls {
   QWidget* FrequencyMasterLayout = nullptr;
   QLabel* FrequencyLabel_classic = nullptr;
   QComboBox* ComboBox3 = nullptr;
-  QLabel* Frequency_Lock = nullptr;
+  QToolButton* Frequency_Lock = nullptr;
   QWidget* LowLightMasterLayout = nullptr;
   QLabel* LowLightCompensationLabel_classic = nullptr;
   QCheckBox* LowLightCompensation_Classic = nullptr;
-  QLabel* LowLightCompensation_Lock = nullptr;
+  QToolButton* LowLightCompensation_Lock = nullptr;
 
   QWidget* Layout9 = nullptr;  // tool buttons below the rows
   QHBoxLayout* Layout9Layout = nullptr;
@@ -125,9 +125,21 @@ struct FormControls {
   QPlainTextEdit* LogMemo = nullptr;
   QToolButton* CornerButton4 = nullptr;
 
-  // Pictures of the lock images.
+  // Pictures of the lock buttons.
   QLabel* UnlockedImage = nullptr;
   QLabel* LockedImage = nullptr;
+
+  // Sorting mode: the button in the tool bar, the panel that slides over the profile bar, the
+  // frame of the selected row and the line that shows where a dragged row lands.
+  QToolButton* SortTrackbarsButton = nullptr;
+  QFrame* MovecontrolPanel = nullptr;
+  QToolButton* MoveUpButton = nullptr;
+  QToolButton* MoveDownButton = nullptr;
+  QPushButton* Button7 = nullptr;   // the feature table's order, not saved
+  QPushButton* Button10 = nullptr;  // back to the saved order
+  QPushButton* Button12 = nullptr;  // end sorting
+  QFrame* FocusRectangle = nullptr;
+  QFrame* RowDropIndicator = nullptr;
 
   SettingsRow& Row(int feature) { return Rows.at(feature); }
 };

@@ -22,6 +22,7 @@
 #include "desktop/app_icons.h"
 #include "desktop/caption_label.h"
 #include "desktop/form_controls.h"
+#include "desktop/lock_states.h"
 #include "desktop/wheel_guard.h"
 
 namespace lumora::desktop {
@@ -39,6 +40,8 @@ constexpr int kValueRight = kAutoX - 4;
 constexpr int kDesignValueWidth = 82;
 constexpr int kMinTrackBarWidth = 100;
 constexpr int kColumnGap = 4;
+constexpr int kLockSize = 18;
+constexpr int kSortPanelHeight = 49;
 
 // Captions of the rows before any relabelling.
 QString DesignCaption(int feature) {
@@ -55,33 +58,18 @@ QString Name(int feature, const char* suffix) {
          QString::fromLatin1(suffix);
 }
 
-QPixmap PadlockPixmap(bool locked, const QColor& colour) {
-  const qreal dpr = 2.0;
-  QPixmap pm(QSize(14, 14) * dpr);
-  pm.setDevicePixelRatio(dpr);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour, 1.6));
-  p.setBrush(Qt::NoBrush);
-  // Shackle: closed over the body when locked, swung open to the right when not.
-  QPainterPath shackle;
-  if (locked) {
-    shackle.moveTo(4, 7);
-    shackle.lineTo(4, 4.5);
-    shackle.arcTo(QRectF(4, 1.5, 6, 6), 180, -180);
-    shackle.lineTo(10, 7);
-  } else {
-    shackle.moveTo(7, 7);
-    shackle.lineTo(7, 4.5);
-    shackle.arcTo(QRectF(7, 1.5, 6, 6), 180, -180);
-    shackle.lineTo(13, 5.5);
-  }
-  p.drawPath(shackle);
-  p.setPen(Qt::NoPen);
-  p.setBrush(colour);
-  p.drawRoundedRect(QRectF(2.5, 7, 9, 6.5), 1.2, 1.2);
-  return pm;
+// A lock of a row: a flat button with the open or closed padlock; Tab reaches it and Space
+// toggles it.
+QToolButton* LockButton(QWidget* parent, const QString& name, QRect where) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setGeometry(where);
+  b->setAutoRaise(true);
+  b->setIcon(IconFor(AppIcon::Unlocked, parent->style()));
+  b->setIconSize(QSize(14, 14));
+  b->setToolTip(QString::fromLatin1(kUnlockedHint));
+  b->setProperty("tag", 0);
+  return b;
 }
 
 QToolButton* ToolButton(QWidget* parent, const char* name, AppIcon icon, const char* hint) {
@@ -261,7 +249,6 @@ void BuildRows(FormControls& c) {
   c.RowsArea->setObjectName("RowsArea");
   c.RowsArea->setGeometry(0, 18, kContentWidth, model::kRowFeatureCount * kRowHeight);
 
-  const QPixmap unlocked = PadlockPixmap(false, QColor(0x8a, 0x8a, 0x8a));
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     SettingsRow& r = c.Rows[f];
     r.Layout = new QWidget(c.RowsArea);
@@ -280,10 +267,8 @@ void BuildRows(FormControls& c) {
     r.Auto = new QCheckBox(r.Layout);
     r.Auto->setObjectName(Name(f, "_Auto_classic"));
     r.Auto->setGeometry(kAutoX, 2, 18, 18);
-    r.Lock = Label(r.Layout, nullptr, QString(), QRect(kLockX, 4, 14, 14));
-    r.Lock->setObjectName(Name(f, "_Lock"));
-    r.Lock->setPixmap(unlocked);
-    r.Lock->setProperty("tag", 0);
+    r.Lock = LockButton(r.Layout, Name(f, "_Lock"),
+                        QRect(kLockX - 2, (kRowHeight - kLockSize) / 2, kLockSize, kLockSize));
   }
   PlaceValueColumn(c, kDesignValueWidth);
 }
@@ -294,7 +279,6 @@ void BuildStrip(FormControls& c) {
   c.Layout5->setObjectName("Layout5");
   c.Layout5->setGeometry(0, top, kContentWidth, 30);
   static_cast<QFrame*>(c.Layout5)->setFrameShape(QFrame::StyledPanel);
-  const QPixmap unlocked = PadlockPixmap(false, QColor(0x8a, 0x8a, 0x8a));
 
   c.FrequencyMasterLayout = new QWidget(c.Layout5);
   c.FrequencyMasterLayout->setObjectName("FrequencyMasterLayout");
@@ -307,9 +291,7 @@ void BuildStrip(FormControls& c) {
   c.ComboBox3->addItems({"50 Hz", "60 Hz"});
   c.ComboBox3->setGeometry(140, 1, 64, 24);
   c.Frequency_Lock =
-      Label(c.FrequencyMasterLayout, "Frequency_Lock", QString(), QRect(208, 6, 14, 14));
-  c.Frequency_Lock->setPixmap(unlocked);
-  c.Frequency_Lock->setProperty("tag", 0);
+      LockButton(c.FrequencyMasterLayout, "Frequency_Lock", QRect(206, 4, kLockSize, kLockSize));
 
   c.LowLightMasterLayout = new QWidget(c.Layout5);
   c.LowLightMasterLayout->setObjectName("LowLightMasterLayout");
@@ -322,10 +304,8 @@ void BuildStrip(FormControls& c) {
   c.LowLightCompensation_Classic = new QCheckBox(c.LowLightCompensationLabel_classic);
   c.LowLightCompensation_Classic->setObjectName("LowLightCompensation_Classic");
   c.LowLightCompensation_Classic->setGeometry(2, 4, 18, 18);
-  c.LowLightCompensation_Lock =
-      Label(c.LowLightMasterLayout, "LowLightCompensation_Lock", QString(), QRect(194, 6, 14, 14));
-  c.LowLightCompensation_Lock->setPixmap(unlocked);
-  c.LowLightCompensation_Lock->setProperty("tag", 0);
+  c.LowLightCompensation_Lock = LockButton(c.LowLightMasterLayout, "LowLightCompensation_Lock",
+                                           QRect(192, 4, kLockSize, kLockSize));
 }
 
 void BuildToolButtons(FormControls& c) {
@@ -350,6 +330,88 @@ void BuildToolButtons(FormControls& c) {
   c.Layout9Layout->addWidget(c.Button4);
   c.Layout9Layout->addWidget(c.SystemDialogBtn);
   c.Layout9Layout->addWidget(c.StreamDeckMessage, 1);
+}
+
+// The sort button joins the tool bar after the options button; the sorting panel waits above
+// the profile bar, which it covers while sorting.
+void BuildSortControls(FormControls& c) {
+  c.SortTrackbarsButton = ToolButton(c.TopBar, "SortTrackbarsButton", AppIcon::SortRows,
+                                     "Customize sort order of trackbars");
+  c.TopBarLayout->insertWidget(c.TopBarLayout->indexOf(c.HotkeyButton) + 1, c.SortTrackbarsButton);
+
+  c.MovecontrolPanel = new QFrame(c.ClassicPanel);
+  c.MovecontrolPanel->setObjectName("MovecontrolPanel");
+  c.MovecontrolPanel->setGeometry(0, -kSortPanelHeight, kContentWidth, kSortPanelHeight);
+  c.MovecontrolPanel->setFrameShape(QFrame::StyledPanel);
+  c.MovecontrolPanel->setAutoFillBackground(true);
+  auto* title = Label(c.MovecontrolPanel, "MovecontrolLabel", "Customize sort order of trackbars",
+                      QRect(8, 2, kContentWidth - 16, 16));
+  QFont bold = Smaller(c.Form->font(), 1);
+  bold.setBold(true);
+  title->setFont(bold);
+  auto* buttons = new QWidget(c.MovecontrolPanel);
+  buttons->setObjectName("MovecontrolButtons");
+  buttons->setGeometry(6, 19, kContentWidth - 12, 28);
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  c.MoveUpButton = ToolButton(buttons, "MoveUpButton", AppIcon::MoveRowUp,
+                              "Move Up (mouse wheel, drag & drop works too)");
+  c.MoveDownButton = ToolButton(buttons, "MoveDownButton", AppIcon::MoveRowDown,
+                                "Move Down (mouse wheel, drag & drop works too)");
+  const struct {
+    QPushButton** handle;
+    const char* name;
+    const char* text;
+    const char* hint;
+  } pushButtons[] = {
+      {&c.Button7, "Button7", "Standard order", "Lumora standard order of trackbars"},
+      {&c.Button10, "Button10", "Your order", "Your customized order of trackbars"},
+      {&c.Button12, "Button12", "End sorting", "End sorting"},
+  };
+  for (const auto& b : pushButtons) {
+    *b.handle = new QPushButton(QString::fromLatin1(b.text), buttons);
+    (*b.handle)->setObjectName(QString::fromLatin1(b.name));
+    (*b.handle)->setToolTip(QString::fromLatin1(b.hint));
+  }
+  row->addWidget(c.MoveUpButton);
+  row->addWidget(c.MoveDownButton);
+  row->addSpacing(8);
+  row->addWidget(c.Button7);
+  row->addWidget(c.Button10);
+  row->addStretch(1);
+  row->addWidget(c.Button12);
+
+  // The frame fills the selected row, draws over its controls and lets clicks through to it; the
+  // dots at its left edge are the handle to drag it by. While sorting the row itself holds the
+  // keyboard focus, so Tab walks the rows.
+  c.FocusRectangle = new QFrame(c.Rows[2].Layout);
+  c.FocusRectangle->setObjectName("FocusRectangle");
+  c.FocusRectangle->setGeometry(0, 0, kContentWidth, kRowHeight);
+  c.FocusRectangle->setAttribute(Qt::WA_TransparentForMouseEvents);
+  c.FocusRectangle->setStyleSheet(
+      "#FocusRectangle { border: 2px solid #f37500; border-radius: 3px;"
+      " background: rgba(243, 117, 0, 28); }");
+  auto* grip = Label(c.FocusRectangle, "FocusRectangleGrip", QString(), QRect(1, 4, 5, 14));
+  QPixmap dots(QSize(5, 14) * 2);
+  dots.setDevicePixelRatio(2);
+  dots.fill(Qt::transparent);
+  {
+    QPainter p(&dots);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf3, 0x75, 0x00));
+    for (const qreal y : {3.0, 7.0, 11.0}) p.drawEllipse(QPointF(2.5, y), 1.1, 1.1);
+  }
+  grip->setPixmap(dots);
+  c.FocusRectangle->hide();
+
+  c.RowDropIndicator = new QFrame(c.RowsArea);
+  c.RowDropIndicator->setObjectName("RowDropIndicator");
+  c.RowDropIndicator->setGeometry(0, 0, kContentWidth, 3);
+  c.RowDropIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+  c.RowDropIndicator->setStyleSheet("background: #f37500; border-radius: 1px;");
+  c.RowDropIndicator->hide();
 }
 
 void BuildInfoPanel(FormControls& c) {
@@ -589,6 +651,7 @@ FormControls BuildFormControls(QWidget* form) {
   BuildRows(c);
   BuildStrip(c);
   BuildToolButtons(c);
+  BuildSortControls(c);
 
   BuildInfoPanel(c);
   BuildDisablePanel(c);
@@ -603,11 +666,11 @@ FormControls BuildFormControls(QWidget* form) {
 
   c.UnlockedImage = new QLabel(form);
   c.UnlockedImage->setObjectName("UnlockedImage");
-  c.UnlockedImage->setPixmap(PadlockPixmap(false, QColor(0x8a, 0x8a, 0x8a)));
+  c.UnlockedImage->setPixmap(IconFor(AppIcon::Unlocked, form->style()).pixmap(14, 14));
   c.UnlockedImage->hide();
   c.LockedImage = new QLabel(form);
   c.LockedImage->setObjectName("LockedImage");
-  c.LockedImage->setPixmap(PadlockPixmap(true, QColor(0xc0, 0x39, 0x2b)));
+  c.LockedImage->setPixmap(IconFor(AppIcon::Locked, form->style()).pixmap(14, 14));
   c.LockedImage->hide();
   return c;
 }

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSlider>
 
+#include "desktop/caption_label.h"
 #include "profiles/data_folder.h"
 
 namespace lumora::desktop {
@@ -41,7 +42,7 @@ void SettingsRoom::ReadSettings() {
   for (int f = 1; f <= model::kFeatureCount; ++f) {
     if (o.Labels[f].empty()) continue;
     if (auto* label = qobject_cast<QLabel*>(CaptionOf(f)))
-      label->setText(QString::fromStdString(o.Labels[f]));
+      label->setText(OneLineCaption(QString::fromStdString(o.Labels[f])));
   }
 }
 

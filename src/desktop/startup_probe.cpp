@@ -1,7 +1,9 @@
 #include "desktop/startup_probe.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -58,12 +60,44 @@ class FirstPaint : public QObject {
   bool done_ = false;
 };
 
+// Saves the picture when the Print key reaches the window, after everything sent before it.
+class PrintKey : public QObject {
+ public:
+  PrintKey(QWidget* window, QString grabTo)
+      : QObject(window), window_(window), grabTo_(std::move(grabTo)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Print)
+      return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window_) return false;
+    const bool saved = window_->grab().save(grabTo_);
+    if (!saved)
+      std::fprintf(stderr, "lumora: could not save %s\n", grabTo_.toLocal8Bit().constData());
+    QCoreApplication::exit(saved ? 0 : 1);
+    return true;
+  }
+
+ private:
+  QWidget* window_;
+  QString grabTo_;
+};
+
+bool IsOne(const char* value) {
+  return value && std::string(value) == "1";
+}
+
 }  // namespace
 
 void InstallStartupProbe(QWidget* window) {
   const char* probe = std::getenv("LUMORA_STARTUP_PROBE");
   const char* grab = std::getenv("LUMORA_GRAB");
-  const bool report = probe && std::string(probe) == "1";
+  const bool report = IsOne(probe);
+  if (grab && *grab && IsOne(std::getenv("LUMORA_GRAB_ON_KEY")) && !report) {
+    qApp->installEventFilter(new PrintKey(window, QString::fromLocal8Bit(grab)));
+    return;
+  }
   if (!report && !(grab && *grab)) return;
   window->installEventFilter(
       new FirstPaint(window, report, grab ? QString::fromLocal8Bit(grab) : QString()));

@@ -117,9 +117,9 @@ class RealKeys : public ::testing::Test {
   bool GainAutomatic() { return Control("videoProcAmp", "Gain", "flags") == 1; }
   int PowerLine() { return Control("videoProcAmp", "PowerLineFrequency", "value"); }
 
-  // Window coordinates of the layout: the gain row's auto checkbox and the power-line
-  // drop-down.
-  static constexpr int kGainAutoX = 403, kGainAutoY = 281;
+  // Window coordinates of the layout: the auto checkbox of the gain row (the ninth in the
+  // standard order) and the power-line drop-down.
+  static constexpr int kGainAutoX = 403, kGainAutoY = 325;
   static constexpr int kPowerLineX = 180, kPowerLineY = 533;
 
   TempDir home_;

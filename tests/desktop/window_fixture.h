@@ -33,13 +33,23 @@ class ScriptedPresenter : public desktop::MessagePresenter {
     answers.pop_front();
     return a;
   }
-  std::optional<std::string> InputBox(const std::string&, const std::string&,
+  // Answers with the next scripted input (nothing = Cancel), else with the default text.
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& defaultText) override {
-    return defaultText;
+    inputBoxes.push_back({caption, prompt, defaultText});
+    if (inputs.empty()) return defaultText;
+    std::optional<std::string> a = inputs.front();
+    inputs.pop_front();
+    return a;
   }
+  struct InputBoxShown {
+    std::string caption, prompt, defaultText;
+  };
   std::vector<std::string> messages;
   std::vector<std::string> questions;
   std::deque<desktop::Answer> answers;
+  std::vector<InputBoxShown> inputBoxes;
+  std::deque<std::optional<std::string>> inputs;
 };
 
 class RecordingLifetime : public desktop::AppLifetime {

@@ -38,6 +38,10 @@ const IconCase kIcons[] = {
     {"Button4", "document-revert"},
     {"SystemDialogBtn", "document-properties"},
     {"CornerButton4", "window-close"},
+    {"SortTrackbarsButton", "view-sort-ascending"},
+    {"MoveUpButton", "go-up"},
+    {"MoveDownButton", "go-down"},
+    {"Brightness_Lock", "object-unlocked"},
 };
 
 QIcon IconOf(desktop::TForm1& form, const char* button) {
@@ -62,6 +66,7 @@ class IconTheme {
     picture.fill(Qt::darkBlue);
     for (const IconCase& c : kIcons)
       picture.save(root + "/lumora-test/16x16/actions/" + c.themeName + ".png");
+    picture.save(root + "/lumora-test/16x16/actions/object-locked.png");
     QIcon::setThemeSearchPaths({root});
     QIcon::setThemeName("lumora-test");
   }
@@ -82,6 +87,32 @@ TEST(WindowLooks, ButtonsShowTheDesktopThemesIconsByTheirStandardNames) {
   w.Start();
   for (const IconCase& c : kIcons)
     EXPECT_EQ(IconOf(w.Form(), c.button).name().toStdString(), c.themeName) << c.button;
+}
+
+TEST(WindowLooks, ALockedRowShowsTheThemesLockedPadlock) {
+  TempDir dir;
+  IconTheme theme(dir);
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  QToolButton* lock = w.Ui().Row(2).Lock;
+  lock->click();
+  EXPECT_EQ(lock->icon().name().toStdString(), "object-locked");
+  lock->click();
+  EXPECT_EQ(lock->icon().name().toStdString(), "object-unlocked");
+}
+
+TEST(WindowLooks, WithoutAThemeALockedPadlockLooksOtherThanAnOpenOne) {
+  TempDir dir;
+  IconTheme theme(dir);
+  QIcon::setThemeName("no-such-theme");
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  QToolButton* lock = w.Ui().Row(2).Lock;
+  const QImage open = lock->icon().pixmap(16, 16).toImage();
+  lock->click();
+  const QImage closed = lock->icon().pixmap(16, 16).toImage();
+  EXPECT_FALSE(open.isNull());
+  EXPECT_NE(open, closed);
 }
 
 TEST(WindowLooks, WithoutAThemeNoButtonBorrowsAPictureThatMeansSomethingElse) {
