@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "camera/v4l2/v4l2_capture_system.h"
 #include "desktop/form1.h"
 #include "platform/environment.h"
+#include "support/fake_uvc_device.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -120,7 +122,7 @@ void Measure(Rig& rig, int seconds) {
 
   std::vector<double> shown;
   for (int i = 0; i < 15; ++i) {
-    const int value = 20 + i * 10;
+    const int value = 5 + i * 3;  // within every rig's brightness range
     rig.write(value);
     shown.push_back(MsUntil([&] { return bar->value() == value; }));
   }
@@ -128,14 +130,14 @@ void Measure(Rig& rig, int seconds) {
               rig.backend.c_str(), Median(shown), *std::max_element(shown.begin(), shown.end()));
   ui.monitorButton->click();
 
-  bar->setValue(77);
+  bar->setValue(27);
   ui.Edit3->setText("Bench");
   ui.New->click();
   ui.forceButton->click();
   std::vector<double> restored;
   for (int i = 0; i < 10; ++i) {
-    rig.write(200 + i);
-    restored.push_back(MsUntil([&] { return rig.read() == 77; }));
+    rig.write(50 + i);
+    restored.push_back(MsUntil([&] { return rig.read() == 27; }));
     RunFor(50);
   }
   ui.forceButton->click();
@@ -164,5 +166,22 @@ int main(int argc, char** argv) {
                 },
                 [&] { return sim->Control(0, "videoProcAmp", "Brightness")["value"].get<int>(); }};
   Measure(simulated, seconds);
+
+  // A uvcvideo camera behind the V4L2 backend; the other program writes through its own open.
+  lumora::testing::FakeUvcTree tree;
+  lumora::testing::FakeUvcTree::AddTypicalWebcamControls(tree.AddNode(0, "usb-Bench-video-index0"));
+  lumora::camera::CameraAccessSettings fakeCameras;
+  fakeCameras.OpenSystem = [&tree] {
+    return lumora::v4l2::OpenV4l2CaptureSystem(tree, tree.Paths());
+  };
+  Rig fake{"v4l2-fake", fakeCameras,
+           [&](int v) {
+             const int fd = tree.Open(tree.Paths().DevDir + "/video0");
+             v4l2_control c{V4L2_CID_BRIGHTNESS, v};
+             tree.Ioctl(fd, VIDIOC_S_CTRL, &c);
+             tree.Close(fd);
+           },
+           [&] { return tree.Node(0).controls.at(V4L2_CID_BRIGHTNESS).value; }};
+  Measure(fake, seconds);
   return 0;
 }

@@ -55,6 +55,7 @@ desktop::TForm1& WindowFixture::Start(std::vector<std::string> args) {
   desktop::FormDependencies d;
   d.Arguments = std::move(args);
   d.Cameras = sim_->Settings();
+  if (openSystem) d.Cameras.OpenSystem = openSystem;
   d.Messages = &messages;
   d.PropertyDialog = &propertyDialog;
   d.Clock = &clock;

@@ -137,6 +137,8 @@ class WindowFixture {
   std::vector<std::string> openedUrls;
   std::vector<std::string> openedFolders;
   bool fileManagerPresent = true;
+  // Set before Start: the window's cameras come from this backend instead of the simulation.
+  std::function<std::shared_ptr<capture::CaptureSystem>()> openSystem;
 
  private:
   std::unique_ptr<SimCameras> sim_;
