@@ -5,23 +5,12 @@
 #include <QToolButton>
 
 #include "desktop/app_icons.h"
+#include "desktop/scoped_guards.h"
 
 namespace lumora::desktop {
 namespace {
 
 constexpr int kMonitorIntervalMs = 100;
-
-// Sets a flag for as long as it lives.
-class Busy {
- public:
-  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Busy() { flag_ = false; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -93,7 +82,7 @@ void MonitoringRoom::MonitorTimerTimer() {
 
 void MonitoringRoom::Rebuild() {
   if (busy_) return;
-  Busy busy(busy_);
+  const FlagScope busy(busy_);
   p_.guard.Run([this] {
     p_.rows.CreateUI("MonitorTimerTimer");
     const bool readFailed = p_.rows.LastOutcome() == RowsRoom::Outcome::DriverFailedRead;

@@ -5,26 +5,11 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "desktop/scoped_guards.h"
 #include "profiles/profile_reading.h"
 #include "profiles/safe_file_name.h"
 
 namespace lumora::desktop {
-
-namespace {
-
-// Holds a counter up for as long as it lives.
-class Counting {
- public:
-  explicit Counting(int& counter) : counter_(counter) { ++counter_; }
-  ~Counting() { --counter_; }
-  Counting(const Counting&) = delete;
-  Counting& operator=(const Counting&) = delete;
-
- private:
-  int& counter_;
-};
-
-}  // namespace
 
 ProfileControlsRoom::ProfileControlsRoom(Parts parts) : p_(std::move(parts)) {
   FormControls& ui = p_.ui;
@@ -114,7 +99,7 @@ bool ProfileControlsRoom::ReportUnreadableProfile(const std::string& name) {
 void ProfileControlsRoom::LoadProfileGo() {
   const std::string name = SelectedName();
   if (name.empty() || !p_.state.ActiveInTable()) return;
-  const Counting applying(applying_);
+  const Counter applying(applying_);
   const int cam = p_.state.ActiveCam;
   p_.state.ActiveProfileName = name;
   if (p_.store.Loadprofile(cam, name)) {

@@ -1,4 +1,5 @@
 #include "desktop/rows_room.h"
+#include "desktop/scoped_guards.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,25 +39,6 @@ class BatchUpdate {
  private:
   QWidget* panel_;
   bool was_;
-};
-
-class Counter {
- public:
-  explicit Counter(int& n) : n_(n) { ++n_; }
-  ~Counter() { --n_; }
-
- private:
-  int& n_;
-};
-
-// Sets a window-wide guard flag for the life of the scope.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-
- private:
-  bool& flag_;
 };
 
 }  // namespace

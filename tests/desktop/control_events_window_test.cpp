@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kBrightness = 2;
 
-bool WaitUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
-  return done();
-}
-
 class EventsInTheWindow : public ::testing::Test {
  protected:
   void SetUp() override {

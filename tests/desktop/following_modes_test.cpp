@@ -20,12 +20,6 @@ constexpr int kPtz = 0;
 constexpr int kBrightness = 2;
 constexpr int kPan = 11;
 
-// Lets the event loop run until `done` holds or about five seconds have passed.
-bool WaitUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
-  return done();
-}
-
 class FollowingModes : public ::testing::Test {
  protected:
   void SetUp() override { w.Start(); }

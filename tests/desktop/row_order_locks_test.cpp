@@ -89,11 +89,6 @@ class RowsFixture : public ::testing::Test {
     ASSERT_NE(focus, nullptr);
     QTest::keyClick(focus, key);
   }
-  // Lets the event loop run until `done` (an animation that ends, say).
-  static void WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
-    ASSERT_TRUE(done());
-  }
   void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
   void ClickRow(int feature) { Click(Rows().Caption(feature)); }
   void StartSorting() {
@@ -499,7 +494,7 @@ TEST_F(Captions, OriginalGivesARowItsFeatureNameAndAnOptionItsOwnText) {
   EXPECT_EQ(w.Ui().LowLightCompensationLabel_classic->text().toStdString(), "LowLightCompensation");
 
   w.Ui().HotkeyButton->click();
-  WaitFor([&] { return w.Ui().HotkeyPanel->y() == 0; });  // slid into sight
+  ASSERT_TRUE(WaitUntil([&] { return w.Ui().HotkeyPanel->y() == 0; }));  // slid into sight
   w.messages.inputs = {std::string("Follow the slider")};
   CaptionMenu(w.Ui().TrackingCheckBox, "Relabel");
   ASSERT_EQ(w.Ui().TrackingCheckBox->text().toStdString(), "Follow the slider");

@@ -109,6 +109,11 @@ int WindowFixture::SimFlags(int cam, const std::string& family, const std::strin
   return sim_->Control(cam, family, name)["flags"].get<int>();
 }
 
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+  return done();
+}
+
 FileStamp StampOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};

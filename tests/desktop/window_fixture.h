@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,9 @@ class RecordingPropertyDialog : public camera::PropertyDialogPresenter {
   // Runs while the dialog would be open, with what it would show.
   std::function<void(capture::PropertyPages&, const std::vector<capture::DeviceControl>&)> during;
 };
+
+// Lets the event loop run until `done` holds or about five seconds have passed.
+bool WaitUntil(const std::function<bool()>& done);
 
 // One wheel notch from the mouse over the middle of `widget`, as Qt delivers one from the window
 // system: towards the user for a negative `angle`, handed on to the parent while ignored. Returns
