@@ -123,7 +123,7 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       AutoloadRoom::Parts{ui_, state_, *cameraList_, *profileControls_, *log_, *messages_, guard_,
                           settings_->SettingsFile()});
   pairList_ = std::make_unique<PairListRoom>(
-      PairListRoom::Parts{ui_, state_, *cameras_, *profileStore_,
+      PairListRoom::Parts{ui_, *cameras_, *profileStore_,
                           [this](const std::string& camera, const std::string& profile) {
                             return autoload_->IsAutoloadProfile(camera, profile);
                           }});
@@ -134,9 +134,9 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   forceMode_ = std::make_unique<ForceModeRoom>(
       ForceModeRoom::Parts{ui_, state_, *profileControls_, *rows_, *watch_, *log_, *messages_,
                            guard_, [this] { return cameraList_->FormCaption(); }});
-  // The watch is only held while a mode follows the camera.
+  // The watch is only held while a mode follows the camera (after the modes' own handlers).
   for (QToolButton* modeButton : {ui_.monitorButton, ui_.forceButton})
-    connect(modeButton, &QToolButton::toggled, this, [this] {
+    connect(modeButton, &QToolButton::clicked, this, [this] {
       if (!monitoring_->Active() && !forceMode_->Active()) watch_->Stop();
     });
 

@@ -10,7 +10,6 @@
 
 #include "camera/camera_control.h"
 #include "desktop/form_controls.h"
-#include "desktop/form_state.h"
 #include "profiles/profile_store.h"
 
 class QListWidgetItem;
@@ -22,7 +21,6 @@ class PairListRoom : public QObject {
  public:
   struct Parts {
     FormControls& ui;
-    FormState& state;
     camera::CameraControl& cameras;
     profiles::ProfileStore& store;
     // Whether the entry is its camera's autoload profile.
