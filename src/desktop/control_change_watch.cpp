@@ -9,12 +9,8 @@ ControlChangeWatch::ControlChangeWatch(camera::CameraControl& cameras) : cameras
 ControlChangeWatch::~ControlChangeWatch() = default;
 
 bool ControlChangeWatch::Follow(int cam) {
-  std::shared_ptr<capture::ControlEvents> events;
-  try {
-    events = cameras_.WatchControlChanges(cam);
-  } catch (const std::exception&) {
-    events.reset();  // an absent camera: the polling read reports it
-  }
+  // Null for an absent camera too: the polling read reports that.
+  std::shared_ptr<capture::ControlEvents> events = cameras_.WatchControlChanges(cam);
   if (events != events_) {
     notifier_.reset();  // before the descriptor it watches can close
     events_ = std::move(events);
