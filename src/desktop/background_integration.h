@@ -7,18 +7,12 @@ namespace lumora::desktop {
 
 class BackgroundRoom {
  public:
-  void CreateUsbWatcher() {}
-  void FreeUsbWatcher() {}
   // The hotkey handler and the key chooser; hides the chooser and the key table.
   void CreateHotkeyHandler() {}
   void FreeHotkeyHandler() {}
-  void CreateTrayIcon() {}
-  void FreeTrayIcon() {}
   // The Stream Deck poll (every 50 ms) and, with "Hide in tray after start", the boot timer.
   void StartTimers(bool /*startIntoTray*/) {}
   void RefreshHotKeyList() {}
-  // False while there is no tray icon to send the window to: closing then goes on as usual.
-  bool SendToTray() { return false; }
 };
 
 }  // namespace lumora::desktop

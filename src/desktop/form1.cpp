@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QUrl>
 
@@ -134,6 +135,26 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   forceMode_ = std::make_unique<ForceModeRoom>(
       ForceModeRoom::Parts{ui_, state_, *profileControls_, *rows_, *watch_, *log_, *messages_,
                            guard_, [this] { return cameraList_->FormCaption(); }});
+  tray_ = std::make_unique<TrayRoom>(
+      TrayRoom::Parts{ui_, *this,
+                      deps_.TrayAvailable ? deps_.TrayAvailable
+                                          : [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                      [this] {
+                        FormClose();
+                        lifetime_->Terminate(0);
+                      }});
+  platform::DeviceChangeSourceFactory deviceChanges = deps_.DeviceChanges;
+  if (!deviceChanges) {
+    systemDeviceChanges_ = std::make_unique<SystemDeviceChanges>(
+        [this](const std::string& line) { log_->SetLastmessage(line); });
+    deviceChanges = [this](platform::DeviceChangeHandler handler) {
+      return systemDeviceChanges_->Open(std::move(handler));
+    };
+  }
+  hotPlug_ = std::make_unique<HotPlugRoom>(HotPlugRoom::Parts{
+      ui_, tracer_, *log_, std::move(deviceChanges), [this] { RefreshButtonClick(); }});
+  autostart_ =
+      std::make_unique<AutostartRoom>(ui_, *log_, AutostartEntryPath(env), paths_.ProgramFile());
   // The watch is only held while a mode follows the camera (after the modes' own handlers).
   for (QToolButton* modeButton : {ui_.monitorButton, ui_.forceButton})
     connect(modeButton, &QToolButton::clicked, this, [this] {
@@ -228,11 +249,11 @@ void TForm1::RunStartup() {
   ui_.SmoothingLabelValue->setEnabled(false);
   ui_.InfoPanel->hide();
   ui_.DisablePanel->hide();
-  background_->CreateUsbWatcher();
+  hotPlug_->CreateUsbWatcher();
   optionsPanel_->PlaceOutOfSight();
   background_->CreateHotkeyHandler();
   ui_.StreamDeckMessage->clear();
-  background_->CreateTrayIcon();
+  tray_->CreateTrayIcon();
 
   commandLine_->EvaluateTrace(deps_.Arguments);
 
@@ -311,6 +332,7 @@ void TForm1::RunStartup() {
   tracer_.Userlog("-->  ShowNoProfile done");
 
   background_->StartTimers(ui_.StartIntoTrayCheckBox->isChecked());
+  tray_->StartBootTimer(ui_.StartIntoTrayCheckBox->isChecked());
   pairList_->RefreshHotKeyList();
   tracer_.Userlog("-->  RefreshHotKeyList done");
   if (ui_.AutoloadingCheckbox->isChecked() && autoload_->RunAutoload() &&
@@ -341,15 +363,15 @@ void TForm1::RefreshButtonClick() {
       ReportFileError("The settings file could not be written", e);
     }
     cameras_->CloseCameraAccess();
-    background_->FreeTrayIcon();
-    background_->FreeUsbWatcher();
+    tray_->FreeTrayIcon();
+    hotPlug_->FreeUsbWatcher();
     background_->FreeHotkeyHandler();
   });
   FormCreate();
 }
 
 bool TForm1::FormCloseQuery() {
-  if (ui_.SendToTrayOnExitCheckBox->isChecked() && background_->SendToTray()) return false;
+  if (ui_.SendToTrayOnExitCheckBox->isChecked() && tray_->SendToTray()) return false;
   if (state_.Global_Sysdialog_in_Progess) {
     messages_->ShowMessage("Please end the active camera settings dialog first");
     return false;
@@ -369,7 +391,7 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::FormClose() {
-  background_->FreeTrayIcon();
+  tray_->FreeTrayIcon();
   try {
     settings_->WriteSettings();
   } catch (const std::exception& e) {

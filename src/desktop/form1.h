@@ -11,6 +11,7 @@
 
 #include "camera/camera_control.h"
 #include "desktop/autoload_room.h"
+#include "desktop/autostart_room.h"
 #include "desktop/background_integration.h"
 #include "desktop/camera_list_room.h"
 #include "desktop/caption_menu.h"
@@ -24,6 +25,7 @@
 #include "desktop/form_state.h"
 #include "desktop/handler_guard.h"
 #include "desktop/history_room.h"
+#include "desktop/hot_plug_room.h"
 #include "desktop/log_room.h"
 #include "desktop/monitoring_room.h"
 #include "desktop/options_panel_room.h"
@@ -33,7 +35,9 @@
 #include "desktop/row_order_locks.h"
 #include "desktop/rows_room.h"
 #include "desktop/settings_room.h"
+#include "desktop/system_device_changes.h"
 #include "desktop/tracer.h"
+#include "desktop/tray_room.h"
 #include "platform/event_pump.h"
 #include "profiles/desktop_profile_store.h"
 
@@ -81,6 +85,9 @@ class TForm1 : public QWidget {
   PairListRoom& PairList() { return *pairList_; }
   MonitoringRoom& Monitoring() { return *monitoring_; }
   ForceModeRoom& ForceMode() { return *forceMode_; }
+  TrayRoom& Tray() { return *tray_; }
+  HotPlugRoom& HotPlug() { return *hotPlug_; }
+  AutostartRoom& Autostart() { return *autostart_; }
   profiles::DesktopProfileStore& ProfileStore() { return *profileStore_; }
   bool HiddenBySilentMode() const { return commandLine_->HiddenBySilentMode(); }
 
@@ -133,6 +140,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<ControlChangeWatch> watch_;
   std::unique_ptr<MonitoringRoom> monitoring_;
   std::unique_ptr<ForceModeRoom> forceMode_;
+  std::unique_ptr<TrayRoom> tray_;
+  std::unique_ptr<SystemDeviceChanges> systemDeviceChanges_;
+  std::unique_ptr<HotPlugRoom> hotPlug_;
+  std::unique_ptr<AutostartRoom> autostart_;
   bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
 };
 

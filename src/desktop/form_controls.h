@@ -48,6 +48,7 @@ struct FormControls {
   QToolButton* profilesFolderButton = nullptr;  // "ExplorerButton"
   QToolButton* monitorButton = nullptr;         // "Button15", stays pressed while monitoring
   QToolButton* RefreshButton = nullptr;
+  QToolButton* trayButton = nullptr;  // "TrayButton"
 
   // Camera list.
   QWidget* LayoutVideo = nullptr;

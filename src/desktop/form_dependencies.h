@@ -13,6 +13,7 @@
 #include "desktop/message_presenter.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
+#include "platform/device_change.h"
 #include "platform/environment.h"
 #include "platform/process_paths.h"
 
@@ -33,6 +34,10 @@ struct FormDependencies {
   std::function<void(const std::string& url)> OpenUrl;
   // Shows a folder in the user's file manager; false when none could be started.
   std::function<bool(const std::string& folder)> OpenFolder;
+  // Whether a system tray host is there; null asks Qt.
+  std::function<bool()> TrayAvailable;
+  // USB, camera-node and resume events; null watches the system's (udev and logind).
+  platform::DeviceChangeSourceFactory DeviceChanges;
 };
 
 }  // namespace lumora::desktop

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/app_logo.h"
 #include "desktop/display_fallback.h"
 #include "desktop/form1.h"
 #include "desktop/headless_message_presenter.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Lumora");
   QApplication::setQuitOnLastWindowClosed(true);
+  QApplication::setDesktopFileName("lumora");
+  QApplication::setWindowIcon(ApplicationIcon());
 
   QtAppLifetime lifetime;
   HeadlessMessagePresenter headless;

@@ -1,5 +1,7 @@
 #include "platform/process_paths.h"
 
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace lumora::platform {
@@ -16,6 +18,16 @@ class SystemPaths final : public ProcessPaths {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : exe.parent_path();
+  }
+  std::filesystem::path ProgramFile() const override {
+    std::error_code ec;
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (ec) return {};
+    // A program replaced by an update while it runs reads "<path> (deleted)"; the path is still
+    // where the program is started from.
+    constexpr std::string_view deleted = " (deleted)";
+    if (exe.ends_with(deleted)) exe.resize(exe.size() - deleted.size());
+    return exe;
   }
 };
 

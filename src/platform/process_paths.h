@@ -12,6 +12,8 @@ class ProcessPaths {
   virtual std::filesystem::path WorkingFolder() const = 0;
   // The folder holding the running executable (/proc/self/exe); empty when unknown.
   virtual std::filesystem::path ProgramFolder() const = 0;
+  // The running executable itself, as the process was started; empty when unknown.
+  virtual std::filesystem::path ProgramFile() const { return {}; }
 };
 
 const ProcessPaths& SystemProcessPaths();

@@ -73,6 +73,7 @@ class TestPaths : public platform::ProcessPaths {
   explicit TestPaths(std::filesystem::path folder) : folder_(std::move(folder)) {}
   std::filesystem::path WorkingFolder() const override { return folder_; }
   std::filesystem::path ProgramFolder() const override { return folder_ / "bin"; }
+  std::filesystem::path ProgramFile() const override { return folder_ / "bin" / "lumora"; }
 
  private:
   std::filesystem::path folder_;
