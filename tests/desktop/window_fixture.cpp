@@ -64,6 +64,8 @@ desktop::TForm1& WindowFixture::Start(std::vector<std::string> args) {
   d.Environment = &env_;
   d.Paths = paths_.get();
   d.OpenUrl = [this](const std::string& url) { openedUrls.push_back(url); };
+  d.TrayAvailable = [this] { return trayHost; };
+  d.DeviceChanges = deviceChanges.Factory();
   d.OpenFolder = [this](const std::string& folder) {
     openedFolders.push_back(folder);
     return fileManagerPresent;
@@ -107,6 +109,35 @@ int WindowFixture::SimValue(int cam, const std::string& family, const std::strin
 
 int WindowFixture::SimFlags(int cam, const std::string& family, const std::string& name) const {
   return sim_->Control(cam, family, name)["flags"].get<int>();
+}
+
+class FakeDeviceChanges::Source : public platform::DeviceChangeSource {
+ public:
+  Source(FakeDeviceChanges& owner, platform::DeviceChangeHandler handler)
+      : owner_(owner), handler_(std::move(handler)) {
+    owner_.open_ = &handler_;
+  }
+  ~Source() override {
+    if (owner_.open_ == &handler_) owner_.open_ = nullptr;
+  }
+
+ private:
+  FakeDeviceChanges& owner_;
+  platform::DeviceChangeHandler handler_;
+};
+
+platform::DeviceChangeSourceFactory FakeDeviceChanges::Factory() {
+  return [this](platform::DeviceChangeHandler handler) {
+    ++opened;
+    return std::make_unique<Source>(*this, std::move(handler));
+  };
+}
+
+bool FakeDeviceChanges::Fire(const platform::DeviceChange& change) {
+  if (!open_) return false;
+  platform::DeviceChangeHandler handler = *open_;
+  handler(change);
+  return true;
 }
 
 bool WaitUntil(const std::function<bool()>& done) {

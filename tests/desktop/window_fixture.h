@@ -70,13 +70,28 @@ class CapturedDebug : public platform::DebugOutput {
 
 class TestPaths : public platform::ProcessPaths {
  public:
-  explicit TestPaths(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  std::filesystem::path WorkingFolder() const override { return folder_; }
-  std::filesystem::path ProgramFolder() const override { return folder_ / "bin"; }
-  std::filesystem::path ProgramFile() const override { return folder_ / "bin" / "lumora"; }
+  explicit TestPaths(const std::filesystem::path& folder)
+      : working(folder), program(folder / "bin" / "lumora") {}
+  std::filesystem::path WorkingFolder() const override { return working; }
+  std::filesystem::path ProgramFolder() const override { return program.parent_path(); }
+  std::filesystem::path ProgramFile() const override { return program; }
+
+  std::filesystem::path working;
+  std::filesystem::path program;
+};
+
+// The device-change sources the window opens (USB, camera nodes, resume); Fire reaches the one
+// that is open now, as the system would.
+class FakeDeviceChanges {
+ public:
+  platform::DeviceChangeSourceFactory Factory();
+  // False when the window has no watcher open (the change is lost).
+  bool Fire(const platform::DeviceChange& change);
+  int opened = 0;
 
  private:
-  std::filesystem::path folder_;
+  class Source;
+  platform::DeviceChangeHandler* open_ = nullptr;
 };
 
 class RecordingPropertyDialog : public camera::PropertyDialogPresenter {
@@ -125,6 +140,10 @@ class WindowFixture {
   desktop::FormState& State() { return form_->State(); }
   SimCameras& Sim() { return *sim_; }
   std::filesystem::path DataFolder() const { return documents_ / "Lumora6"; }
+  // Sets a variable of the window's environment (before Start).
+  void SetEnvironment(const std::string& name, const std::string& value) { env_.Set(name, value); }
+  // Where the window believes its program file is (before Start).
+  void SetProgramFile(std::filesystem::path program) { paths_->program = std::move(program); }
   std::filesystem::path Home() const { return home_.Path(); }
   std::string LogText() const;
   // How often the log holds `line`.
@@ -142,6 +161,8 @@ class WindowFixture {
   std::vector<std::string> openedUrls;
   std::vector<std::string> openedFolders;
   bool fileManagerPresent = true;
+  FakeDeviceChanges deviceChanges;
+  bool trayHost = false;  // whether a system tray host is there
   // Set before Start: the window's cameras come from this backend instead of the simulation.
   std::function<std::shared_ptr<capture::CaptureSystem>()> openSystem;
 
