@@ -148,14 +148,14 @@ TEST_P(TrayToolTip, IsCutToSixtyTwoCharacters) {
 const QString k62 = QString(62, QChar('a'));
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrayToolTip,
-    ::testing::Values(
-        ToolTipCase{"ShortStaysWhole", "Lumora - right mouse click for popup menu",
-                    "Lumora - right mouse click for popup menu"},
-        ToolTipCase{"SixtyTwoStayWhole", k62, k62},
-        ToolTipCase{"LongerIsCut", k62 + "bcdef", k62},
-        // An emoji across the boundary would otherwise leave half a character.
-        ToolTipCase{"ACharacterIsNeverSplit", QString(61, QChar('a')) + QString::fromUtf8("😀b"),
-                    QString(61, QChar('a'))}),
+    ::testing::Values(ToolTipCase{"ShortStaysWhole", "Lumora - right mouse click for popup menu",
+                                  "Lumora - right mouse click for popup menu"},
+                      ToolTipCase{"SixtyTwoStayWhole", k62, k62},
+                      ToolTipCase{"LongerIsCut", k62 + "bcdef", k62},
+                      // An emoji across the boundary would otherwise leave half a character.
+                      ToolTipCase{"ACharacterIsNeverSplit",
+                                  QString(61, QChar('a')) + QString::fromUtf8("😀b"),
+                                  QString(61, QChar('a'))}),
     [](const ::testing::TestParamInfo<ToolTipCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The tray of the real program on a real X server with a real tray host (trayer, an XEmbed
+// tray): the icon's menu with "&Hide" disabled and "&Restore" enabled while hidden, never exit,
+// and "Exit Lumora" ending the program. Without a tray host the close button closes. Skipped
+// where Xvfb, xdotool or trayer is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/sim_fixture.h"
+#include "x_display.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+class TrayOnARealDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("trayer"))
+      GTEST_SKIP() << "Xvfb, xdotool or trayer missing";
+    ASSERT_TRUE(x_.Start());
+    cams_ = SimCameras::Demo();
+    fs::create_directories(home_.Path() + "/Documents/Lumora6");
+  }
+
+  void TearDown() override {
+    for (pid_t* pid : {&lumora_, &trayer_})
+      if (*pid > 0) {
+        ::kill(*pid, SIGKILL);
+        waitpid(*pid, nullptr, 0);
+      }
+  }
+
+  void StartTrayHost() {
+    trayer_ = SpawnChild({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype",
+                          "pixel", "--width", "100", "--height", "32", "--SetDockType", "true"},
+                         {"DISPLAY=" + x_.Name(), "HOME=" + home_.Path(), "PATH=/usr/bin:/bin"});
+    ASSERT_FALSE(x_.Xdotool({"search", "--sync", "--onlyvisible", "--class", "trayer"}).empty());
+  }
+
+  void StartLumora(const std::string& options) {
+    std::ofstream(home_.Path() + "/Documents/Lumora6/Lumora.ini")
+        << "[Lumora-Settings]\r\nInitialInfo=1\r\n"
+        << options;
+    // No session bus: Qt uses the XEmbed tray of the X server.
+    lumora_ =
+        SpawnChild({LUMORA_DESKTOP_BINARY},
+                   {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
+                    "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(),
+                    "DISPLAY=" + x_.Name(), "PATH=/usr/bin:/bin"});
+  }
+
+  // The main window and the tray icon, when on screen.
+  std::string Window() {
+    return x_.Xdotool({"search", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
+  }
+  // The program's windows on screen, oldest first.
+  std::vector<std::string> ProgramWindows() {
+    std::vector<std::string> ids;
+    std::istringstream found(x_.Xdotool({"search", "--onlyvisible", "--class", "^lumora$"}));
+    for (std::string id; std::getline(found, id);) ids.push_back(id);
+    return ids;
+  }
+  // The icon: the program's other window on screen while its menu is closed.
+  std::string Icon() {
+    const std::string window = Window();
+    for (const std::string& id : ProgramWindows())
+      if (id != window) return id;
+    return {};
+  }
+  // Right-clicks the icon until its menu is open: an icon the tray host has only just taken in
+  // can miss the first click, and a person would click again.
+  void OpenTrayMenu() {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const std::string icon = Icon();
+      ASSERT_FALSE(icon.empty());
+      const size_t before = ProgramWindows().size();
+      x_.Xdotool({"mousemove", "--window", icon, "5", "5", "click", "3"});
+      // The menu is one more window of the program while it is open.
+      for (int i = 0; i < 50; ++i) {
+        if (ProgramWindows().size() > before) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    FAIL() << "the tray menu did not open";
+  }
+  // Asks the window to close until `done`: a request that arrives while the toolkit is still
+  // settling a window it has just mapped can be dropped, and a person would click again.
+  bool CloseUntil(const std::string& window, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      if (!x_.RequestClose(window)) return false;
+      for (int i = 0; i < 100; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    return done();
+  }
+  bool Ended(int& code) {
+    int status = 0;
+    if (waitpid(lumora_, &status, WNOHANG) != lumora_) return false;
+    lumora_ = -1;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
+
+  XDisplay x_;
+  TempDir home_;
+  std::unique_ptr<SimCameras> cams_;
+  pid_t trayer_ = -1;
+  pid_t lumora_ = -1;
+};
+
+TEST_F(TrayOnARealDesktop, HiddenAtStartTheMenuRestoresNeverExitHidesAndExitLumoraEnds) {
+  StartTrayHost();
+  StartLumora("StartIntoTray=1\r\nSendToTrayOnExit=1\r\n");
+  ASSERT_TRUE(Eventually([&] { return !Icon().empty() && Window().empty(); }))
+      << "the window did not go to the tray";
+
+  // "h" would choose "&Hide", which is disabled while hidden; "r" chooses "&Restore".
+  OpenTrayMenu();
+  x_.Xdotool({"key", "h"});
+  x_.Xdotool({"key", "r"});
+  ASSERT_TRUE(Eventually([&] { return !Window().empty(); })) << "not restored";
+  EXPECT_TRUE(Eventually([&] { return Icon().empty(); })) << "the icon stayed after restoring";
+
+  // The close button sends it back to the tray.
+  ASSERT_TRUE(CloseUntil(Window(), [&] { return Window().empty() && !Icon().empty(); }));
+  int code = -1;
+  EXPECT_FALSE(Ended(code));
+
+  // Up from the top wraps to the last entry, "Exit Lumora".
+  OpenTrayMenu();
+  x_.Xdotool({"key", "Up", "Return"});
+  ASSERT_TRUE(Eventually([&] { return Ended(code); })) << "Exit Lumora did not end the program";
+  EXPECT_EQ(code, 0) << "ended by a signal or an error";
+  std::ifstream ini(home_.Path() + "/Documents/Lumora6/Lumora.ini");
+  const std::string text((std::istreambuf_iterator<char>(ini)), {});
+  EXPECT_NE(text.find("SendToTrayOnExit=1"), std::string::npos);
+  EXPECT_NE(text.find("WindowPosX"), std::string::npos) << "settings were not written";
+}
+
+TEST_F(TrayOnARealDesktop, WithoutATrayHostTheWindowStaysAndTheCloseButtonCloses) {
+  StartLumora("StartIntoTray=1\r\nSendToTrayOnExit=1\r\n");
+  const std::string window =
+      x_.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
+  ASSERT_FALSE(window.empty());
+  int code = -1;
+  ASSERT_TRUE(CloseUntil(window, [&] { return Ended(code); })) << "the close button did not close";
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+}  // namespace lumora::testing
