@@ -23,13 +23,13 @@ std::string DescriptionOf(udev_device* device) {
 
 }  // namespace
 
-std::unique_ptr<UdevMonitor> UdevMonitor::Open(std::string& error) {
+std::unique_ptr<UdevMonitor> UdevMonitor::Open(std::string& error, Messages from) {
   udev* context = udev_new();
   if (!context) {
     error = "udev is not available";
     return nullptr;
   }
-  udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
+  udev_monitor* monitor = udev_monitor_new_from_netlink(context, from == Messages::Udev ? "udev" : "kernel");
   if (!monitor) {
     error = std::string("no udev event socket: ") + std::strerror(errno);
     udev_unref(context);

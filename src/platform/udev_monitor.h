@@ -16,8 +16,12 @@ namespace lumora::platform {
 
 class UdevMonitor {
  public:
+  enum class Messages {
+    Udev,    // after the udev daemon handled the device (its nodes and links exist)
+    Kernel,  // the kernel's own, as they are raised (where no udev daemon runs)
+  };
   // Null, with `error` saying why, when no monitor can be opened (no netlink socket allowed).
-  static std::unique_ptr<UdevMonitor> Open(std::string& error);
+  static std::unique_ptr<UdevMonitor> Open(std::string& error, Messages from = Messages::Udev);
   ~UdevMonitor();
   UdevMonitor(const UdevMonitor&) = delete;
   UdevMonitor& operator=(const UdevMonitor&) = delete;
