@@ -295,6 +295,9 @@ void TForm1::RunStartup() {
     rows_->CreateUI("null cams");
     cameraList_->SetFormCaption();
     ui_.NocamsLabel->show();
+    // The start without cameras was the program's start: a camera plugged in later must not
+    // make the window vanish into the tray.
+    tray_->StartBootTimer(false);
     return;
   }
 

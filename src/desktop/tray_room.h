@@ -42,7 +42,8 @@ class TrayRoom : public QObject {
   void CreateTrayIcon();
   void FreeTrayIcon();
   // End of start-up: with "Hide in tray after start", the window goes to the tray 200 ms later;
-  // only at the program's first start, never after a refresh.
+  // only for the program's first start-up, never after a refresh, also when the first one ended
+  // early.
   void StartBootTimer(bool startIntoTray);
   void BootTimerTimer();
 

@@ -85,6 +85,22 @@ TEST_F(Tray, HideInTrayAfterStartHidesOnceAndNotAfterARefresh) {
   EXPECT_TRUE(w.Form().isVisible());
 }
 
+TEST_F(Tray, AStartWithoutCamerasStaysAndACameraPluggedInLaterDoesNotHideTheWindow) {
+  w.Sim().Edit([](nlohmann::json& d) {
+    for (auto& cam : d["cameras"]) cam["present"] = false;
+  });
+  StartWith("StartIntoTray=1\r\nMonitorUSB=1\r\n");
+  EXPECT_FALSE(Room().BootTimer()->isActive());
+
+  w.Sim().Edit([](nlohmann::json& d) { d["cameras"][0]["present"] = true; });
+  w.deviceChanges.Fire({platform::DeviceChange::Kind::Inserted, "usb", "/devices/usb1/1-2", ""});
+  ASSERT_TRUE(WaitUntil(
+      [&] { return w.LogCount("Refreshed camera list due to detected USB event") == 1; }));
+  EXPECT_EQ(w.State().NumCams, 1);
+  EXPECT_FALSE(Room().BootTimer()->isActive());
+  EXPECT_TRUE(w.Form().isVisible());
+}
+
 TEST_F(Tray, ARefreshWhileInTheTrayKeepsTheIconAsTheWayBack) {
   StartWith("");
   w.Ui().trayButton->click();
