@@ -29,7 +29,8 @@ std::unique_ptr<UdevMonitor> UdevMonitor::Open(std::string& error, Messages from
     error = "udev is not available";
     return nullptr;
   }
-  udev_monitor* monitor = udev_monitor_new_from_netlink(context, from == Messages::Udev ? "udev" : "kernel");
+  udev_monitor* monitor =
+      udev_monitor_new_from_netlink(context, from == Messages::Udev ? "udev" : "kernel");
   if (!monitor) {
     error = std::string("no udev event socket: ") + std::strerror(errno);
     udev_unref(context);

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
+#include "desktop/system_device_changes.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {
@@ -129,6 +132,19 @@ TEST_F(HotPlug, ARepluggedCameraGetsItsAutoloadProfileBackAndAGoneCameraLeavesTh
   ASSERT_TRUE(WaitUntil([&] { return w.LogCount(kRefreshed) == 2; }));
   EXPECT_EQ(w.Ui().ComboBoxCameras->count(), cameras);
   EXPECT_EQ(w.SimValue(kPtz, "videoProcAmp", "Brightness"), 40);
+}
+
+TEST(SystemDeviceChanges, WhatCannotBeWatchedIsReportedOnceNotAtEveryRefresh) {
+  // On a machine with udev events and a system bus nothing is reported at all.
+  std::vector<std::string> reported;
+  desktop::SystemDeviceChanges sources([&](const std::string& line) { reported.push_back(line); });
+  for (int refresh = 0; refresh < 3; ++refresh)
+    EXPECT_NE(sources.Open([](const platform::DeviceChange&) {}), nullptr);
+  std::vector<std::string> unique = reported;
+  std::sort(unique.begin(), unique.end());
+  unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+  EXPECT_EQ(unique.size(), reported.size());
+  EXPECT_LE(reported.size(), 2u);
 }
 
 }  // namespace
