@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/environment.h"
+#include "platform/global_hotkeys.h"
 #include "platform/process_paths.h"
 
 namespace lumora::desktop {
@@ -33,6 +35,8 @@ struct FormDependencies {
   std::function<void(const std::string& url)> OpenUrl;
   // Shows a folder in the user's file manager; false when none could be started.
   std::function<bool(const std::string& folder)> OpenFolder;
+  // Registers global hotkeys with the desktop; called at every start-up and full refresh.
+  std::function<std::unique_ptr<platform::GlobalHotkeys>()> MakeHotkeys;
 };
 
 }  // namespace lumora::desktop
