@@ -7,44 +7,28 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/child_process.h"
 #include "support/sim_fixture.h"
+#include "x_session.h"
 
 namespace lumora::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-bool OnPath(const std::string& program) {
-  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
-    if (::access((std::string(dir) + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 class RealKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    StartXServer();
-    ASSERT_FALSE(display_.empty());
+    if (!XSession::Available()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    x_ = std::make_unique<XSession>();
+    ASSERT_FALSE(x_->Display().empty());
     cams_ = SimCameras::Demo();
-    fs::create_directories(home_.Path() + "/Documents/Lumora6");
-    // A settled user: the first-start information panel already dismissed.
-    std::ofstream(home_.Path() + "/Documents/Lumora6/Lumora.ini")
-        << "[Lumora-Settings]\r\nInitialInfo=1\r\n";
-    lumora_ =
-        SpawnChild({LUMORA_DESKTOP_BINARY},
-                   {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
-                    "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(),
-                    "DISPLAY=" + display_, "PATH=/usr/bin:/bin"});
-    window_ = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
+    PrepareLumoraHome(home_.Path());
+    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display());
+    window_ = x_->WaitForWindow("^Lumora 7\\.4\\.2$");
     ASSERT_FALSE(window_.empty()) << "the window did not appear";
     Xdotool({"windowfocus", "--sync", window_});
   }
@@ -54,45 +38,9 @@ class RealKeys : public ::testing::Test {
       ::kill(lumora_, SIGKILL);
       waitpid(lumora_, nullptr, 0);
     }
-    if (xserver_ > 0) {
-      ::kill(xserver_, SIGTERM);
-      ReapChild(xserver_, 5000);
-    }
   }
 
-  void StartXServer() {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ChildOptions keepDisplayPipe;
-    keepDisplayPipe.keepFd = fds[1];
-    xserver_ = SpawnChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                           "1024x768x24", "-nolisten", "tcp"},
-                          {"PATH=/usr/bin:/bin"}, keepDisplayPipe);
-    ::close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-
-  // Runs xdotool on the test's display; its output without the line end.
-  std::string Xdotool(std::vector<std::string> args) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    args.insert(args.begin(), "/usr/bin/xdotool");
-    ChildOptions outputToPipe;
-    outputToPipe.stdoutFd = fds[1];
-    const pid_t pid = SpawnChild(args, {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"}, outputToPipe);
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-    ::close(fds[0]);
-    ReapChild(pid, 20000);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-  }
+  std::string Xdotool(std::vector<std::string> args) { return x_->Xdotool(std::move(args)); }
 
   // Presses keys as the keyboard does: to the focused control of the focused window.
   void Key(const std::string& keys) { Xdotool({"key", keys}); }
@@ -124,9 +72,8 @@ class RealKeys : public ::testing::Test {
 
   TempDir home_;
   std::unique_ptr<SimCameras> cams_;
-  std::string display_;
+  std::unique_ptr<XSession> x_;
   std::string window_;
-  pid_t xserver_ = -1;
   pid_t lumora_ = -1;
 };
 
