@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "platform/hotkey_keys.h"
+#include "platform/qt/portal_global_hotkeys.h"
 #include "profiles/ini_file.h"
 #include "window_fixture.h"
 
@@ -235,6 +236,26 @@ TEST_F(Hotkeys, EscapeClosesTheChooserFirstAndDeleteRemovesTheSelectedHotkey) {
   EXPECT_TRUE(w.Form().OptionsPanel().Shown());
   QTest::keyClick(w.Ui().pairList, Qt::Key_Escape);
   EXPECT_FALSE(w.Form().OptionsPanel().Shown());
+}
+
+}  // namespace
+}  // namespace lumora::testing
+
+namespace lumora::testing {
+namespace {
+
+TEST(HotkeyPanel, CannotBeOpenedForACameraWithoutASupportedControl) {
+  WindowFixture bare(std::make_unique<SimCameras>(
+      nlohmann::json{{"cameras", {OneCamera("Bare Cam", nlohmann::json::object())}}}));
+  bare.Start();
+  bare.Ui().HotkeyButton->click();
+  EXPECT_FALSE(bare.Form().OptionsPanel().Shown());
+}
+
+TEST(PortalHotkeys, WithoutASessionBusThereIsNoPortalAndNoWait) {
+  // Set before anything in this process asks for the session bus.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lumora-test-bus", 1);
+  EXPECT_EQ(platform::PortalGlobalHotkeys::Create(), nullptr);
 }
 
 }  // namespace
