@@ -137,7 +137,12 @@ void CameraListRoom::SetFormCaption() {
 }
 
 void CameraListRoom::SelectEntry(int index) {
-  p_.ui.ComboBoxCameras->setCurrentIndex(index);
+  // Filling the list already chose its first entry, silently; choosing it again must still
+  // switch to it, or the first camera starts with an empty profile list.
+  if (p_.ui.ComboBoxCameras->currentIndex() == index)
+    ComboBoxCamerasChange();
+  else
+    p_.ui.ComboBoxCameras->setCurrentIndex(index);
 }
 
 }  // namespace lumora::desktop

@@ -23,6 +23,7 @@
 #include "desktop/qt_app_lifetime.h"
 #include "desktop/qt_message_presenter.h"
 #include "platform/documents_folder.h"
+#include "platform/qt/desktop_global_hotkeys.h"
 #include "platform/qt/qt_event_pump.h"
 #include "profiles/data_folder.h"
 #include "profiles/ini_error.h"
@@ -129,6 +130,21 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
                             return autoload_->IsAutoloadProfile(camera, profile);
                           }});
   autoload_->SetPairList(pairList_.get());
+  pairActivation_ =
+      std::make_unique<PairActivationRoom>(PairActivationRoom::Parts{ui_, *profileControls_});
+  hotkeys_ = std::make_unique<HotkeyRoom>(HotkeyRoom::Parts{
+      ui_, *pairList_, *optionsPanel_, *pairActivation_, *log_, *messages_, guard_,
+      settings_->SettingsFile(), [this] {
+        return deps_.MakeHotkeys ? deps_.MakeHotkeys() : platform::CreateDesktopGlobalHotkeys();
+      }});
+  exchangeFiles_ = std::make_unique<ExchangeFilesRoom>(ExchangeFilesRoom::Parts{
+      ui_, *cameras_, *profileStore_, *pairActivation_, *log_, dataFolder});
+  optionsPanel_->SetOpenCheck([this] {
+    // Without a supported control there is nothing to bind a hotkey for.
+    if (state_.SupportedFeatureCount == 0) return false;
+    pairList_->RefreshHotKeyList();
+    return true;
+  });
   watch_ = std::make_unique<ControlChangeWatch>(*cameras_);
   monitoring_ = std::make_unique<MonitoringRoom>(MonitoringRoom::Parts{
       ui_, state_, *rows_, *watch_, *log_, *messages_, guard_, [this] { EndFollowingModes(); }});
@@ -251,7 +267,7 @@ void TForm1::RunStartup() {
   ui_.DisablePanel->hide();
   hotPlug_->CreateUsbWatcher();
   optionsPanel_->PlaceOutOfSight();
-  background_->CreateHotkeyHandler();
+  hotkeys_->CreateHotkeyHandler();
   ui_.StreamDeckMessage->clear();
   tray_->CreateTrayIcon();
 
@@ -336,6 +352,7 @@ void TForm1::RunStartup() {
 
   background_->StartTimers(ui_.StartIntoTrayCheckBox->isChecked());
   tray_->StartBootTimer(ui_.StartIntoTrayCheckBox->isChecked());
+  exchangeFiles_->Start();
   pairList_->RefreshHotKeyList();
   tracer_.Userlog("-->  RefreshHotKeyList done");
   if (ui_.AutoloadingCheckbox->isChecked() && autoload_->RunAutoload() &&
@@ -368,7 +385,8 @@ void TForm1::RefreshButtonClick() {
     cameras_->CloseCameraAccess();
     tray_->FreeTrayIcon();
     hotPlug_->FreeUsbWatcher();
-    background_->FreeHotkeyHandler();
+    hotkeys_->FreeHotkeyHandler();
+    exchangeFiles_->Stop();
   });
   FormCreate();
 }
@@ -424,7 +442,7 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
                        (key == Qt::Key_Y && mods == Qt::ControlModifier);
   switch (key) {
     case Qt::Key_Delete:
-      return false;  // deletes the selected hotkey once the options panel has a hotkey list
+      return hotkeys_->PanelKey(key);
     case Qt::Key_Down:
       if (!orderLocks_->Sorting()) return false;
       orderLocks_->MoveSelectedRowDown();
@@ -434,6 +452,7 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
       orderLocks_->MoveSelectedRowUp();
       return true;
     case Qt::Key_Escape:
+      if (hotkeys_->PanelKey(key)) return true;
       if (orderLocks_->Sorting()) orderLocks_->EndSorting();
       if (optionsPanel_->Shown()) optionsPanel_->Close();
       if (log_->PanelVisible()) log_->HidePanel();

@@ -19,16 +19,19 @@
 #include "desktop/control_change_watch.h"
 #include "desktop/control_index.h"
 #include "desktop/editing_room.h"
+#include "desktop/exchange_files_room.h"
+#include "desktop/force_mode_room.h"
 #include "desktop/form_controls.h"
 #include "desktop/form_dependencies.h"
-#include "desktop/force_mode_room.h"
 #include "desktop/form_state.h"
 #include "desktop/handler_guard.h"
 #include "desktop/history_room.h"
 #include "desktop/hot_plug_room.h"
+#include "desktop/hotkey_room.h"
 #include "desktop/log_room.h"
 #include "desktop/monitoring_room.h"
 #include "desktop/options_panel_room.h"
+#include "desktop/pair_activation_room.h"
 #include "desktop/pair_list_room.h"
 #include "desktop/profile_controls.h"
 #include "desktop/profile_store_hooks.h"
@@ -83,6 +86,8 @@ class TForm1 : public QWidget {
   ProfileControlsRoom& Profiles() { return *profileControls_; }
   AutoloadRoom& Autoload() { return *autoload_; }
   PairListRoom& PairList() { return *pairList_; }
+  HotkeyRoom& Hotkeys() { return *hotkeys_; }
+  ExchangeFilesRoom& ExchangeFiles() { return *exchangeFiles_; }
   MonitoringRoom& Monitoring() { return *monitoring_; }
   ForceModeRoom& ForceMode() { return *forceMode_; }
   TrayRoom& Tray() { return *tray_; }
@@ -144,6 +149,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<SystemDeviceChanges> systemDeviceChanges_;
   std::unique_ptr<HotPlugRoom> hotPlug_;
   std::unique_ptr<AutostartRoom> autostart_;
+  std::unique_ptr<PairActivationRoom> pairActivation_;
+  std::unique_ptr<HotkeyRoom> hotkeys_;
+  std::unique_ptr<ExchangeFilesRoom> exchangeFiles_;
   bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
 };
 

@@ -44,7 +44,7 @@ struct FormControls {
   QToolButton* UndoButton = nullptr;
   QToolButton* RedoButton = nullptr;
   QToolButton* LogButton = nullptr;
-  QToolButton* HotkeyButton = nullptr;  // opens the options panel
+  QToolButton* HotkeyButton = nullptr;          // opens the options panel
   QToolButton* profilesFolderButton = nullptr;  // "ExplorerButton"
   QToolButton* monitorButton = nullptr;         // "Button15", stays pressed while monitoring
   QToolButton* RefreshButton = nullptr;
@@ -118,8 +118,20 @@ struct FormControls {
   // The camera/profile pairs ("KeyListBox") with their popup menu ("PopupMenu3").
   QListWidget* pairList = nullptr;
   QMenu* pairListMenu = nullptr;
-  QAction* makeAutostartAction = nullptr;    // "MakeAutostart"
-  QAction* removeAutostartAction = nullptr;  // "RemoveAutostart"
+  QAction* assignHotkeyAction = nullptr;      // "CreateHotkey"
+  QAction* removeHotkeyAction = nullptr;      // "DeleteHotkey"
+  QAction* makeAutostartAction = nullptr;     // "MakeAutostart"
+  QAction* removeAutostartAction = nullptr;   // "RemoveAutostart"
+  QPushButton* deleteHotkeyButton = nullptr;  // "DeleteHotKeyButton"
+  QLineEdit* hotkeyHolder = nullptr;  // "KeyHotKeyEdit", hidden: the hotkey text being stored
+  // The key chooser ("Hotkey_Selector"), a layer over the pair list.
+  QFrame* hotkeySelector = nullptr;
+  QLabel* hotkeySelectorEntry = nullptr;      // "Label23": the entry being given a hotkey
+  QCheckBox* hotkeyCtrlBox = nullptr;         // "CheckBoxCtrl"
+  QCheckBox* hotkeyAltBox = nullptr;          // "CheckBoxAlt"
+  QComboBox* hotkeyKeyChooser = nullptr;      // "KeyComboBox"
+  QPushButton* assignHotkeyButton = nullptr;  // "Button14"
+  QPushButton* cancelHotkeyButton = nullptr;  // "Button19"
 
   // Log panel.
   QFrame* LogPanel = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/debug_output.h"
 #include "platform/device_change.h"
 #include "platform/environment.h"
+#include "platform/global_hotkeys.h"
 #include "platform/process_paths.h"
 
 namespace lumora::desktop {
@@ -38,6 +40,8 @@ struct FormDependencies {
   std::function<bool()> TrayAvailable;
   // USB, camera-node and resume events; null watches the system's (udev and logind).
   platform::DeviceChangeSourceFactory DeviceChanges;
+  // Registers global hotkeys with the desktop; called at every start-up and full refresh.
+  std::function<std::unique_ptr<platform::GlobalHotkeys>()> MakeHotkeys;
 };
 
 }  // namespace lumora::desktop

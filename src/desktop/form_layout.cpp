@@ -490,6 +490,47 @@ QCheckBox* Option(QWidget* parent, const char* name, const char* text, const cha
   return b;
 }
 
+// The layer over the pair list where a hotkey is chosen: modifiers, key, assign or cancel.
+void BuildKeyChooser(FormControls& c) {
+  c.hotkeySelector = new QFrame(c.OptionsExtensionArea);
+  c.hotkeySelector->setObjectName("Hotkey_Selector");
+  c.hotkeySelector->setFrameShape(QFrame::StyledPanel);
+  c.hotkeySelector->setAutoFillBackground(true);
+  c.hotkeySelector->setGeometry(40, 60, c.OptionsExtensionArea->width() - 80, 120);
+  auto* v = new QVBoxLayout(c.hotkeySelector);
+  c.hotkeySelectorEntry = new QLabel(c.hotkeySelector);
+  c.hotkeySelectorEntry->setObjectName("Label23");
+  QFont bold = c.hotkeySelectorEntry->font();
+  bold.setBold(true);
+  c.hotkeySelectorEntry->setFont(bold);
+  auto* keys = new QHBoxLayout;
+  c.hotkeyCtrlBox = new QCheckBox("Ctrl", c.hotkeySelector);
+  c.hotkeyCtrlBox->setObjectName("CheckBoxCtrl");
+  c.hotkeyAltBox = new QCheckBox("Alt", c.hotkeySelector);
+  c.hotkeyAltBox->setObjectName("CheckBoxAlt");
+  c.hotkeyKeyChooser = new QComboBox(c.hotkeySelector);
+  c.hotkeyKeyChooser->setObjectName("KeyComboBox");
+  c.hotkeyKeyChooser->setMaxVisibleItems(16);
+  keys->addWidget(c.hotkeyCtrlBox);
+  keys->addWidget(new QLabel("+", c.hotkeySelector));
+  keys->addWidget(c.hotkeyAltBox);
+  keys->addWidget(new QLabel("+", c.hotkeySelector));
+  keys->addWidget(c.hotkeyKeyChooser, 1);
+  auto* buttons = new QHBoxLayout;
+  c.assignHotkeyButton = new QPushButton("Assign hotkey", c.hotkeySelector);
+  c.assignHotkeyButton->setObjectName("Button14");
+  c.assignHotkeyButton->setDefault(true);
+  c.cancelHotkeyButton = new QPushButton("Cancel", c.hotkeySelector);
+  c.cancelHotkeyButton->setObjectName("Button19");
+  buttons->addStretch(1);
+  buttons->addWidget(c.assignHotkeyButton);
+  buttons->addWidget(c.cancelHotkeyButton);
+  v->addWidget(c.hotkeySelectorEntry);
+  v->addLayout(keys);
+  v->addLayout(buttons);
+  c.hotkeySelector->hide();
+}
+
 // The camera/profile pairs that carry the autoload marks (and, with their own room, hotkeys).
 void BuildPairList(FormControls& c) {
   auto* v = new QVBoxLayout(c.OptionsExtensionArea);
@@ -513,13 +554,28 @@ void BuildPairList(FormControls& c) {
   c.pairList->setSelectionMode(QAbstractItemView::SingleSelection);
   c.pairListMenu = new QMenu(c.pairList);
   c.pairListMenu->setObjectName("PopupMenu3");
+  c.assignHotkeyAction = c.pairListMenu->addAction("Assign Hotkey");
+  c.assignHotkeyAction->setObjectName("CreateHotkey");
+  c.removeHotkeyAction = c.pairListMenu->addAction("Remove Hotkey");
+  c.removeHotkeyAction->setObjectName("DeleteHotkey");
+  c.pairListMenu->addSeparator();
   c.makeAutostartAction = c.pairListMenu->addAction("Make this profile autostart");
   c.makeAutostartAction->setObjectName("MakeAutostart");
   c.removeAutostartAction = c.pairListMenu->addAction("Remove autostart from profile");
   c.removeAutostartAction->setObjectName("RemoveAutostart");
+  c.hotkeyHolder = new QLineEdit(c.OptionsExtensionArea);
+  c.hotkeyHolder->setObjectName("KeyHotKeyEdit");
+  c.hotkeyHolder->hide();
+  c.deleteHotkeyButton = new QPushButton("Delete", c.OptionsExtensionArea);
+  c.deleteHotkeyButton->setObjectName("DeleteHotKeyButton");
+  c.deleteHotkeyButton->setToolTip("DEL key will do the same");
+  auto* heading = new QHBoxLayout;
+  heading->addWidget(hint, 1);
+  heading->addWidget(c.deleteHotkeyButton, 0, Qt::AlignBottom);
   v->addWidget(header);
-  v->addWidget(hint);
+  v->addLayout(heading);
   v->addWidget(c.pairList, 1);
+  BuildKeyChooser(c);
 }
 
 void BuildOptionsPanel(FormControls& c) {

@@ -25,6 +25,7 @@ void OptionsPanelRoom::PlaceOutOfSight() {
 }
 
 void OptionsPanelRoom::Open() {
+  if (openCheck_ && !openCheck_()) return;
   shown_ = true;
   ui_.HotkeyPanel->raise();
   slide_->stop();

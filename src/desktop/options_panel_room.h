@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "desktop/form_controls.h"
 
@@ -15,6 +16,8 @@ class OptionsPanelRoom : public QObject {
  public:
   explicit OptionsPanelRoom(FormControls& ui);
 
+  // Asked before the panel opens; false keeps it closed.
+  void SetOpenCheck(std::function<bool()> check) { openCheck_ = std::move(check); }
   void PlaceOutOfSight();
   void Open();
   void Close();
@@ -24,6 +27,7 @@ class OptionsPanelRoom : public QObject {
   FormControls& ui_;
   QPropertyAnimation* slide_;
   bool shown_ = false;
+  std::function<bool()> openCheck_;
 };
 
 }  // namespace lumora::desktop

@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <vector>
 
 #include "desktop/app_icons.h"
@@ -14,12 +17,57 @@ namespace {
 constexpr int kCameraRole = Qt::UserRole + 1;
 constexpr int kProfileRole = Qt::UserRole + 2;
 constexpr int kMarkedRole = Qt::UserRole + 3;
+constexpr int kDetailRole = Qt::UserRole + 4;
+constexpr int kHighlightRole = Qt::UserRole + 5;
+constexpr int kCameraLabelRole = Qt::UserRole + 6;
+constexpr int kEntryHeight = 40;
+
+// Draws each entry as its text with the detail line below it.
+class PairEntryDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), kEntryHeight));
+    return size;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem top = option;
+    initStyleOption(&top, index);
+    const QString detail = index.data(kDetailRole).toString();
+    const int half = option.rect.height() / 2;
+    // The selection and the mark as usual, the text in the upper half.
+    top.displayAlignment = Qt::AlignLeft | Qt::AlignBottom;
+    top.rect.setBottom(option.rect.top() + half + 2);
+    QStyleOptionViewItem background = option;
+    background.text.clear();
+    background.icon = QIcon();
+    option.widget->style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter,
+                                          option.widget);
+    top.backgroundBrush = Qt::NoBrush;
+    top.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, top, index);
+    if (detail.isEmpty()) return;
+    QRect below = option.rect.adjusted(option.decorationSize.width() + 8, half + 2, -4, -2);
+    painter->save();
+    QFont small = option.font;
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    painter->setFont(small);
+    painter->setPen(index.data(kHighlightRole).toBool() ? QColor(0xFF, 0, 0) : QColor(0, 0, 0));
+    painter->drawText(below, Qt::AlignLeft | Qt::AlignTop, detail);
+    painter->restore();
+  }
+};
 
 }  // namespace
 
 PairListRoom::PairListRoom(Parts parts) : p_(std::move(parts)) {
   QListWidget* list = p_.ui.pairList;
   list->setIconSize(QSize(16, 16));
+  list->setItemDelegate(new PairEntryDelegate(list));
   connect(list, &QListWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { OpenMenu(at); });
 }
@@ -28,12 +76,25 @@ std::string PairListRoom::CameraOf(const QListWidgetItem* entry) {
   return entry ? entry->data(kCameraRole).toString().toStdString() : std::string();
 }
 
+std::string PairListRoom::CameraLabelOf(const QListWidgetItem* entry) {
+  return entry ? entry->data(kCameraLabelRole).toString().toStdString() : std::string();
+}
+
 std::string PairListRoom::ProfileOf(const QListWidgetItem* entry) {
   return entry ? entry->data(kProfileRole).toString().toStdString() : std::string();
 }
 
 bool PairListRoom::Marked(const QListWidgetItem* entry) {
   return entry && entry->data(kMarkedRole).toBool();
+}
+
+QString PairListRoom::Detail(const QListWidgetItem* entry) {
+  return entry ? entry->data(kDetailRole).toString() : QString();
+}
+
+void PairListRoom::SetDetail(QListWidgetItem& entry, const QString& detail, bool highlighted) {
+  entry.setData(kDetailRole, detail);
+  entry.setData(kHighlightRole, highlighted);
 }
 
 void PairListRoom::SetMarked(QListWidgetItem* entry, bool marked) {
@@ -57,26 +118,36 @@ QListWidgetItem* PairListRoom::Selected() const {
 
 void PairListRoom::RefreshHotKeyList() {
   QListWidget* list = p_.ui.pairList;
+  if (decorator_) decorator_->BeginRefresh();
   list->clear();
   const bool autoload = p_.ui.AutoloadingCheckbox->isChecked();
   for (int cam = 0; cam < p_.cameras.GetCameraCount(); ++cam) {
     std::vector<std::string> names;
     if (!p_.store.GetAllProfilesForCam(cam, names)) continue;
     const std::string camera = p_.cameras.GetCameraIdentity(cam, 1);
+    // The camera list's text, which tells twins apart.
+    const std::string label = p_.cameras.GetCameraLabel(cam);
     for (const std::string& profile : names) {
-      auto* entry = new QListWidgetItem(QString::fromStdString(camera + " - " + profile));
+      auto* entry = new QListWidgetItem(QString::fromStdString(label + " - " + profile));
       entry->setData(kCameraRole, QString::fromStdString(camera));
+      entry->setData(kCameraLabelRole, QString::fromStdString(label));
       entry->setData(kProfileRole, QString::fromStdString(profile));
       SetMarked(entry, autoload && p_.isAutoloadProfile(camera, profile));
+      if (decorator_) decorator_->Decorate(*entry);
       list->addItem(entry);
     }
   }
+  if (decorator_) decorator_->EndRefresh();
 }
 
 void PairListRoom::PrepareMenu() {
   QListWidgetItem* entry = Selected();
   const bool autoload = p_.ui.AutoloadingCheckbox->isChecked();
   const bool marked = Marked(entry);
+  const bool hasHotkey =
+      entry && !Detail(entry).isEmpty() && Detail(entry) != QStringLiteral("Hotkey not assigned");
+  p_.ui.removeHotkeyAction->setEnabled(entry && hasHotkey);
+  p_.ui.assignHotkeyAction->setEnabled(entry && !hasHotkey);
   p_.ui.makeAutostartAction->setEnabled(entry && !marked && autoload);
   p_.ui.removeAutostartAction->setEnabled(entry && marked && autoload);
 }

@@ -1,7 +1,7 @@
 // The list of camera/profile pairs on the options panel ("KeyListBox"): one entry per profile of
 // every listed camera, a check mark on each camera's autoload profile while autoload is on, and
-// the popup menu that sets and removes the marks. Hotkeys join the same entries with their own
-// room.
+// the popup menu that sets and removes the marks. Each entry shows a detail line under its text
+// (its hotkey), which the hotkey room fills while the list is built.
 #pragma once
 
 #include <QObject>
@@ -16,6 +16,15 @@ class QListWidgetItem;
 
 namespace lumora::desktop {
 
+// Adds to the entries while the list is built.
+class PairListDecorator {
+ public:
+  virtual ~PairListDecorator() = default;
+  virtual void BeginRefresh() = 0;
+  virtual void Decorate(QListWidgetItem& entry) = 0;
+  virtual void EndRefresh() = 0;
+};
+
 class PairListRoom : public QObject {
   Q_OBJECT
  public:
@@ -27,6 +36,7 @@ class PairListRoom : public QObject {
     std::function<bool(const std::string& camera, const std::string& profile)> isAutoloadProfile;
   };
   explicit PairListRoom(Parts parts);
+  void SetDecorator(PairListDecorator* decorator) { decorator_ = decorator; }
 
   // Builds the entries anew from the cameras' profile folders.
   void RefreshHotKeyList();
@@ -35,7 +45,12 @@ class PairListRoom : public QObject {
   // " - " is never split in the wrong place.
   static std::string CameraOf(const QListWidgetItem* entry);
   static std::string ProfileOf(const QListWidgetItem* entry);
+  // The camera as the camera list shows it (with its number for twins).
+  static std::string CameraLabelOf(const QListWidgetItem* entry);
   static bool Marked(const QListWidgetItem* entry);
+  // The line under the entry's text, drawn red when `highlighted`.
+  static QString Detail(const QListWidgetItem* entry);
+  static void SetDetail(QListWidgetItem& entry, const QString& detail, bool highlighted);
   void SetMarked(QListWidgetItem* entry, bool marked);
   // The selected entry, or null.
   QListWidgetItem* Selected() const;
@@ -47,6 +62,7 @@ class PairListRoom : public QObject {
   void OpenMenu(const QPoint& at);
 
   Parts p_;
+  PairListDecorator* decorator_ = nullptr;
 };
 
 }  // namespace lumora::desktop

@@ -50,6 +50,18 @@ class ProfileBar : public ::testing::Test {
   WindowFixture w{SimCameras::Demo()};
 };
 
+TEST_F(ProfileBar, TheCameraShownAtStartListsItsProfilesWithoutApplyingOne) {
+  SaveAsNew("Studio");
+  SaveAsNew("Night");
+  w.Sim().Edit(
+      [](nlohmann::json& d) { d["cameras"][kPtz]["videoProcAmp"]["Brightness"]["value"] = 7; });
+  w.Restart();
+  ASSERT_EQ(w.Ui().ComboBoxCameras->currentIndex(), kPtz);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Night", "Studio"}));
+  EXPECT_EQ(w.Ui().ComboBoxProfiles->currentIndex(), -1);
+  EXPECT_EQ(CameraBrightness(), 7);
+}
+
 TEST_F(ProfileBar, SaveAsNewCleansTheNameSavesSelectsAndAppliesIt) {
   SetBrightness(40);
   SaveAsNew(" My Profile! ");

@@ -7,39 +7,28 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/child_process.h"
 #include "support/sim_fixture.h"
-#include "x_display.h"
+#include "x_session.h"
 
 namespace lumora::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 class RealKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-    ASSERT_TRUE(x_.Start());
-    display_ = x_.Name();
+    if (!XSession::Available()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    x_ = std::make_unique<XSession>();
+    ASSERT_FALSE(x_->Display().empty());
     cams_ = SimCameras::Demo();
-    fs::create_directories(home_.Path() + "/Documents/Lumora6");
-    // A settled user: the first-start information panel already dismissed.
-    std::ofstream(home_.Path() + "/Documents/Lumora6/Lumora.ini")
-        << "[Lumora-Settings]\r\nInitialInfo=1\r\n";
-    lumora_ =
-        SpawnChild({LUMORA_DESKTOP_BINARY},
-                   {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
-                    "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(),
-                    "DISPLAY=" + display_, "PATH=/usr/bin:/bin"});
-    window_ = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
+    PrepareLumoraHome(home_.Path());
+    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display());
+    window_ = x_->WaitForWindow("^Lumora 7\\.4\\.2$");
     ASSERT_FALSE(window_.empty()) << "the window did not appear";
     Xdotool({"windowfocus", "--sync", window_});
   }
@@ -51,7 +40,7 @@ class RealKeys : public ::testing::Test {
     }
   }
 
-  std::string Xdotool(std::vector<std::string> args) { return x_.Xdotool(std::move(args)); }
+  std::string Xdotool(std::vector<std::string> args) { return x_->Xdotool(std::move(args)); }
 
   // Presses keys as the keyboard does: to the focused control of the focused window.
   void Key(const std::string& keys) { Xdotool({"key", keys}); }
@@ -81,10 +70,9 @@ class RealKeys : public ::testing::Test {
   static constexpr int kGainAutoX = 403, kGainAutoY = 325;
   static constexpr int kPowerLineX = 180, kPowerLineY = 533;
 
-  XDisplay x_;
   TempDir home_;
   std::unique_ptr<SimCameras> cams_;
-  std::string display_;
+  std::unique_ptr<XSession> x_;
   std::string window_;
   pid_t lumora_ = -1;
 };

@@ -18,12 +18,11 @@
 
 #include "support/child_process.h"
 #include "support/sim_fixture.h"
-#include "x_display.h"
+#include "window_close_request.h"
+#include "x_session.h"
 
 namespace lumora::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool Eventually(const std::function<bool()>& done) {
   for (int i = 0; i < 1000; ++i) {
@@ -36,11 +35,11 @@ bool Eventually(const std::function<bool()>& done) {
 class TrayOnARealDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("trayer"))
+    if (!XSession::Available() || ::access("/usr/bin/trayer", X_OK) != 0)
       GTEST_SKIP() << "Xvfb, xdotool or trayer missing";
-    ASSERT_TRUE(x_.Start());
+    x_ = std::make_unique<XSession>();
+    ASSERT_FALSE(x_->Display().empty());
     cams_ = SimCameras::Demo();
-    fs::create_directories(home_.Path() + "/Documents/Lumora6");
   }
 
   void TearDown() override {
@@ -54,30 +53,24 @@ class TrayOnARealDesktop : public ::testing::Test {
   void StartTrayHost() {
     trayer_ = SpawnChild({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype",
                           "pixel", "--width", "100", "--height", "32", "--SetDockType", "true"},
-                         {"DISPLAY=" + x_.Name(), "HOME=" + home_.Path(), "PATH=/usr/bin:/bin"});
-    ASSERT_FALSE(x_.Xdotool({"search", "--sync", "--onlyvisible", "--class", "trayer"}).empty());
+                         {"DISPLAY=" + x_->Display(), "HOME=" + home_.Path(), "PATH=/usr/bin:/bin"});
+    ASSERT_FALSE(x_->Xdotool({"search", "--sync", "--onlyvisible", "--class", "trayer"}).empty());
   }
 
   void StartLumora(const std::string& options) {
-    std::ofstream(home_.Path() + "/Documents/Lumora6/Lumora.ini")
-        << "[Lumora-Settings]\r\nInitialInfo=1\r\n"
-        << options;
+    PrepareLumoraHome(home_.Path(), options);
     // No session bus: Qt uses the XEmbed tray of the X server.
-    lumora_ =
-        SpawnChild({LUMORA_DESKTOP_BINARY},
-                   {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
-                    "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(),
-                    "DISPLAY=" + x_.Name(), "PATH=/usr/bin:/bin"});
+    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display());
   }
 
   // The main window and the tray icon, when on screen.
   std::string Window() {
-    return x_.Xdotool({"search", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
+    return x_->Xdotool({"search", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
   }
   // The program's windows on screen, oldest first.
   std::vector<std::string> ProgramWindows() {
     std::vector<std::string> ids;
-    std::istringstream found(x_.Xdotool({"search", "--onlyvisible", "--class", "^lumora$"}));
+    std::istringstream found(x_->Xdotool({"search", "--onlyvisible", "--class", "^lumora$"}));
     for (std::string id; std::getline(found, id);) ids.push_back(id);
     return ids;
   }
@@ -95,7 +88,7 @@ class TrayOnARealDesktop : public ::testing::Test {
       const std::string icon = Icon();
       ASSERT_FALSE(icon.empty());
       const size_t before = ProgramWindows().size();
-      x_.Xdotool({"mousemove", "--window", icon, "5", "5", "click", "3"});
+      x_->Xdotool({"mousemove", "--window", icon, "5", "5", "click", "3"});
       // The menu is one more window of the program while it is open.
       for (int i = 0; i < 50; ++i) {
         if (ProgramWindows().size() > before) return;
@@ -108,7 +101,7 @@ class TrayOnARealDesktop : public ::testing::Test {
   // settling a window it has just mapped can be dropped, and a person would click again.
   bool CloseUntil(const std::string& window, const std::function<bool()>& done) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-      if (!x_.RequestClose(window)) return false;
+      if (!RequestClose(x_->Display(), window)) return false;
       for (int i = 0; i < 100; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -124,7 +117,7 @@ class TrayOnARealDesktop : public ::testing::Test {
     return true;
   }
 
-  XDisplay x_;
+  std::unique_ptr<XSession> x_;
   TempDir home_;
   std::unique_ptr<SimCameras> cams_;
   pid_t trayer_ = -1;
@@ -139,8 +132,8 @@ TEST_F(TrayOnARealDesktop, HiddenAtStartTheMenuRestoresNeverExitHidesAndExitLumo
 
   // "h" would choose "&Hide", which is disabled while hidden; "r" chooses "&Restore".
   OpenTrayMenu();
-  x_.Xdotool({"key", "h"});
-  x_.Xdotool({"key", "r"});
+  x_->Xdotool({"key", "h"});
+  x_->Xdotool({"key", "r"});
   ASSERT_TRUE(Eventually([&] { return !Window().empty(); })) << "not restored";
   EXPECT_TRUE(Eventually([&] { return Icon().empty(); })) << "the icon stayed after restoring";
 
@@ -151,7 +144,7 @@ TEST_F(TrayOnARealDesktop, HiddenAtStartTheMenuRestoresNeverExitHidesAndExitLumo
 
   // Up from the top wraps to the last entry, "Exit Lumora".
   OpenTrayMenu();
-  x_.Xdotool({"key", "Up", "Return"});
+  x_->Xdotool({"key", "Up", "Return"});
   ASSERT_TRUE(Eventually([&] { return Ended(code); })) << "Exit Lumora did not end the program";
   EXPECT_EQ(code, 0) << "ended by a signal or an error";
   std::ifstream ini(home_.Path() + "/Documents/Lumora6/Lumora.ini");
@@ -163,7 +156,7 @@ TEST_F(TrayOnARealDesktop, HiddenAtStartTheMenuRestoresNeverExitHidesAndExitLumo
 TEST_F(TrayOnARealDesktop, WithoutATrayHostTheWindowStaysAndTheCloseButtonCloses) {
   StartLumora("StartIntoTray=1\r\nSendToTrayOnExit=1\r\n");
   const std::string window =
-      x_.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
+      x_->Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
   ASSERT_FALSE(window.empty());
   int code = -1;
   ASSERT_TRUE(CloseUntil(window, [&] { return Ended(code); })) << "the close button did not close";

@@ -47,6 +47,47 @@ WindowFixture::WindowFixture(std::unique_ptr<SimCameras> sim)
   paths_ = std::make_unique<TestPaths>(home_.Path());
 }
 
+class FakeHotkeyDesktop::Registrar final : public platform::GlobalHotkeys {
+ public:
+  explicit Registrar(FakeHotkeyDesktop& desktop) : desktop_(desktop) {}
+  ~Registrar() override {
+    UnregisterAll();
+    if (desktop_.current_ == this) desktop_.current_ = nullptr;
+  }
+  std::string Unavailable() const override { return desktop_.unavailable; }
+  bool Register(int number, const platform::HotkeyCombination& combination,
+                const std::string&) override {
+    if (!desktop_.unavailable.empty()) return false;
+    const std::pair<int, int> wanted{combination.modifiers, combination.key->code};
+    for (const auto& held : desktop_.heldElsewhere)
+      if (held == wanted) return false;
+    desktop_.registered.push_back({number, wanted.first, wanted.second});
+    return true;
+  }
+  void UnregisterAll() override { desktop_.registered.clear(); }
+  void Press(int number) const { Pressed(number); }
+
+ private:
+  FakeHotkeyDesktop& desktop_;
+};
+
+std::unique_ptr<platform::GlobalHotkeys> FakeHotkeyDesktop::MakeRegistrar() {
+  auto registrar = std::make_unique<Registrar>(*this);
+  current_ = registrar.get();
+  ++registrarsMade;
+  return registrar;
+}
+
+bool FakeHotkeyDesktop::Press(int modifiers, int code) {
+  if (!current_) return false;
+  for (const Registration& r : registered)
+    if (r.modifiers == modifiers && r.code == code) {
+      current_->Press(r.number);
+      return true;
+    }
+  return false;
+}
+
 WindowFixture::~WindowFixture() {
   form_.reset();
 }
@@ -70,6 +111,7 @@ desktop::TForm1& WindowFixture::Start(std::vector<std::string> args) {
     openedFolders.push_back(folder);
     return fileManagerPresent;
   };
+  d.MakeHotkeys = [this] { return hotkeyDesktop.MakeRegistrar(); };
   form_ = std::make_unique<desktop::TForm1>(std::move(d));
   form_->FormCreate();
   if (!form_->HiddenBySilentMode() && !lifetime.endedNow) form_->show();

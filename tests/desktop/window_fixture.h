@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,35 @@ QWidget* WheelNotchOver(QWidget* widget, int angle = -120);
 nlohmann::json OneCamera(const std::string& name, const nlohmann::json& families,
                          const std::string& path = "\\\\?\\usb#vid_1111&pid_2222#1#{x}\\global");
 
+// The desktop's side of global hotkeys: what is registered, what other programs hold, and key
+// presses delivered to whichever registrar the window holds now.
+class FakeHotkeyDesktop {
+ public:
+  struct Registration {
+    int number;
+    int modifiers;
+    int code;  // Windows virtual-key code of the key
+    bool operator==(const Registration&) const = default;
+    friend void PrintTo(const Registration& r, std::ostream* os) {
+      *os << "#" << r.number << " modifiers " << r.modifiers << " key " << r.code;
+    }
+  };
+  std::vector<Registration> registered;
+  // Combinations (modifiers, code) another program holds.
+  std::vector<std::pair<int, int>> heldElsewhere;
+  // Set: the desktop offers no global hotkeys, for this reason.
+  std::string unavailable;
+  int registrarsMade = 0;
+
+  std::unique_ptr<platform::GlobalHotkeys> MakeRegistrar();
+  // A press of the combination anywhere on the desktop; false when nothing holds it.
+  bool Press(int modifiers, int code);
+
+ private:
+  class Registrar;
+  Registrar* current_ = nullptr;
+};
+
 class WindowFixture {
  public:
   explicit WindowFixture(std::unique_ptr<SimCameras> sim);
@@ -163,6 +193,7 @@ class WindowFixture {
   bool fileManagerPresent = true;
   FakeDeviceChanges deviceChanges;
   bool trayHost = false;  // whether a system tray host is there
+  FakeHotkeyDesktop hotkeyDesktop;
   // Set before Start: the window's cameras come from this backend instead of the simulation.
   std::function<std::shared_ptr<capture::CaptureSystem>()> openSystem;
 

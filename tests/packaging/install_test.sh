@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 status=0
-for f in bin/lumora bin/lumoraweb bin/lumora-probe \
+for f in bin/lumora bin/lumoraweb bin/lumora-probe bin/lumora-deck \
          share/applications/lumora.desktop \
          share/icons/hicolor/scalable/apps/lumora.svg \
          share/doc/lumora/README.md share/doc/lumora/desktop.md; do
@@ -19,7 +19,7 @@ for f in bin/lumora bin/lumoraweb bin/lumora-probe \
     status=1
   fi
 done
-for p in lumora lumoraweb lumora-probe; do
+for p in lumora lumoraweb lumora-probe lumora-deck; do
   [ -x "$prefix/bin/$p" ] || { echo "not executable: bin/$p"; status=1; }
 done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/lumora.svg" || {

@@ -1,0 +1,238 @@
+#include "desktop/hotkey_room.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <utility>
+
+#include "desktop/log_room.h"
+#include "desktop/options_panel_room.h"
+#include "desktop/pair_activation_room.h"
+#include "profiles/ini_error.h"
+#include "profiles/ini_file.h"
+
+namespace lumora::desktop {
+namespace {
+
+constexpr const char* kSection = "Hotkeys";
+// Numbers beyond this are not registered; the settings file keeps them all the same.
+constexpr size_t kMaxHotkeys = 999;
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+HotkeyRoom::HotkeyRoom(Parts parts) : p_(std::move(parts)) {
+  QComboBox* chooser = p_.ui.hotkeyKeyChooser;
+  chooser->clear();
+  for (const platform::HotkeyKey& key : platform::HotkeyKeyTable())
+    chooser->addItem(Q(key.name), key.code);
+  chooser->setCurrentIndex(-1);
+  p_.pairs.SetDecorator(this);
+
+  connect(p_.ui.assignHotkeyAction, &QAction::triggered, this, [this] { CreateHotkeyClick(); });
+  connect(p_.ui.removeHotkeyAction, &QAction::triggered, this, [this] { DeleteHotkeyClick(); });
+  connect(p_.ui.deleteHotkeyButton, &QPushButton::clicked, this, [this] { DeleteHotkeyClick(); });
+  connect(p_.ui.assignHotkeyButton, &QPushButton::clicked, this, [this] { AssignClick(); });
+  connect(p_.ui.cancelHotkeyButton, &QPushButton::clicked, this, [this] { CancelClick(); });
+  connect(p_.ui.pairList, &QListWidget::itemClicked, this, [this](QListWidgetItem* entry) {
+    p_.ui.hotkeyHolder->setText(PairListRoom::Detail(entry));
+  });
+}
+
+HotkeyRoom::~HotkeyRoom() {
+  p_.pairs.SetDecorator(nullptr);
+}
+
+void HotkeyRoom::CreateHotkeyHandler() {
+  registrar_ = p_.makeRegistrar();
+  if (!registrar_)
+    registrar_ = std::make_unique<platform::NoGlobalHotkeys>(
+        "Global hotkeys are not available on this desktop");
+  registrar_->SetPressedHandler([this](int number) { WMHotKey(number); });
+}
+
+void HotkeyRoom::FreeHotkeyHandler() {
+  if (registrar_) registrar_->UnregisterAll();
+  registrar_.reset();
+  table_.clear();
+}
+
+bool HotkeyRoom::SelectorShown() const {
+  return p_.ui.hotkeySelector->isVisible();
+}
+
+std::string HotkeyRoom::ReadIniHotkey(const std::string& entryText) const {
+  const std::string text = profiles::IniFile(p_.settingsFile)
+                               .ReadString(kSection, entryText, platform::kHotkeyNotAssigned);
+  return text.empty() ? std::string(platform::kHotkeyNotAssigned) : text;
+}
+
+void HotkeyRoom::BeginRefresh() {
+  if (registrar_) registrar_->UnregisterAll();
+  table_.clear();
+}
+
+void HotkeyRoom::Decorate(QListWidgetItem& entry) {
+  const std::string text = entry.text().toStdString();
+  const std::string detail = ReadIniHotkey(text);
+  const bool assigned = detail != platform::kHotkeyNotAssigned;
+  PairListRoom::SetDetail(entry, Q(detail), assigned);
+  if (!assigned) return;
+
+  const platform::ParsedHotkey parsed = platform::ParseHotkeyText(detail);
+  std::string skipped = parsed.problem;
+  if (skipped.empty()) {
+    for (const TCommandSet& earlier : table_)
+      if (earlier.HotKeyAsString == detail)
+        skipped = "it is already the hotkey of " + earlier.Profile;
+  }
+  if (skipped.empty() && table_.size() >= kMaxHotkeys)
+    skipped = "no more than " + std::to_string(kMaxHotkeys) + " hotkeys can be registered";
+  if (!skipped.empty()) {
+    p_.log.SetLastmessage("Hotkey " + detail + " of " + text + " is not registered: " + skipped);
+    entry.setToolTip(Q("Not registered: " + skipped));
+    return;
+  }
+  TCommandSet command{text, detail, int(table_.size()) + 1, PairListRoom::CameraLabelOf(&entry),
+                      PairListRoom::ProfileOf(&entry)};
+  table_.push_back(command);
+  if (registrar_ && !registrar_->Register(command.GlobalHotkeyID, *parsed.combination, text) &&
+      registrar_->Unavailable().empty()) {
+    // Shown like any other; only the tip and the log say why it does nothing.
+    entry.setToolTip("The desktop refused this combination; another program may hold it");
+    p_.log.SetLastmessage("Hotkey " + detail + " of " + text +
+                          " could not be registered: the desktop refused it");
+  }
+}
+
+void HotkeyRoom::EndRefresh() {
+  if (!registrar_) return;
+  registrar_->Commit();
+  const std::string unavailable = registrar_->Unavailable();
+  if (!unavailable.empty() && !table_.empty()) p_.ui.StreamDeckMessage->setText(Q(unavailable));
+}
+
+void HotkeyRoom::WMHotKey(int number) {
+  p_.guard.Run([&] {
+    // The table may be rebuilt by what a hotkey does; work on a copy of the entry.
+    for (const TCommandSet& command : std::vector<TCommandSet>(table_))
+      if (command.GlobalHotkeyID == number) HOTKEY_setprofile(command);
+  });
+}
+
+void HotkeyRoom::HOTKEY_setprofile(const TCommandSet& command) {
+  const std::string hotkey = command.HotKeyAsString;
+  const std::string profile = command.profileName;
+  const std::string camera = command.cameraLabel;
+  const PairActivationRoom::Outcome outcome =
+      p_.activation.Activate(camera, profile, [&](const std::string& time) {
+        return time + " Hotkey (" + hotkey + ") activated Profile \"" + profile +
+               "\" for camera \"" + camera + "\" ";
+      });
+  if (outcome == PairActivationRoom::Outcome::Busy)
+    p_.log.SetLastmessage("Hotkey " + hotkey + " ignored: a profile is being applied");
+}
+
+void HotkeyRoom::CreateHotkeyClick() {
+  QListWidgetItem* entry = p_.pairs.Selected();
+  if (!entry) return;
+  p_.ui.hotkeySelectorEntry->setText(entry->text());
+  p_.ui.pairList->setEnabled(false);
+  p_.ui.hotkeySelector->show();
+  p_.ui.hotkeySelector->raise();
+  p_.ui.hotkeyKeyChooser->setFocus();
+}
+
+void HotkeyRoom::AssignClick() {
+  p_.guard.Run([this] {
+    if (p_.ui.hotkeyKeyChooser->currentIndex() < 0) {
+      p_.messages.ShowMessage("No hotkey selected");
+      return;
+    }
+    Assign();
+    CancelClick();
+  });
+}
+
+void HotkeyRoom::CancelClick() {
+  p_.ui.hotkeySelector->hide();
+  p_.ui.pairList->setEnabled(true);
+  p_.ui.pairList->setFocus();
+}
+
+void HotkeyRoom::Assign() {
+  QListWidget* list = p_.ui.pairList;
+  QListWidgetItem* selected = p_.pairs.Selected();
+  const int keyRow = p_.ui.hotkeyKeyChooser->currentIndex();
+  const auto keys = platform::HotkeyKeyTable();
+  if (!selected || keyRow < 0 || keyRow >= int(keys.size())) return;
+  const int row = list->row(selected);
+  const int scroll = list->verticalScrollBar()->value();
+  const std::string hotkey = platform::ComposeHotkeyText(
+      p_.ui.hotkeyCtrlBox->isChecked(), p_.ui.hotkeyAltBox->isChecked(), keys[keyRow].name);
+
+  int conflict = -1;
+  for (int i = 0; i < list->count(); ++i)
+    if (i != row && PairListRoom::Detail(list->item(i)).toStdString() == hotkey) conflict = i;
+  if (conflict >= 0) {
+    p_.messages.ShowMessage(platform::HotkeyConflictMessage(
+        hotkey, conflict + 1, list->item(conflict)->text().toStdString()));
+  } else if (PairListRoom::Detail(selected).toStdString() != hotkey) {
+    p_.ui.hotkeyHolder->setText(Q(hotkey));
+    if (StoreHotkey(selected->text().toStdString(), hotkey)) RefreshHotKeyList();
+  }
+  RestoreSelection(row, scroll);
+}
+
+void HotkeyRoom::DeleteHotkeyClick() {
+  p_.guard.Run([this] {
+    QListWidget* list = p_.ui.pairList;
+    QListWidgetItem* selected = p_.pairs.Selected();
+    if (!selected) return;
+    const int row = list->row(selected);
+    const int scroll = list->verticalScrollBar()->value();
+    p_.ui.hotkeyHolder->setText(Q(std::string(platform::kHotkeyNotAssigned)));
+    if (StoreHotkey(selected->text().toStdString(), std::string(platform::kHotkeyNotAssigned)))
+      RefreshHotKeyList();
+    RestoreSelection(row, scroll);
+  });
+}
+
+bool HotkeyRoom::StoreHotkey(const std::string& entryText, const std::string& hotkeyText) {
+  try {
+    profiles::IniFile(p_.settingsFile).WriteString(kSection, entryText, hotkeyText);
+    return true;
+  } catch (const profiles::IniError& e) {
+    p_.messages.ShowMessage(std::string("The hotkey could not be stored: ") + e.what());
+    return false;
+  }
+}
+
+void HotkeyRoom::RestoreSelection(int row, int scroll) {
+  QListWidget* list = p_.ui.pairList;
+  if (row >= 0 && row < list->count()) list->setCurrentRow(row);
+  list->verticalScrollBar()->setValue(scroll);
+}
+
+bool HotkeyRoom::PanelKey(int key) {
+  if (key == Qt::Key_Escape && SelectorShown()) {
+    CancelClick();
+    return true;
+  }
+  if (key == Qt::Key_Delete && p_.optionsPanel.Shown() && !SelectorShown()) {
+    DeleteHotkeyClick();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace lumora::desktop

@@ -1,0 +1,79 @@
+#include "desktop/pair_activation_room.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QTime>
+#include <QWidget>
+
+#include "desktop/profile_controls.h"
+#include "desktop/scoped_guards.h"
+
+namespace lumora::desktop {
+namespace {
+
+// The window paints once at the end rather than for every step of the switch.
+class UpdatesHeld {
+ public:
+  explicit UpdatesHeld(QWidget* form) : form_(form) { form_->setUpdatesEnabled(false); }
+  ~UpdatesHeld() { form_->setUpdatesEnabled(true); }
+  UpdatesHeld(const UpdatesHeld&) = delete;
+  UpdatesHeld& operator=(const UpdatesHeld&) = delete;
+
+ private:
+  QWidget* form_;
+};
+
+int FindExact(QComboBox* list, const std::string& text) {
+  return list->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+}  // namespace
+
+std::string PairActivationRoom::StatusTime() {
+  // The locale's long time format without its time zone.
+  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+  format.remove(QLatin1Char('t'));
+  return QLocale::system().toString(QTime::currentTime(), format.trimmed()).toStdString();
+}
+
+PairActivationRoom::Outcome PairActivationRoom::Activate(
+    const std::string& camera, const std::string& profile,
+    const std::function<std::string(const std::string& time)>& statusLine) {
+  // Loading pumps events, so a second hotkey can arrive in the middle of the first.
+  if (activating_ || p_.profiles.Applying()) return Outcome::Busy;
+  const FlagScope activating(activating_);
+  const UpdatesHeld updatesHeld(p_.ui.Form);
+  p_.ui.StreamDeckMessage->clear();
+  QComboBox* cameras = p_.ui.ComboBoxCameras;
+  QComboBox* profiles = p_.ui.ComboBoxProfiles;
+  const int shownCamera = cameras->currentIndex();
+  const int shownProfile = profiles->currentIndex();
+
+  const int wanted = FindExact(cameras, camera);
+  if (wanted < 0) return Outcome::NoSuchCamera;
+  const bool switched = wanted != shownCamera;
+  if (switched) cameras->setCurrentIndex(wanted);
+
+  Outcome outcome = Outcome::NoSuchProfile;
+  const int entry = FindExact(profiles, profile);
+  if (entry >= 0) {
+    // Choosing the entry already shown would do nothing; the hotkey is pressed to bring the
+    // profile back, so it loads again.
+    if (entry == profiles->currentIndex())
+      p_.profiles.Button18Click();
+    else
+      profiles->setCurrentIndex(entry);
+    p_.ui.StreamDeckMessage->setText(QString::fromStdString(statusLine(StatusTime())));
+    outcome = Outcome::Applied;
+  }
+
+  if (switched && shownCamera >= 0 && shownCamera < cameras->count()) {
+    cameras->setCurrentIndex(shownCamera);
+    if (shownProfile >= 0 && shownProfile < profiles->count())
+      profiles->setCurrentIndex(shownProfile);
+  }
+  return outcome;
+}
+
+}  // namespace lumora::desktop

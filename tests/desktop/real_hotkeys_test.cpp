@@ -1,0 +1,136 @@
+// Global hotkeys and the button-panel client against the real program: a key combination
+// pressed on a real X server (Xvfb, xdotool) reaches lumora through its key grab, also while
+// its window is hidden; lumora-deck lists and applies pairs through the exchange files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/sim_fixture.h"
+#include "x_session.h"
+
+namespace lumora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPtzFolder = "Lumora_Demo_PTZ_Camera";
+
+// A profile of the demo PTZ camera with the given brightness.
+void WriteProfile(const std::string& home, const std::string& name, int brightness) {
+  const fs::path folder = fs::path(home) / "Documents/Lumora6" / kPtzFolder;
+  fs::create_directories(folder);
+  std::ifstream fixture(std::string(LUMORA_FIXTURES) + "/profiles/demo_ptz_new_profile.ccs",
+                        std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(fixture)), {});
+  const size_t at = text.find("Brightness=128");
+  text.replace(at, 14, "Brightness=" + std::to_string(brightness));
+  std::ofstream(folder / (name + ".ccs"), std::ios::binary) << text;
+}
+
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+class RealHotkeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XSession::Available()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    x_ = std::make_unique<XSession>();
+    ASSERT_FALSE(x_->Display().empty());
+    cams_ = SimCameras::Demo();
+    PrepareLumoraHome(home_.Path(),
+                      "[Hotkeys]\r\nLumora Demo PTZ Camera - Studio=Ctrl+Alt+S\r\n"
+                      "Lumora Demo PTZ Camera - Night=Alt+N\r\n");
+    WriteProfile(home_.Path(), "Studio", 150);
+    WriteProfile(home_.Path(), "Night", 30);
+    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display());
+    window_ = x_->WaitForWindow("^Lumora 7\\.4\\.2$");
+    ASSERT_FALSE(window_.empty()) << "the window did not appear";
+  }
+  void TearDown() override {
+    if (lumora_ > 0) {
+      ::kill(lumora_, SIGKILL);
+      waitpid(lumora_, nullptr, 0);
+    }
+  }
+  int Brightness() { return cams_->Control(0, "videoProcAmp", "Brightness")["value"].get<int>(); }
+
+  TempDir home_;
+  std::unique_ptr<SimCameras> cams_;
+  std::unique_ptr<XSession> x_;
+  std::string window_;
+  pid_t lumora_ = -1;
+};
+
+TEST_F(RealHotkeys, APressAnywhereAppliesTheProfileAlsoWhileTheWindowIsHidden) {
+  // Ctrl+Alt with F1..F12 is the X server's own (it switches consoles), so a letter here.
+  x_->Xdotool({"key", "ctrl+alt+s"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
+
+  x_->Xdotool({"windowunmap", "--sync", window_});
+  x_->Xdotool({"key", "alt+n"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 30; })) << Brightness();
+  // NumLock on does not stop the combination.
+  x_->Xdotool({"key", "Num_Lock", "ctrl+alt+s", "Num_Lock"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
+}
+
+// The client as a button panel calls it, against the running program.
+struct DeckRun {
+  int exitCode;
+  std::string output;
+};
+
+class RealDeck : public RealHotkeys {
+ protected:
+  DeckRun Deck(std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, {}};
+    args.insert(args.begin(), LUMORA_DECK_BINARY);
+    ChildOptions outputToPipe;
+    outputToPipe.stdoutFd = fds[1];
+    const pid_t pid =
+        SpawnChild(args,
+                   {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
+                    "PATH=/usr/bin:/bin"},
+                   outputToPipe);
+    ::close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+    ::close(fds[0]);
+    return {ReapChild(pid, 20000), out};
+  }
+};
+
+TEST_F(RealDeck, ListsThePairsAndAppliesOneAndSaysWhenNoLumoraAnswers) {
+  const DeckRun list = Deck({"list"});
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_EQ(list.output, "Lumora Demo PTZ Camera - Night\nLumora Demo PTZ Camera - Studio\n");
+
+  const DeckRun apply = Deck({"apply", "Lumora Demo PTZ Camera - Night"});
+  EXPECT_EQ(apply.exitCode, 0);
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 30; })) << Brightness();
+
+  ::kill(lumora_, SIGKILL);
+  waitpid(lumora_, nullptr, 0);
+  lumora_ = -1;
+  EXPECT_EQ(Deck({"apply", "Lumora Demo PTZ Camera - Studio", "--timeout", "0.3"}).exitCode, 2);
+  // Taken back: a lumora started later does not act on it.
+  EXPECT_FALSE(fs::exists(home_.Path() + "/Documents/Lumora6/command.cmf"));
+}
+
+}  // namespace
+}  // namespace lumora::testing
