@@ -93,7 +93,6 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   orderLocks_ = std::make_unique<RowOrderLocksRoom>(RowOrderLocksRoom::Parts{
       ui_, controls_, state_, *log_, *messages_, SettingsFilePath(dataFolder)});
   captionMenu_ = std::make_unique<CaptionMenuRoom>(ui_, *messages_);
-  background_ = std::make_unique<BackgroundRoom>();
   rows_ = std::make_unique<RowsRoom>(ui_, controls_, state_, *cameras_, tracer_, *messages_,
                                      *lifetime_, clock_, *orderLocks_);
   orderLocks_->SetRebuild([this](const std::string& sender) {
@@ -350,7 +349,6 @@ void TForm1::RunStartup() {
   profileControls_->ShowNoProfile();
   tracer_.Userlog("-->  ShowNoProfile done");
 
-  background_->StartTimers(ui_.StartIntoTrayCheckBox->isChecked());
   tray_->StartBootTimer(ui_.StartIntoTrayCheckBox->isChecked());
   exchangeFiles_->Start();
   pairList_->RefreshHotKeyList();

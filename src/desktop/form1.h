@@ -12,7 +12,6 @@
 #include "camera/camera_control.h"
 #include "desktop/autoload_room.h"
 #include "desktop/autostart_room.h"
-#include "desktop/background_integration.h"
 #include "desktop/camera_list_room.h"
 #include "desktop/caption_menu.h"
 #include "desktop/command_line_room.h"
@@ -130,7 +129,6 @@ class TForm1 : public QWidget {
   std::unique_ptr<RowOrderLocksRoom> orderLocks_;
   std::unique_ptr<CaptionMenuRoom> captionMenu_;
   std::unique_ptr<ProfileControlsRoom> profileControls_;
-  std::unique_ptr<BackgroundRoom> background_;
   std::unique_ptr<AutoloadRoom> autoload_;
   std::unique_ptr<RowsRoom> rows_;
   std::unique_ptr<HistoryRoom> history_;
