@@ -56,6 +56,17 @@ QIcon TextSheet() {
 }
 
 // A gear wheel.
+// A window going down into a bar.
+QIcon WindowIntoBar() {
+  return Painted([](QPainter& p) {
+    p.drawRect(QRectF(2.5, 1.5, 11, 7));
+    p.drawLine(QPointF(8, 9.5), QPointF(8, 13));
+    p.drawLine(QPointF(6, 11.5), QPointF(8, 13.5));
+    p.drawLine(QPointF(10, 11.5), QPointF(8, 13.5));
+    p.drawLine(QPointF(1.5, 14.5), QPointF(14.5, 14.5));
+  });
+}
+
 QIcon Gear() {
   return Painted([](QPainter& p) {
     p.translate(8, 8);
@@ -222,6 +233,7 @@ constexpr IconEntry kThemeNames[] = {
     {AppIcon::Force, ""},
     {AppIcon::ForceFlash, ""},
     {AppIcon::AutoloadMark, "object-select"},
+    {AppIcon::SendToTray, ""},
 };
 
 QIcon Fallback(AppIcon icon, const QStyle* style) {
@@ -272,6 +284,8 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
       return Repeat(true);
     case AppIcon::AutoloadMark:
       return CheckMark();
+    case AppIcon::SendToTray:
+      return WindowIntoBar();
   }
   return {};
 }

@@ -33,6 +33,7 @@ enum class AppIcon {
   Force,
   ForceFlash,
   AutoloadMark,
+  SendToTray,
 };
 
 // The icon theme name of `icon` ("edit-undo", "document-save-as", ...).

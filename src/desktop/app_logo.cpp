@@ -29,23 +29,4 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
-QIcon SendToTrayPicture() {
-  QIcon icon;
-  for (const int size : {16, 32}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
-    p.setPen(QPen(QColor(0x3c, 0x3c, 0x3c), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawRect(QRectF(2.5, 1.5, 11, 7));
-    p.drawLine(QPointF(8, 9.5), QPointF(8, 13));
-    p.drawLine(QPointF(6, 11.5), QPointF(8, 13.5));
-    p.drawLine(QPointF(10, 11.5), QPointF(8, 13.5));
-    p.drawLine(QPointF(1.5, 14.5), QPointF(14.5, 14.5));
-    icon.addPixmap(pm);
-  }
-  return icon;
-}
-
 }  // namespace lumora::desktop

@@ -7,7 +7,5 @@
 namespace lumora::desktop {
 
 QIcon ApplicationIcon();
-// The tray button's picture: a window going down into a bar.
-QIcon SendToTrayPicture();
 
 }  // namespace lumora::desktop

@@ -20,7 +20,6 @@
 #include <QWidget>
 
 #include "desktop/app_icons.h"
-#include "desktop/app_logo.h"
 #include "desktop/caption_label.h"
 #include "desktop/form_controls.h"
 #include "desktop/lock_states.h"
@@ -156,8 +155,8 @@ void BuildTopBar(FormControls& c) {
   c.TopBarLayout->addStretch(1);
   c.TopBarLayout->addWidget(c.monitorButton);
   c.TopBarLayout->addWidget(c.RefreshButton);
-  c.trayButton = ToolButton(c.TopBar, "TrayButton", AppIcon::Close, "Send Lumora to system tray");
-  c.trayButton->setIcon(SendToTrayPicture());
+  c.trayButton =
+      ToolButton(c.TopBar, "TrayButton", AppIcon::SendToTray, "Send Lumora to system tray");
   c.TopBarLayout->addWidget(c.trayButton);
 }
 

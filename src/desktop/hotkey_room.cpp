@@ -91,9 +91,13 @@ void HotkeyRoom::Decorate(QListWidgetItem& entry) {
   const platform::ParsedHotkey parsed = platform::ParseHotkeyText(detail);
   std::string skipped = parsed.problem;
   if (skipped.empty()) {
-    for (const TCommandSet& earlier : table_)
-      if (earlier.HotKeyAsString == detail)
+    // "Alt+Ctrl+S" and "Ctrl+Alt+S" are one combination.
+    for (const TCommandSet& earlier : table_) {
+      const platform::ParsedHotkey other = platform::ParseHotkeyText(earlier.HotKeyAsString);
+      if (other.combination->modifiers == parsed.combination->modifiers &&
+          other.combination->key == parsed.combination->key)
         skipped = "it is already the hotkey of " + earlier.Profile;
+    }
   }
   if (skipped.empty() && table_.size() >= kMaxHotkeys)
     skipped = "no more than " + std::to_string(kMaxHotkeys) + " hotkeys can be registered";

@@ -31,10 +31,7 @@ class Autoload : public ::testing::Test {
 
   // Saves a profile of camera `cam` with the given brightness.
   void SaveProfile(int cam, const std::string& name, int brightness) {
-    w.Ui().ComboBoxCameras->setCurrentIndex(cam);
-    w.Form().Rows().TrackBar(kBrightness)->setValue(brightness);
-    w.Ui().Edit3->setText(QString::fromStdString(name));
-    w.Ui().New->click();
+    w.SaveNewProfile(cam, name, brightness);
   }
   QListWidgetItem* Entry(const std::string& text) {
     QListWidget* list = w.Ui().pairList;

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kPtz = 0;
 constexpr int kIntegrated = 3;
-constexpr int kBrightness = 2;
 const std::string kPtzName = "Lumora Demo PTZ Camera";
 const std::string kIntegratedName = "Integrated Camera";
 
@@ -35,10 +34,7 @@ class ExchangeFiles : public ::testing::Test {
     w.Ui().ComboBoxProfiles->setCurrentIndex(w.Ui().ComboBoxProfiles->findText("Day"));
   }
   void SaveProfile(int cam, const std::string& name, int brightness) {
-    w.Ui().ComboBoxCameras->setCurrentIndex(cam);
-    w.Form().Rows().TrackBar(kBrightness)->setValue(brightness);
-    w.Ui().Edit3->setText(QString::fromStdString(name));
-    w.Ui().New->click();
+    w.SaveNewProfile(cam, name, brightness);
   }
   fs::path CommandFile() const { return w.DataFolder() / "command.cmf"; }
   fs::path ResultFile() const { return w.DataFolder() / "queryresult.qrs"; }

@@ -38,10 +38,7 @@ class Hotkeys : public ::testing::Test {
   void SetUp() override { w.Start(); }
 
   void SaveProfile(int cam, const std::string& name, int brightness) {
-    w.Ui().ComboBoxCameras->setCurrentIndex(cam);
-    w.Form().Rows().TrackBar(kBrightness)->setValue(brightness);
-    w.Ui().Edit3->setText(QString::fromStdString(name));
-    w.Ui().New->click();
+    w.SaveNewProfile(cam, name, brightness);
     w.messages.messages.clear();  // "saved" notes
     w.Form().PairList().RefreshHotKeyList();
   }
@@ -156,16 +153,19 @@ TEST_F(Hotkeys, AConflictNamesThePositionOfTheEntryHoldingItAndChangesNothing) {
 }
 
 TEST_F(Hotkeys, HandEditedLinesThatCannotBeReadAreSkippedWithALogLineAndTheRestRegister) {
-  for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) SaveProfile(kPtz, name, 100);
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i"})
+    SaveProfile(kPtz, name, 100);
   HandWrite({{kPtzName + " - a", "Shift+F1"},
              {kPtzName + " - b", "ctrl+F2"},
              {kPtzName + " - c", "Ctrl+F99"},
              {kPtzName + " - d", "Alt+7"},
              {kPtzName + " - e", "Ctrl+Alt+Ctrl+X"},
              {kPtzName + " - f", "Alt+7"},
+             {kPtzName + " - h", "Ctrl+Alt+S"},
+             {kPtzName + " - i", "Alt+Ctrl+S"},
              {kPtzName + " - g", ""}});
-  EXPECT_EQ(desktop.registered, (std::vector<Registration>{{1, kAlt, 55}}));
-  for (const char* skipped : {"a", "b", "c", "e", "f"})
+  EXPECT_EQ(desktop.registered, (std::vector<Registration>{{1, kAlt, 55}, {2, kCtrl | kAlt, 'S'}}));
+  for (const char* skipped : {"a", "b", "c", "e", "f", "i"})
     EXPECT_EQ(w.LogCount("of " + kPtzName + " - " + skipped + " is not registered"), 1) << skipped;
   // Shown as written, so the user sees what to mend; an empty value means none.
   EXPECT_EQ(Detail(kPtzName + " - a"), "Shift+F1");

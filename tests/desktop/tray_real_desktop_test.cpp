@@ -51,9 +51,10 @@ class TrayOnARealDesktop : public ::testing::Test {
   }
 
   void StartTrayHost() {
-    trayer_ = SpawnChild({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype",
-                          "pixel", "--width", "100", "--height", "32", "--SetDockType", "true"},
-                         {"DISPLAY=" + x_->Display(), "HOME=" + home_.Path(), "PATH=/usr/bin:/bin"});
+    trayer_ =
+        SpawnChild({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                    "--width", "100", "--height", "32", "--SetDockType", "true"},
+                   {"DISPLAY=" + x_->Display(), "HOME=" + home_.Path(), "PATH=/usr/bin:/bin"});
     ASSERT_FALSE(x_->Xdotool({"search", "--sync", "--onlyvisible", "--class", "trayer"}).empty());
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -143,6 +144,14 @@ int WindowFixture::LogCount(const std::string& line) const {
   const std::string text = LogText();
   for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
   return count;
+}
+
+void WindowFixture::SaveNewProfile(int cam, const std::string& name, int brightness) {
+  Ui().ComboBoxCameras->setCurrentIndex(cam);
+  constexpr int kBrightness = 2;
+  form_->Rows().TrackBar(kBrightness)->setValue(brightness);
+  Ui().Edit3->setText(QString::fromStdString(name));
+  Ui().New->click();
 }
 
 int WindowFixture::SimValue(int cam, const std::string& family, const std::string& name) const {

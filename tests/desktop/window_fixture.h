@@ -179,6 +179,10 @@ class WindowFixture {
   // How often the log holds `line`.
   int LogCount(const std::string& line) const;
 
+  // Makes camera `cam` the one on screen, sets its brightness and saves that as a new profile
+  // through "Save as name" and "Save as new profile".
+  void SaveNewProfile(int cam, const std::string& name, int brightness);
+
   // A camera control of the simulation file ("Brightness" in "videoProcAmp" and so on).
   int SimValue(int cam, const std::string& family, const std::string& name) const;
   int SimFlags(int cam, const std::string& family, const std::string& name) const;
