@@ -2,9 +2,6 @@
 // pressed on a real X server (Xvfb, xdotool) reaches lumora through its key grab, also while
 // its window is hidden; lumora-deck lists and applies pairs through the exchange files.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -59,12 +56,7 @@ class RealHotkeys : public ::testing::Test {
     window_ = x_->WaitForWindow("^Lumora 7\\.4\\.2$");
     ASSERT_FALSE(window_.empty()) << "the window did not appear";
   }
-  void TearDown() override {
-    if (lumora_ > 0) {
-      ::kill(lumora_, SIGKILL);
-      waitpid(lumora_, nullptr, 0);
-    }
-  }
+  void TearDown() override { KillChild(lumora_); }
   int Brightness() { return cams_->Control(0, "videoProcAmp", "Brightness")["value"].get<int>(); }
 
   TempDir home_;
@@ -88,45 +80,27 @@ TEST_F(RealHotkeys, APressAnywhereAppliesTheProfileAlsoWhileTheWindowIsHidden) {
 }
 
 // The client as a button panel calls it, against the running program.
-struct DeckRun {
-  int exitCode;
-  std::string output;
-};
-
 class RealDeck : public RealHotkeys {
  protected:
-  DeckRun Deck(std::vector<std::string> args) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {-1, {}};
+  ChildRun Deck(std::vector<std::string> args) {
     args.insert(args.begin(), LUMORA_DECK_BINARY);
-    ChildOptions outputToPipe;
-    outputToPipe.stdoutFd = fds[1];
-    const pid_t pid =
-        SpawnChild(args,
-                   {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
-                    "PATH=/usr/bin:/bin"},
-                   outputToPipe);
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-    ::close(fds[0]);
-    return {ReapChild(pid, 20000), out};
+    return RunChild(args,
+                    {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
+                     "PATH=/usr/bin:/bin"},
+                    20000);
   }
 };
 
 TEST_F(RealDeck, ListsThePairsAndAppliesOneAndSaysWhenNoLumoraAnswers) {
-  const DeckRun list = Deck({"list"});
+  const ChildRun list = Deck({"list"});
   EXPECT_EQ(list.exitCode, 0);
   EXPECT_EQ(list.output, "Lumora Demo PTZ Camera - Night\nLumora Demo PTZ Camera - Studio\n");
 
-  const DeckRun apply = Deck({"apply", "Lumora Demo PTZ Camera - Night"});
+  const ChildRun apply = Deck({"apply", "Lumora Demo PTZ Camera - Night"});
   EXPECT_EQ(apply.exitCode, 0);
   EXPECT_TRUE(Eventually([&] { return Brightness() == 30; })) << Brightness();
 
-  ::kill(lumora_, SIGKILL);
-  waitpid(lumora_, nullptr, 0);
-  lumora_ = -1;
+  KillChild(lumora_);
   EXPECT_EQ(Deck({"apply", "Lumora Demo PTZ Camera - Studio", "--timeout", "0.3"}).exitCode, 2);
   // Taken back: a lumora started later does not act on it.
   EXPECT_FALSE(fs::exists(home_.Path() + "/Documents/Lumora6/command.cmf"));

@@ -2,9 +2,6 @@
 // and key presses travel through the X server to whatever control has the focus. Skipped where
 // Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -13,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/sim_fixture.h"
 #include "x_session.h"
 
@@ -33,12 +31,7 @@ class RealKeys : public ::testing::Test {
     Xdotool({"windowfocus", "--sync", window_});
   }
 
-  void TearDown() override {
-    if (lumora_ > 0) {
-      ::kill(lumora_, SIGKILL);
-      waitpid(lumora_, nullptr, 0);
-    }
-  }
+  void TearDown() override { KillChild(lumora_); }
 
   std::string Xdotool(std::vector<std::string> args) { return x_->Xdotool(std::move(args)); }
 

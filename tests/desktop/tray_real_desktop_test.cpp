@@ -43,11 +43,8 @@ class TrayOnARealDesktop : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (pid_t* pid : {&lumora_, &trayer_})
-      if (*pid > 0) {
-        ::kill(*pid, SIGKILL);
-        waitpid(*pid, nullptr, 0);
-      }
+    KillChild(lumora_);
+    KillChild(trayer_);
   }
 
   void StartTrayHost() {

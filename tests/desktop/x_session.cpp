@@ -48,18 +48,8 @@ XSession::~XSession() {
 }
 
 std::string XSession::Xdotool(std::vector<std::string> args) const {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
   args.insert(args.begin(), "/usr/bin/xdotool");
-  ChildOptions outputToPipe;
-  outputToPipe.stdoutFd = fds[1];
-  const pid_t pid = SpawnChild(args, {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"}, outputToPipe);
-  ::close(fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
-  ::close(fds[0]);
-  ReapChild(pid, 20000);
+  std::string out = RunChild(args, {"DISPLAY=" + display_, "PATH=/usr/bin:/bin"}, 20000).output;
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

@@ -42,4 +42,26 @@ int ReapChild(pid_t pid, int limitMs) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ChildRun RunChild(std::vector<std::string> argv, std::vector<std::string> env, int limitMs) {
+  ChildRun run;
+  int fds[2];
+  if (::pipe(fds) != 0) return run;
+  ChildOptions outputToPipe;
+  outputToPipe.stdoutFd = fds[1];
+  const pid_t pid = SpawnChild(std::move(argv), std::move(env), outputToPipe);
+  ::close(fds[1]);
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) run.output.append(buf, size_t(n));
+  ::close(fds[0]);
+  run.exitCode = ReapChild(pid, limitMs);
+  return run;
+}
+
+void KillChild(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
 }  // namespace lumora::testing

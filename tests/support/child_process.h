@@ -23,4 +23,14 @@ pid_t SpawnChild(std::vector<std::string> argv, std::vector<std::string> env,
 // or ended by a signal.
 int ReapChild(pid_t pid, int limitMs);
 
+struct ChildRun {
+  int exitCode = -1;   // as ReapChild gives it
+  std::string output;  // what it wrote to standard output
+};
+// Runs `argv` to its end (killed after `limitMs`), collecting its standard output.
+ChildRun RunChild(std::vector<std::string> argv, std::vector<std::string> env, int limitMs);
+
+// Ends a child the test started, if there is one, and forgets it.
+void KillChild(pid_t& pid);
+
 }  // namespace lumora::testing
