@@ -1,112 +1,238 @@
 #include "web/http_server.h"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <exception>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
-#include "web/connection_pool.h"
-#include "web/connection_stream.h"
-#include "web/request_line.h"
+#include "platform/debug_output.h"
+#include "web/http_connection.h"
+#include "web/http_message.h"
+#include "web/request_workers.h"
 
 namespace lumora::web {
-
-// The library's server with our own connection loop: its loop has no overall limit on a
-// request's size or time, and idle keep-alive connections would hold their worker.
-class HttpServer::BoundedServer final : public httplib::Server {
- public:
-  BoundedServer(const ServerLimits& limits, const std::atomic<bool>& stopping)
-      : limits_(limits), stopping_(stopping) {
-    new_task_queue = [this] {
-      auto* pool = new ConnectionPool(limits_.MaxWorkers, limits_.MaxQueued);
-      pool_ = pool;
-      return pool;
-    };
-  }
-
-  void ForgetPool() { pool_ = nullptr; }
-
- private:
-  bool process_and_close_socket(socket_t sock) override {
-    bool ok = false;
-    const ConnectionPool* pool = pool_;
-    if (!pool || !pool->Rejecting()) {
-      // A response goes out in two writes (head, body); without this the body waits for the
-      // client's delayed acknowledgement, 40 ms on every keep-alive request.
-      int yes = 1;
-      ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-      ConnectionStream stream(sock, stopping_, limits_.WriteTimeout);
-      const auto backlog = [this] {
-        ConnectionPool* pool = pool_;
-        return pool && pool->HasBacklog();
-      };
-      for (size_t left = limits_.MaxRequestsPerConnection; left > 0; --left) {
-        if (!stream.WaitForRequest(limits_.IdleTimeout, backlog)) break;
-        stream.BeginRequest(limits_.MaxRequestBytes, limits_.RequestTimeout);
-        // The library would answer a bad request line and then read the headers that follow
-        // as further requests; one answer and a closed connection is what a client can use.
-        std::string line;
-        const auto read = stream.ReadRequestLine(line, kMaxRequestLineBytes);
-        if (read == ConnectionStream::LineResult::Failed) break;
-        const RequestLineCheck check = read == ConnectionStream::LineResult::TooLong
-                                           ? RequestLineCheck{414, {}}
-                                           : CheckRequestLine(line);
-        if (check.refusalStatus != 0) {
-          Refuse(stream, check.refusalStatus);
-          break;
-        }
-        stream.Replay(check.line + "\r\n");
-        bool closed = false;
-        ok = process_request(stream, left == 1 || stopping_, closed, nullptr);
-        if (!stream.Flush()) ok = false;
-        if (!ok || closed || stream.ReadFailed()) break;
-      }
-    }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return ok;
-  }
-
-  static void Refuse(ConnectionStream& stream, int status) {
-    const std::string reason = RefusalReason(status);
-    const std::string body = std::to_string(status) + " " + reason + "\n";
-    stream.WriteAll("HTTP/1.1 " + std::to_string(status) + " " + reason +
-                    "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-  }
-
-  const ServerLimits& limits_;
-  const std::atomic<bool>& stopping_;
-  std::atomic<ConnectionPool*> pool_{nullptr};
-};
-
 namespace {
 
-RequestData ToRequestData(const httplib::Request& req) {
-  RequestData data;
-  data.Method = req.method;
-  data.Path = req.path;
-  const size_t q = req.target.find('?');
-  if (q != std::string::npos) data.Query = req.target.substr(q + 1);
-  data.Body = req.body;
-  data.HasHost = req.has_header("Host");
-  data.Host = req.get_header_value("Host");
-  data.UserAgent = req.get_header_value("User-Agent");
-  data.SecFetchSite = req.get_header_value("Sec-Fetch-Site");
-  data.HasOrigin = req.has_header("Origin");
-  data.Origin = req.get_header_value("Origin");
-  return data;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// After a failed accept (no descriptors left), the next try waits this long instead of spinning.
+constexpr std::chrono::milliseconds kAcceptRetry{50};
+// How long a stop waits for answers in flight to reach their clients.
+constexpr std::chrono::milliseconds kStopGrace{2000};
+// A problem that repeats is logged again at most this often, with how often it happened.
+constexpr std::chrono::seconds kLogRepeat{60};
+
+std::string ClientAddress(const tcp::socket& socket) {
+  boost::system::error_code error;
+  const tcp::endpoint peer = socket.remote_endpoint(error);
+  if (error) return {};
+  asio::ip::address address = peer.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  return address.to_string();
 }
 
 }  // namespace
 
-HttpServer::HttpServer(Handler handler, ServerLimits limits)
-    : handler_(std::move(handler)), limits_(limits) {}
+class HttpServer::Core final : public ConnectionHost {
+ public:
+  Core(const Handler& handler, const ServerLimits& limits, const ServerHooks& hooks)
+      : handler_(handler),
+        limits_(limits),
+        log_(hooks.Log ? hooks.Log
+                       : [](std::string_view line) { platform::SystemDebugOutput().Write(line); }),
+        keepRunning_(asio::make_work_guard(io_)),
+        acceptor_(io_),
+        acceptRetry_(io_),
+        workers_(limits.MaxWorkers, limits.MaxQueued, hooks.StartThread,
+                 [this](std::string_view line) { ReportOnce("thread", line); }) {}
+
+  ~Core() override {
+    platform::NoEventPump none;
+    Stop(none);
+  }
+
+  bool Start(const std::string& host, int port, std::string& error) {
+    boost::system::error_code ec;
+    tcp::resolver resolver(io_);
+    const auto endpoints = resolver.resolve(host, std::to_string(port),
+                                            tcp::resolver::numeric_service, ec);
+    if (ec || endpoints.empty()) {
+      error = ec ? ec.message() : "the address cannot be resolved";
+      return false;
+    }
+    const tcp::endpoint endpoint = endpoints.begin()->endpoint();
+    acceptor_.open(endpoint.protocol(), ec);
+    // Address reuse only: port sharing would let a second server bind a port that is taken.
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(limits_.ListenBacklog, ec);
+    if (ec) {
+      error = ec.message();
+      boost::system::error_code ignored;
+      acceptor_.close(ignored);
+      return false;
+    }
+    Accept();
+    try {
+      network_ = std::thread([this] { RunNetwork(); });
+    } catch (const std::exception& e) {
+      error = std::string("the server thread could not be started: ") + e.what();
+      boost::system::error_code ignored;
+      acceptor_.close(ignored);
+      return false;
+    }
+    return true;
+  }
+
+  void Stop(platform::EventPump& pump) {
+    if (!network_.joinable()) return;
+    stopping_ = true;
+    asio::post(io_, [this] {
+      boost::system::error_code ignored;
+      acceptor_.close(ignored);
+      acceptRetry_.cancel();
+      // Closing a connection takes it out of the table.
+      std::vector<std::weak_ptr<HttpConnection>> open;
+      for (const auto& entry : connections_) open.push_back(entry.second);
+      for (const auto& connection : open)
+        if (const auto alive = connection.lock()) alive->Shutdown();
+    });
+    workers_.Stop(pump);
+    const auto giveUp = std::chrono::steady_clock::now() + kStopGrace;
+    while (open_ > 0 && std::chrono::steady_clock::now() < giveUp) {
+      pump.ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    keepRunning_.reset();
+    io_.stop();
+    network_.join();
+  }
+
+  // ConnectionHost
+  const ServerLimits& Limits() const override { return limits_; }
+  bool Stopping() const override { return stopping_; }
+
+  bool Dispatch(RequestData request, std::function<void(HttpResponse)> answer) override {
+    auto shared = std::make_shared<std::function<void(HttpResponse)>>(std::move(answer));
+    RequestWorkers::Job job;
+    job.run = [this, request = std::move(request), shared] {
+      HttpResponse response(kFiller);
+      try {
+        response = handler_(request);
+      } catch (...) {
+        // The client gets the filler.
+      }
+      asio::post(io_, [shared, response = std::move(response)] { (*shared)(response); });
+    };
+    job.cancel = [this, shared] {
+      asio::post(io_, [shared] { (*shared)(Refusal(503)); });
+    };
+    return workers_.Submit(std::move(job)) == RequestWorkers::Admission::Accepted;
+  }
+
+  void Closed(HttpConnection& connection) override {
+    connections_.erase(&connection);
+    const auto it = perAddress_.find(connection.Address());
+    if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+    --open_;
+  }
+
+ private:
+  void RunNetwork() {
+    for (;;) {
+      try {
+        io_.run();
+        return;
+      } catch (const std::exception& e) {
+        // One connection's failure (out of memory) must not end the server.
+        ReportOnce("network", std::string("a connection failed: ") + e.what());
+      }
+    }
+  }
+
+  void Accept() {
+    acceptor_.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
+      if (stopping_ || error == asio::error::operation_aborted) return;
+      if (error) {
+        // Out of descriptors or memory: that connection is refused, the server goes on.
+        ReportOnce("accept", "a connection could not be accepted: " + error.message());
+        acceptRetry_.expires_after(kAcceptRetry);
+        acceptRetry_.async_wait([this](const boost::system::error_code& cancelled) {
+          if (!cancelled && !stopping_) Accept();
+        });
+        return;
+      }
+      Take(std::move(socket));
+      Accept();
+    });
+  }
+
+  void Take(tcp::socket socket) {
+    std::string address = ClientAddress(socket);
+    if (address.empty()) return;  // gone already
+    auto connection = std::make_shared<HttpConnection>(std::move(socket), *this, address);
+    connections_.emplace(connection.get(), connection);
+    const size_t fromAddress = ++perAddress_[address];
+    ++open_;
+    if (fromAddress > limits_.MaxConnectionsPerAddress || open_ > limits_.MaxConnections)
+      connection->RefuseBusy();
+    else
+      connection->Serve();
+  }
+
+  void ReportOnce(const std::string& kind, std::string_view line) {
+    std::lock_guard lock(logMutex_);
+    Repeats& repeats = logged_[kind];
+    const auto now = std::chrono::steady_clock::now();
+    if (repeats.count > 0 && now - repeats.last < kLogRepeat) {
+      ++repeats.suppressed;
+      return;
+    }
+    std::string text(line);
+    if (repeats.suppressed > 0)
+      text += " (" + std::to_string(repeats.suppressed) + " more since the last report)";
+    log_(text);
+    ++repeats.count;
+    repeats.suppressed = 0;
+    repeats.last = now;
+  }
+
+  struct Repeats {
+    size_t count = 0;
+    size_t suppressed = 0;
+    std::chrono::steady_clock::time_point last{};
+  };
+
+  const Handler& handler_;
+  const ServerLimits limits_;
+  std::function<void(std::string_view)> log_;
+  std::mutex logMutex_;
+  std::map<std::string, Repeats> logged_;
+  asio::io_context io_;
+  // The network thread runs until Stop ends it, even while no connection waits for anything
+  // but a handler's answer.
+  asio::executor_work_guard<asio::io_context::executor_type> keepRunning_;
+  tcp::acceptor acceptor_;
+  asio::steady_timer acceptRetry_;
+  std::thread network_;
+  RequestWorkers workers_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<size_t> open_{0};
+  // Network thread only.
+  std::unordered_map<std::string, size_t> perAddress_;
+  std::unordered_map<HttpConnection*, std::weak_ptr<HttpConnection>> connections_;
+};
+
+HttpServer::HttpServer(Handler handler, ServerLimits limits, ServerHooks hooks)
+    : handler_(std::move(handler)), limits_(limits), hooks_(std::move(hooks)) {}
 
 HttpServer::~HttpServer() {
   platform::NoEventPump none;
@@ -115,75 +241,18 @@ HttpServer::~HttpServer() {
 
 bool HttpServer::Start(int port, std::string& error, const std::string& host) {
   if (running_) return true;
-  stopping_ = false;
-  server_ = std::make_unique<BoundedServer>(limits_, stopping_);
-  server_->set_payload_max_length(limits_.MaxBodyBytes);
-  // Only for the Keep-Alive header: the connection loop enforces both itself.
-  server_->set_keep_alive_max_count(limits_.MaxRequestsPerConnection);
-  server_->set_keep_alive_timeout(
-      std::chrono::duration_cast<std::chrono::seconds>(limits_.IdleTimeout).count());
-  // Address reuse only: port sharing would let a second server bind a port that is taken.
-  server_->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  const httplib::Server::Handler handle = [this](const httplib::Request& req,
-                                                 httplib::Response& res) {
-    HttpResponse response(kFiller);
-    try {
-      response = handler_(ToRequestData(req));
-    } catch (const std::exception&) {
-      // The client gets the filler.
-    } catch (...) {
-    }
-    res.status = response.Status;
-    for (const auto& [name, value] : response.Headers) res.set_header(name, value);
-    res.set_content(response.Body, response.ContentType);
-  };
-  const std::string any = ".*";
-  server_->Get(any, handle);
-  server_->Post(any, handle);
-  server_->Put(any, handle);
-  server_->Patch(any, handle);
-  server_->Delete(any, handle);
-  server_->Options(any, handle);
-
-  errno = 0;
-  if (!server_->bind_to_port(host, port)) {
-    const int err = errno;
-    error = err ? std::strerror(err) : "the port cannot be bound";
-    server_.reset();
-    return false;
-  }
-  listenerDone_ = false;
-  listener_ = std::thread([this] {
-    server_->listen_after_bind();
-    server_->ForgetPool();
-    listenerDone_ = true;
-  });
-  // stop() is ignored until the listener runs, so wait for it.
-  while (!server_->is_running() && !listenerDone_) std::this_thread::yield();
-  if (listenerDone_) {
-    listener_.join();
-    server_.reset();
-    error = "the server could not listen on the port";
-    return false;
-  }
+  auto core = std::make_shared<Core>(handler_, limits_, hooks_);
+  if (!core->Start(host, port, error)) return false;
+  core_ = std::move(core);
   running_ = true;
   port_ = port;
   return true;
 }
 
 void HttpServer::Stop(platform::EventPump& pump) {
-  if (!server_) return;
-  stopping_ = true;
-  server_->stop();
-  while (!listenerDone_) {
-    pump.ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (listener_.joinable()) listener_.join();
-  server_.reset();
+  if (!core_) return;
+  core_->Stop(pump);
+  core_.reset();
   running_ = false;
 }
 

@@ -1,6 +1,10 @@
 // The embedded HTTP server: every request, whatever its method and path, goes to one handler
-// and is answered with the page it returns, or with the filler when it fails. Built on
-// cpp-httplib with limits on request size and time, idle keep-alive connections and workers.
+// and is answered with the page it returns, or with the filler when it fails.
+//
+// One network thread reads and writes every connection (Boost.Beast over Asio), so a client
+// that trickles its request costs a socket and a buffer, never a thread; a request reaches a
+// handler thread only once it has fully arrived. Connections beyond the per-address or total
+// cap, and requests the handler threads cannot take, get an immediate 503 with Retry-After.
 #pragma once
 
 #include <atomic>
@@ -8,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/event_pump.h"
@@ -16,45 +21,57 @@
 namespace lumora::web {
 
 struct ServerLimits {
-  size_t MaxRequestBytes = 64 * 1024;  // request line, headers and body together
-  size_t MaxBodyBytes = 16 * 1024;
+  size_t MaxRequestBytes = 64 * 1024;  // request line and headers
+  size_t MaxBodyBytes = 16 * 1024;     // any content type
+  std::chrono::milliseconds HeaderTimeout{5000};    // from the first byte to the end of the head
   std::chrono::milliseconds RequestTimeout{10000};  // from the first byte to the last
-  std::chrono::milliseconds IdleTimeout{5000};      // keep-alive wait for the next request
+  std::chrono::milliseconds IdleTimeout{5000};      // wait for the next request on a connection
   std::chrono::milliseconds WriteTimeout{10000};
   size_t MaxRequestsPerConnection = 1000;
-  size_t MaxWorkers = 32;  // connections served at the same time
-  size_t MaxQueued = 64;   // connections waiting for a worker; more are closed at once
+  size_t MaxConnections = 1024;           // open at the same time, from everywhere
+  size_t MaxConnectionsPerAddress = 16;   // from one client address
+  size_t MaxWorkers = 4;                  // handler threads
+  size_t MaxQueued = 64;                  // complete requests waiting for a handler thread
+  int ListenBacklog = 1024;
+  int RetryAfterSeconds = 1;
+};
+
+// What the server needs from its surroundings besides the handler.
+struct ServerHooks {
+  // Trace lines (a connection or thread the server could not start); any thread.
+  std::function<void(std::string_view)> Log;
+  // Starts a handler thread running `work`; throws when it cannot (tests inject that).
+  std::function<std::thread(std::function<void()> work)> StartThread;
 };
 
 class HttpServer {
  public:
-  // Called on a worker thread for every request; returns the answer. When it throws, the
+  // Called on a handler thread for every request; returns the answer. When it throws, the
   // client gets the filler.
   using Handler = std::function<HttpResponse(const RequestData&)>;
 
-  explicit HttpServer(Handler handler, ServerLimits limits = {});
+  explicit HttpServer(Handler handler, ServerLimits limits = {}, ServerHooks hooks = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds `host`:`port` and serves on background threads. False when the port cannot be bound,
-  // with the reason in `error`.
+  // Binds `host`:`port` and serves on background threads. False when the port cannot be bound
+  // or the network thread cannot start, with the reason in `error`.
   bool Start(int port, std::string& error, const std::string& host = "0.0.0.0");
-  // Stops serving and waits for the workers; `pump` runs the caller's pending work meanwhile,
-  // because a worker may be waiting for the calling thread.
+  // Stops serving and waits for the threads; `pump` runs the caller's pending work meanwhile,
+  // because a handler may be waiting for the calling thread. Answers already being written are
+  // still sent.
   void Stop(platform::EventPump& pump);
   bool IsRunning() const { return running_; }
   int Port() const { return port_; }
 
  private:
-  class BoundedServer;
+  class Core;
 
   Handler handler_;
   ServerLimits limits_;
-  std::unique_ptr<BoundedServer> server_;
-  std::thread listener_;
-  std::atomic<bool> listenerDone_{true};
-  std::atomic<bool> stopping_{false};
+  ServerHooks hooks_;
+  std::shared_ptr<Core> core_;
   bool running_ = false;
   int port_ = 0;
 };

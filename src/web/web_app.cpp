@@ -116,8 +116,12 @@ void WebApp::SetPort() {
     view_.ShowMessage("Stop the remote session first");
     return;
   }
+  ServerLimits limits = options_.Limits;
+  limits.MaxConnectionsPerAddress = static_cast<size_t>(settings_.ConnectionsPerAddress);
+  ServerHooks hooks;
+  hooks.Log = [this](std::string_view line) { debug_.Write(std::string("Lumoraweb: ") += line); };
   server_ = std::make_unique<HttpServer>(
-      [this](const RequestData& request) { return HandleOnWorker(request); }, options_.Limits);
+      [this](const RequestData& request) { return HandleOnWorker(request); }, limits, hooks);
 
   const std::optional<int> port = ParsePort(settings_.Port);
   if (port) {

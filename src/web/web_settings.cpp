@@ -18,6 +18,9 @@ WebSettings ReadWebSettings(const std::filesystem::path& file) {
   s.WindowPosY = doc.ReadInteger(kWindow, "WindowPosY", 0);
   s.AllowedHosts = doc.ReadString(kMain, "allowedhosts", "");
   s.BindAddress = doc.ReadString(kMain, "bindaddress", "");
+  const int perAddress =
+      doc.ReadInteger(kMain, "connectionsperaddress", kDefaultConnectionsPerAddress);
+  if (perAddress >= 1 && perAddress <= 1024) s.ConnectionsPerAddress = perAddress;
   return s;
 }
 

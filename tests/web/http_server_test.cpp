@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <system_error>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +30,15 @@ using namespace std::chrono_literals;
 // A client that speaks raw bytes, for requests no polite client would send.
 class RawClient {
  public:
-  explicit RawClient(int port) {
+  // `source`: the loopback address the connection comes from (the whole of 127/8 is this host).
+  explicit RawClient(int port, const char* source = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (source) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, source, &local.sin_addr);
+      (void)::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -189,23 +198,216 @@ TEST_F(ServerLimitsTest, IdleKeepAliveConnectionsGiveWayToWaitingOnes) {
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
 }
 
-TEST_F(ServerLimitsTest, ConnectionsBeyondTheQueueAreClosedAtOnce) {
+TEST_F(ServerLimitsTest, ConnectionsBeyondTheLimitAreRefusedAtOnce) {
   web::ServerLimits limits;
-  limits.MaxWorkers = 1;
-  limits.MaxQueued = 1;
+  limits.MaxConnections = 2;
   limits.RequestTimeout = 10s;
   Start(limits);
   RawClient busy(port_);
-  busy.Send("GET / HTTP/1.1\r\n");  // holds the only worker
+  busy.Send("GET / HTTP/1.1\r\n");  // and never the rest
+  RawClient idle(port_);
   std::this_thread::sleep_for(100ms);
-  RawClient queued(port_);
-  std::this_thread::sleep_for(100ms);
-  RawClient turnedAway(port_);
+  RawClient turnedAway(port_, "127.0.0.2");
   const auto begin = std::chrono::steady_clock::now();
-  turnedAway.Receive(8000ms);
+  const std::string reply = turnedAway.Receive(8000ms);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << reply;
+  EXPECT_NE(reply.find("\r\nRetry-After: 1\r\n"), std::string::npos) << reply;
   EXPECT_TRUE(turnedAway.ClosedByPeer());
   // Closed at once, not when the busy connection's time runs out.
   EXPECT_LT(std::chrono::steady_clock::now() - begin, limits.RequestTimeout / 2);
+}
+
+TEST_F(ServerLimitsTest, OneAddressCannotTakeEveryConnection) {
+  web::ServerLimits limits;
+  limits.MaxConnectionsPerAddress = 3;
+  Start(limits);
+  std::vector<std::unique_ptr<RawClient>> hog;
+  for (int i = 0; i < 3; ++i) {
+    hog.push_back(std::make_unique<RawClient>(port_, "127.0.0.2"));
+    hog.back()->Send("GET / HTTP/1.1\r\nX-Slow: ");  // trickling headers hold their place
+  }
+  std::this_thread::sleep_for(100ms);
+  {
+    RawClient fourth(port_, "127.0.0.2");
+    fourth.Send("GET /fourth HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string refused = fourth.Receive(3000ms);
+    EXPECT_EQ(refused.rfind("HTTP/1.1 503 ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("\r\nRetry-After: "), std::string::npos);
+    EXPECT_TRUE(fourth.ClosedByPeer());
+  }
+
+  // Another address is served, and the address gets its place back once one of its own closes.
+  auto other = Get("/other");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->body, "page GET /other ? []");
+  hog.pop_back();
+  std::string reply;
+  for (int attempt = 0; attempt < 50 && reply.find("page GET") == std::string::npos; ++attempt) {
+    RawClient again(port_, "127.0.0.2");
+    again.Send("GET /again HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    reply = again.Receive(3000ms);
+    if (reply.find("page GET") == std::string::npos) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_NE(reply.find("page GET /again"), std::string::npos) << reply;
+}
+
+TEST_F(ServerLimitsTest, HeadersTrickledByteByByteAreCutOffAtTheHeaderDeadline) {
+  web::ServerLimits limits;
+  limits.HeaderTimeout = 1s;
+  Start(limits);
+  RawClient slow(port_);
+  std::string reply;
+  // One byte every 100 ms never lets the connection go idle; the deadline counts from the first.
+  const std::string head = "GET / HTTP/1.1\r\nX-Slow: " + std::string(100, 'a');
+  for (char c : head) {
+    slow.Send(std::string(1, c));
+    reply += slow.Receive(100ms);
+    if (slow.ClosedByPeer() || !reply.empty()) break;
+  }
+  reply += slow.Receive(2000ms);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 408 Request Timeout\r\n", 0), 0u) << reply;
+  EXPECT_TRUE(slow.ClosedByPeer());
+}
+
+TEST_F(ServerLimitsTest, RequestsBeyondTheQueueGet503WhileTheHandlerIsBusy) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> entered{0};
+  server_ = std::make_unique<web::HttpServer>(
+      [&](const web::RequestData& r) {
+        ++entered;
+        released.wait();
+        return "page " + r.Path;
+      },
+      [] {
+        web::ServerLimits limits;
+        limits.MaxWorkers = 1;
+        limits.MaxQueued = 1;
+        return limits;
+      }());
+  port_ = FreePort();
+  std::string error;
+  ASSERT_TRUE(server_->Start(port_, error, "127.0.0.1")) << error;
+  RawClient running(port_), queued(port_), third(port_);
+  running.Send("GET /running HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  while (entered == 0) std::this_thread::sleep_for(1ms);
+  queued.Send("GET /queued HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  std::this_thread::sleep_for(100ms);
+  third.Send("GET /third HTTP/1.1\r\nHost: x\r\n\r\n");
+  const std::string refused = third.Receive(3000ms);
+  EXPECT_EQ(refused.rfind("HTTP/1.1 503 ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("\r\nRetry-After: "), std::string::npos);
+  release.set_value();
+  EXPECT_NE(running.Receive(3000ms).find("page /running"), std::string::npos);
+  EXPECT_NE(queued.Receive(3000ms).find("page /queued"), std::string::npos);
+}
+
+TEST_F(ServerLimitsTest, AHandlerThreadThatCannotStartRefusesTheRequestAndIsLoggedOnce) {
+  std::atomic<bool> refuseThreads{true};
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  web::ServerHooks hooks;
+  hooks.Log = [&](std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    lines.emplace_back(line);
+  };
+  hooks.StartThread = [&](std::function<void()> work) {
+    if (refuseThreads) throw std::system_error(EAGAIN, std::generic_category(), "no threads");
+    return std::thread(std::move(work));
+  };
+  server_ = std::make_unique<web::HttpServer>(
+      [](const web::RequestData& r) { return "page " + r.Path; }, web::ServerLimits{}, hooks);
+  port_ = FreePort();
+  std::string error;
+  ASSERT_TRUE(server_->Start(port_, error, "127.0.0.1")) << error;
+  for (int i = 0; i < 3; ++i) {
+    auto refused = Get("/refused");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_EQ(refused->get_header_value("Retry-After"), "1");
+  }
+  {
+    std::lock_guard lock(linesMutex);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("could not be started"), std::string::npos) << lines[0];
+  }
+  refuseThreads = false;
+  auto served = Get("/served");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->body, "page /served");
+}
+
+struct FramingCase {
+  const char* name;
+  std::string headers;  // after the request line, before the blank line
+  std::string body;
+  int status;  // 200: served with the body "[abc]"
+};
+
+const std::vector<FramingCase> kFramingCases = {
+    {"NegativeLength", "Content-Length: -1\r\n", "", 400},
+    {"LengthBeyondSixtyFourBits", "Content-Length: 18446744073709551617\r\n", "", 400},
+    {"LengthNotANumber", "Content-Length: 3x\r\n", "abc", 400},
+    {"TwoDifferentLengths", "Content-Length: 3\r\nContent-Length: 4\r\n", "abcd", 400},
+    {"UnknownTransferEncoding", "Transfer-Encoding: gzip\r\n", "", 400},
+    {"EncodingAndLength", "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n",
+     "3\r\nabc\r\n0\r\n\r\n", 400},
+    {"NegativeChunkSize", "Transfer-Encoding: chunked\r\n", "-3\r\nabc\r\n0\r\n\r\n", 400},
+    {"ChunkSizeNotHex", "Transfer-Encoding: chunked\r\n", "zz\r\nabc\r\n0\r\n\r\n", 400},
+    {"ChunkExtension", "Transfer-Encoding: chunked\r\n", "3;ext=1\r\nabc\r\n0\r\n\r\n", 200},
+    {"ChunkedInPiecesWithTrailer", "Transfer-Encoding: Chunked\r\n",
+     "1\r\na\r\n2 ; x=\"y\"\r\nbc\r\n0\r\nX-Trailer: 1\r\n\r\n", 200},
+    {"PlainLength", "Content-Length: 3\r\n", "abc", 200},
+};
+
+class RequestFraming : public ServerLimitsTest, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(RequestFraming, IsServedOrRefusedAtOnce) {
+  Start({});
+  RawClient raw(port_);
+  ASSERT_TRUE(raw.Connected());
+  raw.Send("POST /f HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + GetParam().headers +
+           "\r\n" + GetParam().body);
+  const std::string reply = raw.Receive(3000ms);
+  EXPECT_TRUE(raw.ClosedByPeer()) << "still open after 3 s: " << reply;
+  EXPECT_EQ(StatusOf(reply), GetParam().status) << reply;
+  if (GetParam().status == 200) {
+    EXPECT_NE(reply.find("page POST /f ? [abc]"), std::string::npos) << reply;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, RequestFraming, ::testing::ValuesIn(kFramingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerLimitsTest, EveryBodyTypeHasTheSameLimit) {
+  Start({});
+  httplib::Client c("127.0.0.1", port_);
+  for (const char* type : {"application/x-www-form-urlencoded", "text/plain", "application/json"}) {
+    SCOPED_TRACE(type);
+    const std::string atLimit(16 * 1024, 'x');
+    auto fits = c.Post("/", atLimit, type);
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->status, 200);
+    EXPECT_EQ(fits->body.size(), std::string("page POST / ? []").size() + atLimit.size());
+    auto over = c.Post("/", atLimit + "x", type);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->status, 413);
+  }
+}
+
+TEST_F(ServerLimitsTest, NoAnswerMayBeFramedByAnotherSiteOrCached) {
+  Start({});
+  RawClient raw(port_);
+  for (const std::string& request :
+       {std::string("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), std::string("BREW / HTTP/1.1\r\n\r\n")}) {
+    raw.Send(request);
+    const std::string reply = raw.Receive(1000ms);
+    SCOPED_TRACE(reply);
+    EXPECT_NE(reply.find("\r\nX-Frame-Options: DENY\r\n"), std::string::npos);
+    EXPECT_NE(reply.find("\r\nContent-Security-Policy: frame-ancestors 'none'\r\n"),
+              std::string::npos);
+    EXPECT_NE(reply.find("\r\nCache-Control: no-store\r\n"), std::string::npos);
+  }
 }
 
 struct MalformedCase {

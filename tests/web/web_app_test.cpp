@@ -1,9 +1,14 @@
 // Start-up, settings file, port handling and the command line of the web edition.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "profiles/ini_file.h"
@@ -15,6 +20,7 @@ namespace lumora::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& l : lines)
@@ -40,6 +46,42 @@ TEST(WebSettingsFile, MissingAndJunkKeysGiveTheDefaults) {
   EXPECT_EQ(s.LastCamUsed, -1);
   EXPECT_EQ(s.WindowPosX, -40);
   EXPECT_EQ(s.WindowPosY, 12);
+  EXPECT_EQ(s.ConnectionsPerAddress, 16);
+
+  for (const char* junk : {"0", "-3", "1025", "many"}) {
+    std::ofstream(file) << "[Lumora-Settings]\r\nconnectionsperaddress=" << junk << "\r\n";
+    EXPECT_EQ(web::ReadWebSettings(file).ConnectionsPerAddress, 16) << junk;
+  }
+}
+
+TEST(WebStartUp, TheConnectionCapPerAddressComesFromTheSettingsFile) {
+  WebHarness web;
+  web.extraKeys = {{"connectionsperaddress", "2"}};
+  web.Start();
+  const int port = web.Port();
+  // Two connections that have not finished their request hold both places.
+  std::vector<int> held;
+  for (int i = 0; i < 2; ++i) {
+    held.push_back(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(held.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    (void)::send(held.back(), "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+  }
+  const std::string refused =
+      RawExchange(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(StatusOf(refused), 503) << refused;
+  // Their places come back once they close.
+  for (int fd : held) ::close(fd);
+  int status = 0;
+  for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(20ms);
+    status = StatusOf(
+        RawExchange(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+  }
+  EXPECT_EQ(status, 200);
 }
 
 TEST(WebStartUp, FirstStartWithoutSettingsFile) {
