@@ -4,8 +4,9 @@
 Starts lumoraweb --headless on a copy of the demo cameras and prints:
 - a normal client's latency (p50, p99, failures) for the page while 0, 40 and 200 slow clients
   trickle request headers at it (one byte every 3 s, from 127.0.0.2; a refused one comes back);
-- what 500 connections opened at once (from 127.0.0.3) get: the page, 503, another answer,
-  closed without an answer, or nothing within 10 s (hung);
+- what 500 connections opened at once get, from one address (127.0.0.3) and spread over 50
+  (127.0.1.x): the page, 503, another answer, closed without an answer, or nothing within 10 s
+  (hung); and how many connection attempts the kernel dropped because the listen queue was full;
 - the server's peak resident memory (VmHWM).
 
 Usage: bench/web_abuse.py [build-dir] [seconds-per-load]   (port: LUMORA_BENCH_PORT, default 18090)
@@ -130,15 +131,30 @@ async def normal_load(slow_count):
           f"p50 {pct(0.50):8.1f} ms, p99 {pct(0.99):8.1f} ms, failed {failures}")
 
 
-async def burst(count=500):
-    results = await asyncio.gather(*(exchange(REQUEST, "127.0.0.3") for _ in range(count)))
+def listen_drops():
+    """The kernel's count of connection attempts dropped at a full listen queue."""
+    with open("/proc/net/netstat") as f:
+        lines = f.read().splitlines()
+    for names, values in zip(lines[::2], lines[1::2]):
+        if names.startswith("TcpExt:"):
+            table = dict(zip(names.split()[1:], values.split()[1:]))
+            return int(table.get("ListenOverflows", 0)) + int(table.get("ListenDrops", 0))
+    return 0
+
+
+async def burst(sources, count=500):
+    drops = listen_drops()
+    results = await asyncio.gather(
+        *(exchange(REQUEST, sources[i % len(sources)]) for i in range(count)))
+    drops = listen_drops() - drops
     served = sum(1 for r in results if r == ("status", 200))
     refused = sum(1 for r in results if r == ("status", 503))
     other = sum(1 for r in results if r[0] == "status" and r[1] not in (200, 503))
     closed = sum(1 for r in results if r[0] in ("closed", "error"))
     hung = sum(1 for r in results if r == ("hung",))
-    print(f"burst of {count}: served {served}, 503 {refused}, other answers {other}, "
-          f"closed without an answer {closed}, hung {hung}")
+    print(f"burst of {count} from {len(sources):2d} address(es): served {served}, 503 {refused}, "
+          f"other answers {other}, closed without an answer {closed}, hung {hung}, "
+          f"listen queue drops {drops}")
 
 
 def peak_memory(pid):
@@ -156,7 +172,9 @@ def main():
     try:
         for slow_count in (0, 40, 200):
             asyncio.run(normal_load(slow_count))
-        asyncio.run(burst())
+        asyncio.run(burst(["127.0.0.3"]))
+        time.sleep(2)  # the refused ones finish closing
+        asyncio.run(burst([f"127.0.1.{n}" for n in range(1, 51)]))
         time.sleep(1)
         if server.poll() is not None:
             print(f"lumoraweb ended with {server.returncode}")

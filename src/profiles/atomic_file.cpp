@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <random>
 #include <system_error>
@@ -66,6 +68,37 @@ TemporaryFile CreateTemporaryBeside(const fs::path& target) {
     if (errno != EEXIST) Fail(target, ErrnoText(errno));
   }
   Fail(target, "no free temporary file name");
+}
+
+// A temporary file this long untouched belongs to a write that ended without finishing (a crash,
+// a power cut); no write in progress leaves its file alone that long.
+constexpr std::chrono::minutes kStaleTemporaryAge{1};
+
+// "." + name + "." + up to nine digits + ".tmp", as CreateTemporaryBeside makes them.
+bool IsOurTemporaryName(std::string_view name) {
+  if (name.size() < 1 + 1 + 1 + 1 + 4 || name.front() != '.' || !name.ends_with(".tmp"))
+    return false;
+  name.remove_suffix(4);
+  size_t digits = 0;
+  while (digits < name.size() &&
+         std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits])))
+    ++digits;
+  return digits >= 1 && digits <= 9 && name.size() > digits + 2 &&
+         name[name.size() - 1 - digits] == '.';
+}
+
+// Best effort: what cannot be read or removed stays for the next write.
+void RemoveStaleTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    if (!IsOurTemporaryName(it->path().filename().string())) continue;
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError)) continue;
+    const auto written = it->last_write_time(entryError);
+    if (!entryError && now - written > kStaleTemporaryAge) fs::remove(it->path(), entryError);
+  }
 }
 
 void SyncFolder(const fs::path& folder) {
@@ -148,6 +181,7 @@ void WriteFileAtomically(const fs::path& requested, std::string_view bytes,
     if (ec) Fail(requested, ec.message());
   }
 
+  RemoveStaleTemporaries(path.parent_path());
   TemporaryFile temp = CreateTemporaryBeside(path);
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(temp.fd(), old.st_mode & 07777);

@@ -26,7 +26,8 @@ struct AtomicWriteHooks {
   std::function<void(const std::filesystem::path& temporary)> beforeRename;
 };
 
-// Creates the parent folders when missing. A symbolic link is followed, so the file it points
+// Creates the parent folders when missing, and removes temporary files of earlier writes into
+// the folder that were left behind more than a minute ago. A symbolic link is followed, so the file it points
 // to is replaced; an existing file keeps its permissions. Throws IniError naming the file.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          const AtomicWriteHooks& hooks = {});

@@ -1,6 +1,8 @@
 #include "web/http_connection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
 
@@ -68,12 +70,12 @@ void HttpConnection::Shutdown() {
 void HttpConnection::ReadMore() {
   if (reading_ || phase_ == Phase::Closed) return;
   reading_ = true;
-  socket_.async_read_some(boost::asio::buffer(chunk_),
-                          [self = shared_from_this()](const boost::system::error_code& error,
-                                                      size_t bytes) {
-                            self->reading_ = false;
-                            self->OnRead(error, bytes);
-                          });
+  socket_.async_read_some(
+      boost::asio::buffer(chunk_),
+      [self = shared_from_this()](const boost::system::error_code& error, size_t bytes) {
+        self->reading_ = false;
+        self->OnRead(error, bytes);
+      });
 }
 
 void HttpConnection::OnRead(const boost::system::error_code& error, size_t bytes) {
@@ -205,18 +207,17 @@ void HttpConnection::Dispatch() {
   request.HasOrigin = !request.Origin.empty();
 
   ++requestsServed_;
-  keepAlive_ = message.keep_alive() &&
-               requestsServed_ < host_.Limits().MaxRequestsPerConnection && !host_.Stopping();
+  keepAlive_ = message.keep_alive() && requestsServed_ < host_.Limits().MaxRequestsPerConnection &&
+               !host_.Stopping();
   head_ = request.Method == "HEAD";
   http10_ = message.version() == 10;
 
   phase_ = Phase::Handling;
   ++timerGeneration_;  // no deadline while the handler works
   timer_.cancel();
-  const bool taken =
-      host_.Dispatch(std::move(request), [self = shared_from_this()](HttpResponse response) {
-        self->Answer(response);
-      });
+  const bool taken = host_.Dispatch(
+      std::move(request),
+      [self = shared_from_this()](HttpResponse response) { self->Answer(response); });
   if (!taken) Refuse(503);
 }
 

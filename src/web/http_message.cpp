@@ -67,8 +67,8 @@ HttpResponse Refusal(int status) {
 }
 
 std::string SerializeAnswer(const HttpResponse& response, const AnswerFraming& framing) {
-  std::string out = "HTTP/1.1 " + std::to_string(response.Status) + " " +
-                    ReasonPhrase(response.Status) + "\r\n";
+  std::string out =
+      "HTTP/1.1 " + std::to_string(response.Status) + " " + ReasonPhrase(response.Status) + "\r\n";
   if (!response.ContentType.empty()) out += "Content-Type: " + response.ContentType + "\r\n";
   out += "Content-Length: " + std::to_string(response.Body.size()) + "\r\n";
   for (const auto& [name, value] : response.Headers) out += name + ": " + value + "\r\n";

@@ -19,9 +19,9 @@ bool IsChunkedOnly(std::string_view transferEncoding);
 HttpResponse Refusal(int status);
 
 struct AnswerFraming {
-  bool head = false;        // a HEAD request: the body is left out, its length is not
-  bool keepAlive = false;   // the connection stays open after the answer
-  bool http10 = false;      // the client spoke HTTP/1.0
+  bool head = false;          // a HEAD request: the body is left out, its length is not
+  bool keepAlive = false;     // the connection stays open after the answer
+  bool http10 = false;        // the client spoke HTTP/1.0
   int retryAfterSeconds = 0;  // sent with 503
 };
 

@@ -1,8 +1,8 @@
 #include "web/http_server.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <exception>
@@ -62,8 +62,8 @@ class HttpServer::Core final : public ConnectionHost {
   bool Start(const std::string& host, int port, std::string& error) {
     boost::system::error_code ec;
     tcp::resolver resolver(io_);
-    const auto endpoints = resolver.resolve(host, std::to_string(port),
-                                            tcp::resolver::numeric_service, ec);
+    const auto endpoints =
+        resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, ec);
     if (ec || endpoints.empty()) {
       error = ec ? ec.message() : "the address cannot be resolved";
       return false;
@@ -132,9 +132,7 @@ class HttpServer::Core final : public ConnectionHost {
       }
       asio::post(io_, [shared, response = std::move(response)] { (*shared)(response); });
     };
-    job.cancel = [this, shared] {
-      asio::post(io_, [shared] { (*shared)(Refusal(503)); });
-    };
+    job.cancel = [this, shared] { asio::post(io_, [shared] { (*shared)(Refusal(503)); }); };
     return workers_.Submit(std::move(job)) == RequestWorkers::Admission::Accepted;
   }
 

@@ -21,17 +21,17 @@
 namespace lumora::web {
 
 struct ServerLimits {
-  size_t MaxRequestBytes = 64 * 1024;  // request line and headers
-  size_t MaxBodyBytes = 16 * 1024;     // any content type
+  size_t MaxRequestBytes = 64 * 1024;               // request line and headers
+  size_t MaxBodyBytes = 16 * 1024;                  // any content type
   std::chrono::milliseconds HeaderTimeout{5000};    // from the first byte to the end of the head
   std::chrono::milliseconds RequestTimeout{10000};  // from the first byte to the last
   std::chrono::milliseconds IdleTimeout{5000};      // wait for the next request on a connection
   std::chrono::milliseconds WriteTimeout{10000};
   size_t MaxRequestsPerConnection = 1000;
-  size_t MaxConnections = 1024;           // open at the same time, from everywhere
-  size_t MaxConnectionsPerAddress = 16;   // from one client address
-  size_t MaxWorkers = 4;                  // handler threads
-  size_t MaxQueued = 64;                  // complete requests waiting for a handler thread
+  size_t MaxConnections = 1024;          // open at the same time, from everywhere
+  size_t MaxConnectionsPerAddress = 16;  // from one client address
+  size_t MaxWorkers = 4;                 // handler threads
+  size_t MaxQueued = 64;                 // complete requests waiting for a handler thread
   int ListenBacklog = 1024;
   int RetryAfterSeconds = 1;
 };

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "profiles/profile_fixtures.h"
+#include "profiles/profile_store.h"
 #include "support/file_bytes.h"
 #include "support/sim_fixture.h"
 
@@ -139,6 +141,34 @@ TEST(IniFile, AStaleTemporaryFileFromACrashChangesNothing) {
   EXPECT_EQ(ini.ReadString("S", "k", ""), "old");
   ini.WriteString("S", "k", "new");
   EXPECT_EQ(ini.ReadString("S", "k", ""), "new");
+}
+
+TEST(IniFile, TemporaryFilesLeftByCrashesGoWithTheNextWriteIntoTheirFolder) {
+  TempDir dir;
+  const fs::path path = dir.File("profile.ccs");
+  const auto age = [](const fs::path& file, std::chrono::seconds seconds) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() - seconds);
+  };
+  const fs::path ownStale = dir.File(TemporaryNamePrefix(path) + "123.tmp");
+  const fs::path otherStale =
+      dir.File(TemporaryNamePrefix(dir.File("other.ccs")) + "987654321.tmp");
+  const fs::path inProgress = dir.File(TemporaryNamePrefix(dir.File("other.ccs")) + "5.tmp");
+  const std::vector<fs::path> notOurs = {dir.File(".notes.tmp"), dir.File("profile.ccs.123.tmp"),
+                                         dir.File(".profile.ccs.1234567890.tmp")};
+  for (const fs::path& file : {ownStale, otherStale, inProgress}) Put(file, "[S]\r\nk=half");
+  for (const fs::path& file : notOurs) Put(file, "keep");
+  age(ownStale, std::chrono::seconds(120));
+  age(otherStale, std::chrono::seconds(61 + 3600));
+  age(inProgress, std::chrono::seconds(5));
+  for (const fs::path& file : notOurs) age(file, std::chrono::seconds(3600));
+  EXPECT_EQ(ListProfileNames(dir.Path()), std::vector<std::string>{});
+
+  IniFile(path).WriteString("S", "k", "new");
+  EXPECT_FALSE(fs::exists(ownStale));
+  EXPECT_FALSE(fs::exists(otherStale));
+  EXPECT_TRUE(fs::exists(inProgress));  // younger than a minute: a write may still be under way
+  for (const fs::path& file : notOurs) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_EQ(ListProfileNames(dir.Path()), std::vector<std::string>{"profile"});
 }
 
 TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <future>
 #include <mutex>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -360,14 +360,15 @@ const std::vector<FramingCase> kFramingCases = {
     {"PlainLength", "Content-Length: 3\r\n", "abc", 200},
 };
 
-class RequestFraming : public ServerLimitsTest, public ::testing::WithParamInterface<FramingCase> {};
+class RequestFraming : public ServerLimitsTest,
+                       public ::testing::WithParamInterface<FramingCase> {};
 
 TEST_P(RequestFraming, IsServedOrRefusedAtOnce) {
   Start({});
   RawClient raw(port_);
   ASSERT_TRUE(raw.Connected());
-  raw.Send("POST /f HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + GetParam().headers +
-           "\r\n" + GetParam().body);
+  raw.Send("POST /f HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + GetParam().headers + "\r\n" +
+           GetParam().body);
   const std::string reply = raw.Receive(3000ms);
   EXPECT_TRUE(raw.ClosedByPeer()) << "still open after 3 s: " << reply;
   EXPECT_EQ(StatusOf(reply), GetParam().status) << reply;
