@@ -1,10 +1,10 @@
 #include "web/http_connection.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/error.hpp>
+#include <cstdint>
+#include <limits>
 
 #include "web/http_message.h"
 #include "web/request_line.h"
@@ -13,6 +13,8 @@ namespace lumora::web {
 namespace {
 
 namespace http = boost::beast::http;
+
+constexpr const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // How long a closing connection still takes the client's bytes.
 constexpr std::chrono::milliseconds kLinger{1000};
@@ -168,14 +170,24 @@ bool HttpConnection::ConsumeMessage() {
   if (parser_->is_header_done() && !headChecked_) {
     headChecked_ = true;
     const auto& message = parser_->get();
-    const auto encoding = message.find(http::field::transfer_encoding);
     // A body this server cannot frame is refused before any of it is waited for.
-    if (encoding != message.end() &&
-        !IsChunkedOnly(std::string_view(encoding->value().data(), encoding->value().size()))) {
+    const auto encodings = message.equal_range(http::field::transfer_encoding);
+    const auto count = std::distance(encodings.first, encodings.second);
+    if (count > 1 ||
+        (count == 1 && !IsChunkedOnly(std::string_view(encodings.first->value().data(),
+                                                       encodings.first->value().size())))) {
       Refuse(400);
       return false;
     }
     ArmTimer(requestDeadline_);
+    // Clients that ask before sending a body (curl does for larger ones) would wait a second.
+    const auto expect = message.find(http::field::expect);
+    if (expect != message.end() && !parser_->is_done() &&
+        IsContinueExpectation(std::string_view(expect->value().data(), expect->value().size()))) {
+      boost::system::error_code ignored;
+      // Nothing else is being written now, and a few bytes fit any send buffer.
+      boost::asio::write(socket_, boost::asio::buffer(std::string_view(kContinue)), ignored);
+    }
   }
   if (parser_->is_done()) {
     Dispatch();

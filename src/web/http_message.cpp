@@ -58,6 +58,10 @@ bool IsChunkedOnly(std::string_view transferEncoding) {
   return model::ToLowerAscii(std::string(Trimmed(transferEncoding))) == "chunked";
 }
 
+bool IsContinueExpectation(std::string_view expect) {
+  return model::ToLowerAscii(std::string(Trimmed(expect))) == "100-continue";
+}
+
 HttpResponse Refusal(int status) {
   HttpResponse response;
   response.Status = status;

@@ -15,6 +15,9 @@ std::string DecodePath(std::string_view path);
 // True when a Transfer-Encoding value is one this server reads: "chunked" alone.
 bool IsChunkedOnly(std::string_view transferEncoding);
 
+// True for "100-continue" in any letter case.
+bool IsContinueExpectation(std::string_view expect);
+
 // The short answer that refuses a request or connection: "503 Service Unavailable" as text.
 HttpResponse Refusal(int status);
 

@@ -1,10 +1,13 @@
 #include "web/http_server.h"
 
+#include <sys/resource.h>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -29,6 +32,20 @@ constexpr std::chrono::milliseconds kStopGrace{2000};
 // A problem that repeats is logged again at most this often, with how often it happened.
 constexpr std::chrono::seconds kLogRepeat{60};
 
+// Descriptors kept free of connections for the program's own files and devices.
+constexpr rlim_t kReservedDescriptors = 64;
+
+// The connection cap, lowered to what the process may open: beyond that, connections would wait
+// unaccepted instead of being refused.
+size_t ConnectionCap(size_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+  const rlim_t room = limit.rlim_cur > 2 * kReservedDescriptors
+                          ? limit.rlim_cur - kReservedDescriptors
+                          : limit.rlim_cur / 2;
+  return std::min<size_t>(wanted, static_cast<size_t>(room));
+}
+
 std::string ClientAddress(const tcp::socket& socket) {
   boost::system::error_code error;
   const tcp::endpoint peer = socket.remote_endpoint(error);
@@ -46,6 +63,7 @@ class HttpServer::Core final : public ConnectionHost {
   Core(const Handler& handler, const ServerLimits& limits, const ServerHooks& hooks)
       : handler_(handler),
         limits_(limits),
+        maxConnections_(ConnectionCap(limits.MaxConnections)),
         log_(hooks.Log ? hooks.Log
                        : [](std::string_view line) { platform::SystemDebugOutput().Write(line); }),
         keepRunning_(asio::make_work_guard(io_)),
@@ -180,7 +198,7 @@ class HttpServer::Core final : public ConnectionHost {
     connections_.emplace(connection.get(), connection);
     const size_t fromAddress = ++perAddress_[address];
     ++open_;
-    if (fromAddress > limits_.MaxConnectionsPerAddress || open_ > limits_.MaxConnections)
+    if (fromAddress > limits_.MaxConnectionsPerAddress || open_ > maxConnections_)
       connection->RefuseBusy();
     else
       connection->Serve();
@@ -211,6 +229,7 @@ class HttpServer::Core final : public ConnectionHost {
 
   const Handler& handler_;
   const ServerLimits limits_;
+  const size_t maxConnections_;
   std::function<void(std::string_view)> log_;
   std::mutex logMutex_;
   std::map<std::string, Repeats> logged_;

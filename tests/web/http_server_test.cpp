@@ -350,6 +350,8 @@ const std::vector<FramingCase> kFramingCases = {
     {"LengthNotANumber", "Content-Length: 3x\r\n", "abc", 400},
     {"TwoDifferentLengths", "Content-Length: 3\r\nContent-Length: 4\r\n", "abcd", 400},
     {"UnknownTransferEncoding", "Transfer-Encoding: gzip\r\n", "", 400},
+    {"TwoTransferEncodingLines", "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n",
+     "3\r\nabc\r\n0\r\n\r\n", 400},
     {"EncodingAndLength", "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n",
      "3\r\nabc\r\n0\r\n\r\n", 400},
     {"NegativeChunkSize", "Transfer-Encoding: chunked\r\n", "-3\r\nabc\r\n0\r\n\r\n", 400},
@@ -379,6 +381,15 @@ TEST_P(RequestFraming, IsServedOrRefusedAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Web, RequestFraming, ::testing::ValuesIn(kFramingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerLimitsTest, AClientThatAsksBeforeSendingItsBodyIsToldToGoOn) {
+  Start({});
+  RawClient raw(port_);
+  raw.Send("POST /f HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n");
+  EXPECT_EQ(raw.Receive(1000ms), "HTTP/1.1 100 Continue\r\n\r\n");
+  raw.Send("abc");
+  EXPECT_NE(raw.Receive(1000ms).find("page POST /f ? [abc]"), std::string::npos);
+}
 
 TEST_F(ServerLimitsTest, EveryBodyTypeHasTheSameLimit) {
   Start({});
