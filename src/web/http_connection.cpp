@@ -275,6 +275,10 @@ void HttpConnection::Write(std::string bytes, bool thenClose) {
 
 void HttpConnection::Linger() {
   phase_ = Phase::Lingering;
+  if (!finished_) {
+    finished_ = true;
+    host_.Finished(*this);
+  }
   boost::system::error_code ignored;
   socket_.shutdown(Socket::shutdown_send, ignored);
   received_.clear();
@@ -291,6 +295,10 @@ void HttpConnection::Close() {
   socket_.shutdown(Socket::shutdown_both, ignored);
   socket_.close(ignored);
   parser_.reset();
+  if (!finished_) {
+    finished_ = true;
+    host_.Finished(*this);
+  }
   host_.Closed(*this);
 }
 

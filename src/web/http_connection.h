@@ -29,6 +29,9 @@ class ConnectionHost {
   // Runs `request` off the network thread and hands its answer to `answer` on the network
   // thread; false when it cannot be taken now.
   virtual bool Dispatch(RequestData request, std::function<void(HttpResponse)> answer) = 0;
+  // The connection sent its last answer and only waits for the client to close: it no longer
+  // counts against its address's cap. Called at most once, before Closed.
+  virtual void Finished(HttpConnection& connection) = 0;
   virtual void Closed(HttpConnection& connection) = 0;
 };
 
@@ -76,7 +79,8 @@ class HttpConnection final : public std::enable_shared_from_this<HttpConnection>
   Phase phase_ = Phase::Idle;
   std::array<char, 4096> chunk_{};
   bool reading_ = false;
-  std::string received_;  // arrived, not yet parsed
+  bool finished_ = false;  // told the host it only waits for the client to close
+  std::string received_;   // arrived, not yet parsed
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   bool headChecked_ = false;
   Clock::time_point requestDeadline_{};

@@ -154,10 +154,13 @@ class HttpServer::Core final : public ConnectionHost {
     return workers_.Submit(std::move(job)) == RequestWorkers::Admission::Accepted;
   }
 
-  void Closed(HttpConnection& connection) override {
-    connections_.erase(&connection);
+  void Finished(HttpConnection& connection) override {
     const auto it = perAddress_.find(connection.Address());
     if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+  }
+
+  void Closed(HttpConnection& connection) override {
+    connections_.erase(&connection);
     --open_;
   }
 
@@ -186,7 +189,12 @@ class HttpServer::Core final : public ConnectionHost {
         });
         return;
       }
-      Take(std::move(socket));
+      try {
+        Take(std::move(socket));
+      } catch (const std::exception& e) {
+        // The socket closes with the failed attempt; the next connection is accepted as usual.
+        ReportOnce("accept", std::string("a connection could not be started: ") + e.what());
+      }
       Accept();
     });
   }

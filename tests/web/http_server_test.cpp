@@ -251,6 +251,22 @@ TEST_F(ServerLimitsTest, OneAddressCannotTakeEveryConnection) {
   EXPECT_NE(reply.find("page GET /again"), std::string::npos) << reply;
 }
 
+TEST_F(ServerLimitsTest, AConnectionThatGotItsLastAnswerNoLongerTakesAPlace) {
+  web::ServerLimits limits;
+  limits.MaxConnectionsPerAddress = 1;
+  limits.MaxRequestsPerConnection = 1;
+  Start(limits);
+  // The server ends the first connection after its answer; the client reconnects at once,
+  // before it has closed its end, as load tools and browsers do.
+  RawClient first(port_);
+  first.Send("GET /first HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_NE(first.Receive(1000ms).find("page GET /first"), std::string::npos);
+  RawClient second(port_);
+  second.Send("GET /second HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::string reply = second.Receive(1000ms);
+  EXPECT_NE(reply.find("page GET /second"), std::string::npos) << reply;
+}
+
 TEST_F(ServerLimitsTest, HeadersTrickledByteByByteAreCutOffAtTheHeaderDeadline) {
   web::ServerLimits limits;
   limits.HeaderTimeout = 1s;
