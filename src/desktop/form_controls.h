@@ -49,6 +49,7 @@ struct FormControls {
   QToolButton* monitorButton = nullptr;         // "Button15", stays pressed while monitoring
   QToolButton* RefreshButton = nullptr;
   QToolButton* trayButton = nullptr;  // "TrayButton"
+  QToolButton* previewButton = nullptr;  // "PreviewButton", pressed while the preview is open
 
   // Camera list.
   QWidget* LayoutVideo = nullptr;
