@@ -152,7 +152,9 @@ class TFCamera {
   TFCaptureType CaptureType() const;
   void SetCaptureType(TFCaptureType type);
   // Takes effect at the next activation.
-  void SetOnImageAvailable(TFImageAvailableEvent handler) { FOnImageAvailable = std::move(handler); }
+  void SetOnImageAvailable(TFImageAvailableEvent handler) {
+    FOnImageAvailable = std::move(handler);
+  }
   void SetOnStreamEnded(TFStreamEndedEvent handler) { FOnStreamEnded = std::move(handler); }
   // Why the stream ended by itself; empty while it runs or was stopped on request.
   std::string StreamEndReason() const;

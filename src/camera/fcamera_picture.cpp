@@ -73,8 +73,7 @@ void TFCamera::SetFormat(const TFCameraFormat& format) {
 }
 
 void TFCamera::CheckActive() const {
-  if (!Active())
-    throw EFCameraError("Cannot perform this operation on inactive camera component");
+  if (!Active()) throw EFCameraError("Cannot perform this operation on inactive camera component");
 }
 
 void TFCamera::SetActive(bool active) {

@@ -69,7 +69,8 @@ void PreviewWindow::ShowCamera(std::unique_ptr<camera::TFCamera> camera,
   camera->SetOnImageAvailable([this](camera::TFCamera& sender, double) { FrameArrived(sender); });
   camera->SetOnStreamEnded([this](camera::TFCamera&, const std::string& reason) {
     const QString text = QString::fromStdString(reason);
-    QMetaObject::invokeMethod(this, [this, text] { StreamEnded(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { StreamEnded(text); }, Qt::QueuedConnection);
   });
   try {
     camera->SetActive(true);
@@ -95,7 +96,8 @@ void PreviewWindow::FrameArrived(camera::TFCamera& sender) {
   pending_ = std::move(image);
   if (handOverQueued_) return;  // the window takes the newest when it gets to it
   handOverQueued_ = true;
-  QMetaObject::invokeMethod(this, [this] { TakePendingFrame(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { TakePendingFrame(); }, Qt::QueuedConnection);
 }
 
 void PreviewWindow::TakePendingFrame() {

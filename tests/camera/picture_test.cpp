@@ -366,7 +366,7 @@ TEST(StillImageConversion, TheFirstSourceRowBecomesTheLastBitmapRow) {
   std::vector<uint8_t> bmp;
   EXPECT_EQ(EncodeStillImage(frame, {}, bmp), TFImageFormat::IfBmp);
   ASSERT_EQ(bmp.size(), 54u + 16);
-  EXPECT_EQ(bmp[54], 200);       // bottom-up: the light row first
+  EXPECT_EQ(bmp[54], 200);  // bottom-up: the light row first
   EXPECT_EQ(bmp[54 + 8], 50);
   frame.Size = 7;  // a byte short
   EXPECT_THROW(EncodeStillImage(frame, {}, bmp), EFCameraError);

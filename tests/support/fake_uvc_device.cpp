@@ -344,8 +344,7 @@ int FakeUvcTree::PictureIoctl(FakeNode& node, int fd, unsigned long request, voi
   switch (request) {
     case VIDIOC_ENUM_FMT: {
       auto* d = static_cast<v4l2_fmtdesc*>(arg);
-      if (d->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || d->index >= node.formats.size())
-        return -EINVAL;
+      if (d->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || d->index >= node.formats.size()) return -EINVAL;
       const FakeFormat& f = node.formats[d->index];
       if (f.enumErrno) return -f.enumErrno;
       const uint32_t index = d->index;
@@ -478,8 +477,8 @@ int FakeUvcTree::PictureIoctl(FakeNode& node, int fd, unsigned long request, voi
                             .count();
         buf->timestamp.tv_sec = us / 1000000;
         buf->timestamp.tv_usec = us % 1000000;
-        node.nextFrame = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(node.framePeriodMs);
+        node.nextFrame =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(node.framePeriodMs);
         ++node.framesDelivered;
         return 0;
       }
@@ -520,8 +519,8 @@ void* FakeUvcTree::Mmap(int fd, size_t length, off_t offset) {
   const size_t index = static_cast<size_t>(offset) >> 16;
   if (node.ownerFd != fd || index >= node.buffers.size() || length > node.buffers[index].length)
     return nullptr;
-  void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, node.buffers[index].memfd,
-                   0);
+  void* p =
+      ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, node.buffers[index].memfd, 0);
   return p == MAP_FAILED ? nullptr : p;
 }
 
@@ -558,7 +557,8 @@ int FakeUvcTree::Poll(pollfd* fds, nfds_t count, int timeoutMs) {
         ready > 0 || now >= deadline
             ? 0
             : static_cast<int>(std::min<long long>(
-                  1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
+                  1,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
     if (!real.empty()) {
       const int r = ::poll(real.data(), real.size(), slice);
       if (r > 0) {

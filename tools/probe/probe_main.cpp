@@ -207,8 +207,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       snapshotCamera = static_cast<int>(n);
-    }
-    else if (a == "--controls")
+    } else if (a == "--controls")
       withControls = true;
     else if (a == "--web")
       web = true;
@@ -325,9 +324,9 @@ int main(int argc, char** argv) {
       if (!asJson) {
         std::printf("  Video formats%s%s:\n", error.empty() ? "" : " - ", error.c_str());
         for (const json& f : jc["formats"])
-          std::printf("    %-26s %2d bits  sample %9d%s\n",
-                      f["text"].get<std::string>().c_str(), f["bitsPerPixel"].get<int>(),
-                      f["sampleSize"].get<int>(), f["current"].get<bool>() ? "  (current)" : "");
+          std::printf("    %-26s %2d bits  sample %9d%s\n", f["text"].get<std::string>().c_str(),
+                      f["bitsPerPixel"].get<int>(), f["sampleSize"].get<int>(),
+                      f["current"].get<bool>() ? "  (current)" : "");
       }
     }
     out["cameras"].push_back(jc);

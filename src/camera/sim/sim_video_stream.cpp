@@ -38,8 +38,7 @@ struct SimMode {
 
 std::vector<SimMode> ModesOf(const json& camera) {
   const auto listed = camera.find("formats");
-  const json& formats =
-      listed != camera.end() && listed->is_array() ? *listed : DefaultFormats();
+  const json& formats = listed != camera.end() && listed->is_array() ? *listed : DefaultFormats();
   std::vector<SimMode> modes;
   for (const json& f : formats) {
     if (!f.is_object()) continue;

@@ -192,8 +192,7 @@ class V4l2Stream final : public capture::VideoStream {
       view.Data = b.address;
       view.Size = std::min<size_t>(buf.bytesused, b.length);
       view.Mode = mode_;
-      const double stamp =
-          static_cast<double>(buf.timestamp.tv_sec) + buf.timestamp.tv_usec / 1e6;
+      const double stamp = static_cast<double>(buf.timestamp.tv_sec) + buf.timestamp.tv_usec / 1e6;
       if (firstTimestamp_ < 0) firstTimestamp_ = stamp;
       view.SampleTime = stamp - firstTimestamp_;
       // A short frame is dropped: its missing rows were never written.

@@ -93,8 +93,8 @@ TEST_F(VividPicture, TakesAStillImageAndShowsABrightnessChange) {
   EXPECT_EQ(dark[0], 'B');
   ASSERT_TRUE(cams->SetFeatureValue(0, 2, 220));
   const std::vector<uint8_t> light = StillAfter(4);
-  std::cout << "mean luma at brightness 30: " << MeanLuma(dark)
-            << ", at 220: " << MeanLuma(light) << "\n";
+  std::cout << "mean luma at brightness 30: " << MeanLuma(dark) << ", at 220: " << MeanLuma(light)
+            << "\n";
   EXPECT_LT(MeanLuma(dark) + 40, MeanLuma(light));
   camera->SetActive(false);
   EXPECT_EQ(camera->State(), TFCameraState::CsInactive);
