@@ -65,6 +65,7 @@ void CameraControl::OpenCameraAccess() {
   std::shared_ptr<capture::CaptureSystem> system =
       settings_.OpenSystem ? settings_.OpenSystem() : OpenCaptureSystemFromEnvironment();
   backendName_ = system ? system->BackendName() : std::string();
+  system_ = system;
   CameraSettings cs;
   cs.System = std::move(system);
   cs.Filter = settings_.Filter;
@@ -77,6 +78,21 @@ void CameraControl::OpenCameraAccess() {
 
 void CameraControl::CloseCameraAccess() {
   SharedCamera_.reset();
+  system_.reset();
+}
+
+std::unique_ptr<TFCamera> CameraControl::OpenPictureCamera(int cam) {
+  if (!system_ || cam < 0 || cam >= GetCameraCount()) return nullptr;
+  const TFVideoCaptureDevice& device = CameraDeviceList_[cam];
+  if (device.Name.empty()) return nullptr;
+  CameraSettings cs;
+  cs.System = system_;
+  cs.Filter = settings_.Filter;
+  cs.Arguments = settings_.Arguments;
+  cs.Debug = settings_.Debug;
+  auto camera = std::make_unique<TFCamera>(std::move(cs));
+  camera->SelectDevice(device.Name, device.Path);
+  return camera;
 }
 
 void CameraControl::SetPropertyDialogPresenter(PropertyDialogPresenter* presenter) {

@@ -81,6 +81,10 @@ class CameraControl {
   // keeps the binding's device open: drop it when another one is returned. Its TakeChanges
   // raises EOleSysError once the device is gone (unplugged).
   std::shared_ptr<capture::ControlEvents> WatchControlChanges(int cam);
+  // A camera object of its own for the picture of camera `cam`, on the same backend, so that
+  // streaming never stands in the way of the shared camera's switches between devices. Null
+  // when the camera is absent or access is closed.
+  std::unique_ptr<TFCamera> OpenPictureCamera(int cam);
 
  private:
   // Makes camera `cam` current; null when it is absent (no name, bad index, access closed).
@@ -90,6 +94,7 @@ class CameraControl {
 
   CameraAccessSettings settings_;
   std::unique_ptr<TFCamera> SharedCamera_;
+  std::shared_ptr<capture::CaptureSystem> system_;  // the backend of the last open
   TFVideoCaptureDevices CameraDeviceList_;
   std::string backendName_;
 };

@@ -198,6 +198,17 @@ void TFCamera::SelectDevice(const std::string& name, const std::string& path) {
 }
 
 void TFCamera::ReleaseGraph() {
+  // The capture first: its thread must be gone before the device it reads is released.
+  StopCaptureThread();
+  if (FStream) FStream->Release();
+  FStream.reset();
+  FActive = false;
+  FStreamState = TFCameraState::CsStopped;
+  {
+    std::lock_guard lock(FFrameMutex);
+    FFrame.clear();
+    FFrameMode = {};
+  }
   FControlEvents.reset();
   FControlEventsAsked = false;
   FAMVideoProcAmp.reset();

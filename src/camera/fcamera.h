@@ -3,13 +3,20 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "camera/camera_errors.h"
+#include "camera/camera_format.h"
 #include "camera/capture/device_enumerator.h"
 #include "camera/property_dialog.h"
 #include "platform/debug_output.h"
@@ -116,8 +123,89 @@ class TFCamera {
   // released with it; null when the device is absent or its backend has none.
   std::shared_ptr<capture::ControlEvents> ControlChangeEvents();
 
-  // True while a capture graph is built; the controls never need one.
-  bool Active() const { return false; }
+  // ---- the picture: formats, streaming and still images ----
+
+  // Called on the capture thread for every frame, with the frame's time in seconds.
+  using TFImageAvailableEvent = std::function<void(TFCamera& Sender, double SampleTime)>;
+  // Called once on the capture thread when the stream ends by itself (device gone or broken).
+  using TFStreamEndedEvent = std::function<void(TFCamera& Sender, const std::string& Reason)>;
+
+  // Every format the device offers; formats it describes badly are left out.
+  TFCameraFormats SupportedFormats();
+  TFCameraFormat Format();
+  // Selects the first offered format with the same compression, size, frame time and bit
+  // count; EFCameraError "Format not found" when none matches. Refused while active.
+  void SetFormat(const TFCameraFormat& format);
+
+  // True while the capture is built: the frame buffers are claimed. The controls never need it.
+  bool Active() const { return FActive; }
+  // True claims the device's frames (stopped until Run); false stops and releases them and
+  // waits for a frame callback in progress. EFCameraError kCameraInUseMessage while another
+  // program streams from the device.
+  void SetActive(bool active);
+  void Run();
+  void Pause();
+  void Stop();
+  TFCameraState State() const;
+  // Frames always come through the grabber here: CtAuto reads CtGrabber while active, and
+  // CtVmr9 cannot be activated. Refused while active.
+  TFCaptureType CaptureType() const;
+  void SetCaptureType(TFCaptureType type);
+  // Takes effect at the next activation.
+  void SetOnImageAvailable(TFImageAvailableEvent handler) {
+    FOnImageAvailable = std::move(handler);
+  }
+  void SetOnStreamEnded(TFStreamEndedEvent handler) { FOnStreamEnded = std::move(handler); }
+  // Why the stream ended by itself; empty while it runs or was stopped on request.
+  std::string StreamEndReason() const;
+
+  // Recording to a file is not offered: a non-empty name raises EFCameraError.
+  const std::string& OutputFileName() const { return FOutputFileName; }
+  void SetOutputFileName(const std::string& name);
+  const std::string& CompressorName() const { return FCompressorName; }
+  void SetCompressorName(const std::string& name);
+  const std::string& AudioDeviceName() const { return FAudioDeviceName; }
+  void SetAudioDeviceName(const std::string& name);
+  const std::string& AudioCompressorName() const { return FAudioCompressorName; }
+  void SetAudioCompressorName(const std::string& name);
+  TFMediaType OutputFileType() const { return FOutputFileType; }
+  void SetOutputFileType(TFMediaType type) { FOutputFileType = type; }
+  // No audio devices or compressors are offered: always empty.
+  TFAudioCaptureDevices AudioCaptureDevices() const { return {}; }
+  std::vector<std::string> Compressors() const { return {}; }
+  std::vector<std::string> AudioCompressors() const { return {}; }
+
+  // Renderer properties: stored while inactive; while active there is no renderer to ask.
+  bool AspectRatio() const;
+  void SetAspectRatio(bool keep);
+  uint32_t BorderColor() const;
+  void SetBorderColor(uint32_t argb);
+  TFPoint NativeVideoSize() const;
+  TFPoint NativeAspectRatio() const;
+  TFPoint MinIdealVideoSize() const;
+  TFPoint MaxIdealVideoSize() const;
+  TFRect VideoPositionSource() const;
+  void SetVideoPositionSource(const TFRect& r);
+  TFRect VideoPositionDest() const;
+  void SetVideoPositionDest(const TFRect& r);
+
+  // The current frame as an image file: JPEG frames unchanged (IfJpeg), others as a bitmap
+  // (IfBmp). Raise EFCameraError while inactive, before the first frame, and for frames no
+  // image file can hold.
+  TFImageFormat CurrentImageToStream(std::ostream& stream);
+  // Writes the file only once the image is ready, so a failure leaves an existing file alone.
+  TFImageFormat CurrentImageToFile(const std::string& fileName);
+  struct TFStillImage {
+    std::vector<uint8_t> Bytes;
+    TFImageFormat Format = TFImageFormat::IfBmp;
+  };
+  TFStillImage CurrentImageToBitmap();
+  // A copy of the latest frame and its mode; false before the first frame. Any thread.
+  bool CopyCurrentFrame(std::vector<uint8_t>& bytes, capture::VideoMode& mode,
+                        double* sampleTime = nullptr) const;
+  // Waits until a frame newer than the call arrives; false after `timeoutMs` or when the
+  // stream ended.
+  bool WaitForNextImage(int timeoutMs);
 
   void SetPropertyDialogPresenter(PropertyDialogPresenter* presenter) {
     settings_.Presenter = presenter;
@@ -210,6 +298,14 @@ class TFCamera {
   void ReleaseGraph();
   void CheckDeviceSelected();
   void CheckInactive() const;
+  void CheckActive() const;
+  void CheckVmr9() const;
+  std::shared_ptr<capture::VideoStream> CheckVideoStream();
+  void BuildCapture();
+  void StartCaptureThread();
+  void StopCaptureThread();
+  void CaptureLoop(TFImageAvailableEvent onImage, TFStreamEndedEvent onEnded);
+  TFStillImage EncodeCurrentImage();
 
   bool VideoProcAmpSupported(int32_t id);
   int32_t VideoProcAmpGet(int32_t id);
@@ -243,6 +339,30 @@ class TFCamera {
   std::shared_ptr<capture::ControlInterface> FAMCameraControl;
   std::shared_ptr<capture::ControlEvents> FControlEvents;
   bool FControlEventsAsked = false;
+
+  // The picture. The capture thread shares only the stream (its NextFrame and Interrupt),
+  // the frame store and the end flags.
+  bool FActive = false;
+  TFCameraState FStreamState = TFCameraState::CsStopped;
+  TFCaptureType FCaptureType = TFCaptureType::CtAuto;
+  std::shared_ptr<capture::VideoStream> FStream;
+  std::thread FCaptureThread;
+  std::atomic<bool> FStopCapture{false};
+  TFImageAvailableEvent FOnImageAvailable;
+  TFStreamEndedEvent FOnStreamEnded;
+  std::string FOutputFileName, FCompressorName, FAudioDeviceName, FAudioCompressorName;
+  TFMediaType FOutputFileType = TFMediaType::MtAsf;
+  bool FAspectRatio = false;
+  uint32_t FBorderColor = 0xFF000000;
+  TFCameraFormat FActiveFormat;  // the format the capture was built with, for bitmap headers
+  mutable std::mutex FFrameMutex;
+  std::condition_variable FFrameArrived;
+  std::vector<uint8_t> FFrame;  // the latest complete frame, as the sample grabber keeps it
+  capture::VideoMode FFrameMode;
+  double FFrameTime = 0;
+  uint64_t FFrameCount = 0;
+  bool FStreamEnded = false;
+  std::string FStreamEndReason;
   // The devices of the last listing, bound from here by the next bind so the chosen device is
   // not looked for (and opened) again; dropped at that bind, since a backend's monikers may
   // hold their devices open.
@@ -254,6 +374,11 @@ class TFCamera {
 };
 
 #undef LUMORA_CAMERA_CONTROL
+
+// The message for a device another program streams from.
+inline constexpr const char* kCameraInUseMessage =
+    "The camera is in use by another program; its settings still work, the picture is not "
+    "available";
 
 // Raises EOleSysError for a failure code: the capture layer's text, else the system's message.
 void CheckDirectShowResult(capture::HRESULT hr);

@@ -67,6 +67,15 @@ QIcon WindowIntoBar() {
   });
 }
 
+// A camera body with its lens: the live picture.
+QIcon CameraBody() {
+  return Painted([](QPainter& p) {
+    p.drawRoundedRect(QRectF(1.5, 4.5, 13, 9), 1.5, 1.5);
+    p.drawRect(QRectF(5.5, 2.5, 5, 2));
+    p.drawEllipse(QPointF(8, 9), 2.6, 2.6);
+  });
+}
+
 QIcon Gear() {
   return Painted([](QPainter& p) {
     p.translate(8, 8);
@@ -234,6 +243,7 @@ constexpr IconEntry kThemeNames[] = {
     {AppIcon::ForceFlash, ""},
     {AppIcon::AutoloadMark, "object-select"},
     {AppIcon::SendToTray, ""},
+    {AppIcon::Preview, "camera-web"},
 };
 
 QIcon Fallback(AppIcon icon, const QStyle* style) {
@@ -286,6 +296,8 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
       return CheckMark();
     case AppIcon::SendToTray:
       return WindowIntoBar();
+    case AppIcon::Preview:
+      return CameraBody();
   }
   return {};
 }

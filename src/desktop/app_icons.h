@@ -34,6 +34,7 @@ enum class AppIcon {
   ForceFlash,
   AutoloadMark,
   SendToTray,
+  Preview,
 };
 
 // The icon theme name of `icon` ("edit-undo", "document-save-as", ...).

@@ -113,6 +113,10 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       CameraListRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *rows_, *history_, *orderLocks_,
                             *profileControls_, guard_});
   history_->SetCaptionRefresher([this] { cameraList_->SetFormCaption(); });
+  preview_ = std::make_unique<PreviewRoom>(PreviewRoom::Parts{ui_, state_, *cameras_});
+  // After the camera list's own handler, which sets the active camera.
+  connect(ui_.ComboBoxCameras, &QComboBox::currentIndexChanged, this,
+          [this] { preview_->FollowActiveCamera(); });
   editing_ = std::make_unique<EditingRoom>(EditingRoom::Parts{
       ui_, controls_, state_, *cameras_, *rows_, *history_, *log_, *profileControls_, *messages_,
       clock_, *pump_, guard_, [this] { cameraList_->SetFormCaption(); }});
@@ -310,6 +314,7 @@ void TForm1::RunStartup() {
     rows_->CreateUI("null cams");
     cameraList_->SetFormCaption();
     ui_.NocamsLabel->show();
+    preview_->FollowActiveCamera();
     // The start without cameras was the program's start: a camera plugged in later must not
     // make the window vanish into the tray.
     tray_->StartBootTimer(false);
@@ -362,6 +367,8 @@ void TForm1::RunStartup() {
   // A refresh enabled everything again; a running monitoring mode keeps its controls disabled.
   if (monitoring_->Active()) monitoring_->ApplyEnabledState();
 
+  preview_->FollowActiveCamera();
+
   ui_.Infolabel->setText(
       "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell to "
       "give them different names - and of course you can rename any other to your liking");
@@ -380,6 +387,7 @@ void TForm1::RefreshButtonClick() {
     } catch (const profiles::IniError& e) {
       ReportFileError("The settings file could not be written", e);
     }
+    preview_->CameraAccessClosing();
     cameras_->CloseCameraAccess();
     tray_->FreeTrayIcon();
     hotPlug_->FreeUsbWatcher();
@@ -410,6 +418,7 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::FormClose() {
+  preview_->Close();
   tray_->FreeTrayIcon();
   try {
     settings_->WriteSettings();

@@ -32,6 +32,7 @@
 #include "desktop/options_panel_room.h"
 #include "desktop/pair_activation_room.h"
 #include "desktop/pair_list_room.h"
+#include "desktop/preview_room.h"
 #include "desktop/profile_controls.h"
 #include "desktop/profile_store_hooks.h"
 #include "desktop/row_order_locks.h"
@@ -92,6 +93,7 @@ class TForm1 : public QWidget {
   TrayRoom& Tray() { return *tray_; }
   HotPlugRoom& HotPlug() { return *hotPlug_; }
   AutostartRoom& Autostart() { return *autostart_; }
+  PreviewRoom& Preview() { return *preview_; }
   profiles::DesktopProfileStore& ProfileStore() { return *profileStore_; }
   bool HiddenBySilentMode() const { return commandLine_->HiddenBySilentMode(); }
 
@@ -150,6 +152,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<PairActivationRoom> pairActivation_;
   std::unique_ptr<HotkeyRoom> hotkeys_;
   std::unique_ptr<ExchangeFilesRoom> exchangeFiles_;
+  std::unique_ptr<PreviewRoom> preview_;
   bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
 };
 

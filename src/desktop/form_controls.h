@@ -48,7 +48,8 @@ struct FormControls {
   QToolButton* profilesFolderButton = nullptr;  // "ExplorerButton"
   QToolButton* monitorButton = nullptr;         // "Button15", stays pressed while monitoring
   QToolButton* RefreshButton = nullptr;
-  QToolButton* trayButton = nullptr;  // "TrayButton"
+  QToolButton* trayButton = nullptr;     // "TrayButton"
+  QToolButton* previewButton = nullptr;  // "PreviewButton", pressed while the preview is open
 
   // Camera list.
   QWidget* LayoutVideo = nullptr;

@@ -152,6 +152,10 @@ void BuildTopBar(FormControls& c) {
   c.TopBarLayout->addWidget(c.LogButton);
   c.TopBarLayout->addWidget(c.HotkeyButton);
   c.TopBarLayout->addWidget(c.profilesFolderButton);
+  c.previewButton = ToolButton(c.TopBar, "PreviewButton", AppIcon::Preview,
+                               "Show the camera's live picture in a window of its own");
+  c.previewButton->setCheckable(true);
+  c.TopBarLayout->addWidget(c.previewButton);
   c.TopBarLayout->addStretch(1);
   c.TopBarLayout->addWidget(c.monitorButton);
   c.TopBarLayout->addWidget(c.RefreshButton);

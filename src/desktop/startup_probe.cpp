@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -63,8 +64,8 @@ class FirstPaint : public QObject {
 // Saves the picture when the Print key reaches the window, after everything sent before it.
 class PrintKey : public QObject {
  public:
-  PrintKey(QWidget* window, QString grabTo)
-      : QObject(window), window_(window), grabTo_(std::move(grabTo)) {}
+  PrintKey(QWidget* window, QString grabTo, bool allWindows)
+      : QObject(window), window_(window), grabTo_(std::move(grabTo)), allWindows_(allWindows) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -72,7 +73,7 @@ class PrintKey : public QObject {
       return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window_) return false;
-    const bool saved = window_->grab().save(grabTo_);
+    const bool saved = Picture().save(grabTo_);
     if (!saved)
       std::fprintf(stderr, "lumora: could not save %s\n", grabTo_.toLocal8Bit().constData());
     QCoreApplication::exit(saved ? 0 : 1);
@@ -80,8 +81,18 @@ class PrintKey : public QObject {
   }
 
  private:
+  // The window, or the part of the screen that every visible window of the program covers.
+  QPixmap Picture() const {
+    if (!allWindows_) return window_->grab();
+    QRect area;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->isWindow()) area = area.united(w->frameGeometry());
+    return window_->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  }
+
   QWidget* window_;
   QString grabTo_;
+  bool allWindows_;
 };
 
 bool IsOne(const char* value) {
@@ -95,7 +106,8 @@ void InstallStartupProbe(QWidget* window) {
   const char* grab = std::getenv("LUMORA_GRAB");
   const bool report = IsOne(probe);
   if (grab && *grab && IsOne(std::getenv("LUMORA_GRAB_ON_KEY")) && !report) {
-    qApp->installEventFilter(new PrintKey(window, QString::fromLocal8Bit(grab)));
+    qApp->installEventFilter(new PrintKey(window, QString::fromLocal8Bit(grab),
+                                          IsOne(std::getenv("LUMORA_GRAB_ALL_WINDOWS"))));
     return;
   }
   if (!report && !(grab && *grab)) return;

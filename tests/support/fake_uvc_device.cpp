@@ -1,6 +1,7 @@
 #include "support/fake_uvc_device.h"
 
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,7 @@ FakeNode& FakeUvcTree::AddNode(int number, const std::string& byId, const std::s
 }
 
 void FakeUvcTree::Unplug(int number) {
+  std::lock_guard lock(mutex_);
   nodes_.at(number).present = false;
   // Like the kernel's poll after a disconnect, every open descriptor of the node wakes up.
   for (const auto& [fd, file] : fds_) {
@@ -137,6 +139,7 @@ void FakeUvcTree::AddTypicalWebcamControls(FakeNode& n) {
 }
 
 int FakeUvcTree::Open(const std::string& path) {
+  std::lock_guard lock(mutex_);
   ++opens;
   const std::string base = fs::path(path).filename().string();
   if (base.rfind("video", 0) != 0) return -ENOENT;
@@ -152,7 +155,13 @@ int FakeUvcTree::Open(const std::string& path) {
 }
 
 void FakeUvcTree::Close(int fd) {
-  if (fds_.erase(fd)) ::close(fd);
+  std::lock_guard lock(mutex_);
+  auto f = fds_.find(fd);
+  if (f == fds_.end()) return;
+  FakeNode& node = nodes_.at(f->second.node);
+  if (node.ownerFd == fd) FreeBuffers(node);  // closing gives the stream back
+  fds_.erase(f);
+  ::close(fd);
 }
 
 bool FakeUvcTree::Inactive(const FakeNode& node, const FakeControl& c) const {
@@ -181,6 +190,7 @@ int FakeUvcTree::QueryCtrl(FakeNode& node, v4l2_queryctrl& q) {
 }
 
 int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
+  std::lock_guard lock(mutex_);
   ++ioctls;
   ++ioctlsByRequest[request];
   auto f = fds_.find(fd);
@@ -284,7 +294,285 @@ int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
     case VIDIOC_DQEVENT:
       return EventIoctl(f->second, node, request, arg, fd);
     default:
+      return PictureIoctl(node, fd, request, arg);
+  }
+}
+
+void FakeUvcTree::AddTypicalWebcamFormats(FakeNode& node) {
+  const v4l2_fract fps30{1, 30}, fps15{1, 15}, fps10{1, 10};
+  node.formats = {
+      {V4L2_PIX_FMT_YUYV, false, {{640, 480, {fps30, fps15}}, {1280, 720, {fps10}}}, 0},
+      {V4L2_PIX_FMT_MJPEG, true, {{640, 480, {fps30}}, {1280, 720, {fps30}}}, 0},
+  };
+  node.pixelFormat = V4L2_PIX_FMT_YUYV;
+  node.width = 640;
+  node.height = 480;
+  node.interval = fps30;
+}
+
+void FakeUvcTree::FillFormat(const FakeNode& node, v4l2_pix_format& pix) const {
+  pix = v4l2_pix_format{};
+  pix.pixelformat = node.pixelFormat;
+  pix.width = node.width;
+  pix.height = node.height;
+  pix.field = V4L2_FIELD_NONE;
+  const bool yuyv = node.pixelFormat == V4L2_PIX_FMT_YUYV;
+  pix.bytesperline = yuyv ? node.width * 2 : 0;
+  pix.sizeimage = yuyv ? node.width * node.height * 2
+                       : std::max<uint32_t>(node.width * node.height * 2,
+                                            static_cast<uint32_t>(node.frameBytes.size()));
+}
+
+void FakeUvcTree::FreeBuffers(FakeNode& node) {
+  for (FakeNode::Buffer& b : node.buffers) {
+    if (b.mapping) ::munmap(b.mapping, b.length);
+    if (b.memfd >= 0) ::close(b.memfd);
+  }
+  node.buffers.clear();
+  node.queued.clear();
+  node.streaming = false;
+  node.ownerFd = -1;
+}
+
+bool FakeUvcTree::FrameReady(const FakeNode& node) const {
+  return node.streaming && !node.queued.empty() &&
+         std::chrono::steady_clock::now() >= node.nextFrame;
+}
+
+int FakeUvcTree::PictureIoctl(FakeNode& node, int fd, unsigned long request, void* arg) {
+  const bool owner = node.ownerFd == fd;
+  switch (request) {
+    case VIDIOC_ENUM_FMT: {
+      auto* d = static_cast<v4l2_fmtdesc*>(arg);
+      if (d->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || d->index >= node.formats.size()) return -EINVAL;
+      const FakeFormat& f = node.formats[d->index];
+      if (f.enumErrno) return -f.enumErrno;
+      const uint32_t index = d->index;
+      *d = v4l2_fmtdesc{};
+      d->index = index;
+      d->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      d->pixelformat = f.pixelFormat;
+      d->flags = f.compressed ? V4L2_FMT_FLAG_COMPRESSED : 0;
+      return 0;
+    }
+    case VIDIOC_ENUM_FRAMESIZES: {
+      auto* fs = static_cast<v4l2_frmsizeenum*>(arg);
+      for (const FakeFormat& f : node.formats) {
+        if (f.pixelFormat != fs->pixel_format) continue;
+        if (fs->index >= f.sizes.size()) return -EINVAL;
+        fs->type = V4L2_FRMSIZE_TYPE_DISCRETE;
+        fs->discrete.width = f.sizes[fs->index].width;
+        fs->discrete.height = f.sizes[fs->index].height;
+        return 0;
+      }
+      return -EINVAL;
+    }
+    case VIDIOC_ENUM_FRAMEINTERVALS: {
+      auto* fi = static_cast<v4l2_frmivalenum*>(arg);
+      for (const FakeFormat& f : node.formats) {
+        if (f.pixelFormat != fi->pixel_format) continue;
+        for (const FakeFrameSize& size : f.sizes) {
+          if (size.width != fi->width || size.height != fi->height) continue;
+          if (fi->index >= size.intervals.size()) return -EINVAL;
+          fi->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+          fi->discrete = size.intervals[fi->index];
+          return 0;
+        }
+      }
+      return -EINVAL;
+    }
+    case VIDIOC_G_FMT: {
+      auto* fmt = static_cast<v4l2_format*>(arg);
+      if (fmt->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || node.formats.empty()) return -EINVAL;
+      FillFormat(node, fmt->fmt.pix);
+      return 0;
+    }
+    case VIDIOC_S_FMT: {
+      auto* fmt = static_cast<v4l2_format*>(arg);
+      if (fmt->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || node.formats.empty()) return -EINVAL;
+      if (node.busyElsewhere || node.ownerFd >= 0) return -EBUSY;
+      // Like a driver: an unknown format becomes the first one, an unknown size its first size.
+      const FakeFormat* chosen = &node.formats.front();
+      for (const FakeFormat& f : node.formats)
+        if (f.pixelFormat == fmt->fmt.pix.pixelformat) chosen = &f;
+      node.pixelFormat = chosen->pixelFormat;
+      if (!chosen->sizes.empty()) {
+        const FakeFrameSize* size = &chosen->sizes.front();
+        for (const FakeFrameSize& s : chosen->sizes)
+          if (s.width == fmt->fmt.pix.width && s.height == fmt->fmt.pix.height) size = &s;
+        node.width = size->width;
+        node.height = size->height;
+      }
+      FillFormat(node, fmt->fmt.pix);
+      return 0;
+    }
+    case VIDIOC_G_PARM:
+    case VIDIOC_S_PARM: {
+      auto* parm = static_cast<v4l2_streamparm*>(arg);
+      if (parm->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || node.formats.empty()) return -EINVAL;
+      if (request == VIDIOC_S_PARM) {
+        if (node.busyElsewhere || (node.ownerFd >= 0 && node.streaming)) return -EBUSY;
+        node.interval = parm->parm.capture.timeperframe;
+      }
+      parm->parm.capture = v4l2_captureparm{};
+      parm->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+      parm->parm.capture.timeperframe = node.interval;
+      return 0;
+    }
+    case VIDIOC_REQBUFS: {
+      auto* req = static_cast<v4l2_requestbuffers*>(arg);
+      if (req->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || req->memory != V4L2_MEMORY_MMAP ||
+          node.formats.empty())
+        return -EINVAL;
+      if (node.busyElsewhere || (node.ownerFd >= 0 && !owner)) return -EBUSY;
+      if (node.streaming) return -EBUSY;
+      FreeBuffers(node);
+      if (req->count == 0) return 0;
+      v4l2_pix_format pix;
+      FillFormat(node, pix);
+      req->count = std::min<uint32_t>(req->count, 8);
+      for (uint32_t i = 0; i < req->count; ++i) {
+        FakeNode::Buffer b;
+        b.length = pix.sizeimage;
+        b.memfd = ::memfd_create("fake-uvc-buffer", MFD_CLOEXEC);
+        if (b.memfd < 0 || ::ftruncate(b.memfd, static_cast<off_t>(b.length)) != 0) return -ENOMEM;
+        void* map = ::mmap(nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, b.memfd, 0);
+        if (map == MAP_FAILED) return -ENOMEM;
+        b.mapping = static_cast<uint8_t*>(map);
+        node.buffers.push_back(b);
+      }
+      node.ownerFd = fd;
+      return 0;
+    }
+    case VIDIOC_QUERYBUF:
+    case VIDIOC_QBUF:
+    case VIDIOC_DQBUF: {
+      auto* buf = static_cast<v4l2_buffer*>(arg);
+      if (!owner) return node.ownerFd >= 0 ? -EBUSY : -EINVAL;
+      if (buf->type != V4L2_BUF_TYPE_VIDEO_CAPTURE || buf->memory != V4L2_MEMORY_MMAP)
+        return -EINVAL;
+      if (request == VIDIOC_DQBUF) {
+        if (!FrameReady(node)) return node.streaming ? -EAGAIN : -EINVAL;
+        const uint32_t index = node.queued.front();
+        node.queued.pop_front();
+        FakeNode::Buffer& b = node.buffers[index];
+        size_t size = b.length;
+        if (!node.frameBytes.empty()) {
+          size = std::min(b.length, node.frameBytes.size());
+          std::memcpy(b.mapping, node.frameBytes.data(), size);
+        } else {
+          std::memset(b.mapping, 0x80, b.length);
+        }
+        size -= std::min(size, node.shortBy);
+        *buf = v4l2_buffer{};
+        buf->index = index;
+        buf->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buf->memory = V4L2_MEMORY_MMAP;
+        buf->bytesused = static_cast<uint32_t>(size);
+        buf->length = static_cast<uint32_t>(b.length);
+        buf->m.offset = index << 16;
+        buf->sequence = node.sequence++;
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+        buf->timestamp.tv_sec = us / 1000000;
+        buf->timestamp.tv_usec = us % 1000000;
+        node.nextFrame =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(node.framePeriodMs);
+        ++node.framesDelivered;
+        return 0;
+      }
+      if (buf->index >= node.buffers.size()) return -EINVAL;
+      if (request == VIDIOC_QUERYBUF) {
+        buf->length = static_cast<uint32_t>(node.buffers[buf->index].length);
+        buf->m.offset = buf->index << 16;
+        return 0;
+      }
+      if (std::find(node.queued.begin(), node.queued.end(), buf->index) != node.queued.end())
+        return -EINVAL;  // already queued
+      node.queued.push_back(buf->index);
+      return 0;
+    }
+    case VIDIOC_STREAMON:
+    case VIDIOC_STREAMOFF: {
+      if (*static_cast<int*>(arg) != V4L2_BUF_TYPE_VIDEO_CAPTURE) return -EINVAL;
+      if (!owner) return node.ownerFd >= 0 || node.busyElsewhere ? -EBUSY : -EINVAL;
+      if (request == VIDIOC_STREAMON) {
+        node.streaming = true;
+        node.nextFrame = std::chrono::steady_clock::now();
+      } else {
+        node.streaming = false;
+        node.queued.clear();
+      }
+      return 0;
+    }
+    default:
       return -ENOTTY;
+  }
+}
+
+void* FakeUvcTree::Mmap(int fd, size_t length, off_t offset) {
+  std::lock_guard lock(mutex_);
+  auto f = fds_.find(fd);
+  if (f == fds_.end()) return nullptr;
+  FakeNode& node = nodes_.at(f->second.node);
+  const size_t index = static_cast<size_t>(offset) >> 16;
+  if (node.ownerFd != fd || index >= node.buffers.size() || length > node.buffers[index].length)
+    return nullptr;
+  void* p =
+      ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, node.buffers[index].memfd, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void FakeUvcTree::Munmap(void* address, size_t length) {
+  ::munmap(address, length);
+}
+
+int FakeUvcTree::Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::vector<pollfd> real;
+  for (;;) {
+    int ready = 0;
+    real.clear();
+    {
+      std::lock_guard lock(mutex_);
+      for (nfds_t i = 0; i < count; ++i) {
+        fds[i].revents = 0;
+        auto f = fds_.find(fds[i].fd);
+        if (f == fds_.end()) {
+          real.push_back(fds[i]);
+          continue;
+        }
+        const FakeNode& node = nodes_.at(f->second.node);
+        if (!node.present)
+          fds[i].revents = POLLERR | POLLHUP;
+        else if ((fds[i].events & POLLIN) && FrameReady(node))
+          fds[i].revents = POLLIN;
+        if (fds[i].revents) ++ready;
+      }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    // Ordinary descriptors (a wake-up) are waited on for a slice; fake ones are looked at again.
+    const int slice =
+        ready > 0 || now >= deadline
+            ? 0
+            : static_cast<int>(std::min<long long>(
+                  1,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()));
+    if (!real.empty()) {
+      const int r = ::poll(real.data(), real.size(), slice);
+      if (r > 0) {
+        size_t next = 0;
+        for (nfds_t i = 0; i < count && next < real.size(); ++i) {
+          if (real[next].fd != fds[i].fd) continue;
+          fds[i].revents = real[next++].revents;
+          if (fds[i].revents) ++ready;
+        }
+      }
+    } else if (slice > 0) {
+      ::usleep(static_cast<useconds_t>(slice) * 1000);
+    }
+    if (ready > 0 || std::chrono::steady_clock::now() >= deadline) return ready;
   }
 }
 

@@ -5,14 +5,18 @@
 // the others that subscribed to the control, and a switch of an automatic mode to every
 // subscriber of the control it governs (writer included, as uvcvideo does). Each open is an
 // eventfd that turns readable while events are pending. Device nodes and udev links are real
-// files in a temporary folder.
+// files in a temporary folder. The picture: formats with frame sizes and intervals, the current
+// format and frame time, and mmap streaming with memfd-backed buffers; as with videobuf2, the
+// descriptor that claimed buffers owns the stream and every other one gets EBUSY.
 #pragma once
 
 #include <linux/videodev2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +43,18 @@ struct FakeControl {
 FakeControl MakeControl(uint32_t id, uint32_t type, std::string name, int32_t min, int32_t max,
                         int32_t step, int32_t def);
 
+struct FakeFrameSize {
+  uint32_t width = 0, height = 0;
+  std::vector<v4l2_fract> intervals;  // {numerator, denominator}: 1/30 is {1, 30}
+};
+
+struct FakeFormat {
+  uint32_t pixelFormat = 0;
+  bool compressed = false;
+  std::vector<FakeFrameSize> sizes;
+  int enumErrno = 0;  // non-zero: VIDIOC_ENUM_FMT of this index fails with it (a hole)
+};
+
 struct FakeNode {
   std::string card = "Fake UVC Camera";
   std::string driver = "uvcvideo";
@@ -48,6 +64,28 @@ struct FakeNode {
   bool present = true;
   bool extendedControls = true;  // false: VIDIOC_G_EXT_CTRLS is unknown (ENOTTY), as on old drivers
   bool controlEvents = true;     // false: the event ioctls are unknown (ENOTTY)
+
+  // The picture. Empty formats: a node without one.
+  std::vector<FakeFormat> formats;
+  uint32_t pixelFormat = 0, width = 0, height = 0;  // the current format
+  v4l2_fract interval{1, 30};                       // the current frame time
+  std::vector<uint8_t> frameBytes;  // each frame's contents; empty: 0x80 bytes of the format's size
+  size_t shortBy = 0;               // frames arrive this many bytes short of their size
+  int framePeriodMs = 2;            // a frame is ready this long after the previous one
+  bool busyElsewhere = false;       // another program streams from the device
+  // Streaming state.
+  int ownerFd = -1;
+  bool streaming = false;
+  struct Buffer {
+    int memfd = -1;
+    uint8_t* mapping = nullptr;
+    size_t length = 0;
+  };
+  std::vector<Buffer> buffers;
+  std::deque<uint32_t> queued;
+  std::chrono::steady_clock::time_point nextFrame;
+  uint32_t sequence = 0;
+  long framesDelivered = 0;
 };
 
 class FakeUvcTree : public v4l2::V4l2Io {
@@ -67,10 +105,16 @@ class FakeUvcTree : public v4l2::V4l2Io {
   static void AddTypicalWebcamControls(FakeNode& node);
   // A metadata node (uvcvideo creates one beside each capture node).
   static void MakeMetadataNode(FakeNode& node);
+  // A webcam's picture: YUYV at 640x480 (30 and 15 fps) and 1280x720 (10 fps), MJPG at 640x480
+  // and 1280x720 (30 fps); YUYV 640x480 at 30 fps is current.
+  static void AddTypicalWebcamFormats(FakeNode& node);
 
   int Open(const std::string& path) override;
   int Ioctl(int fd, unsigned long request, void* arg) override;
   void Close(int fd) override;
+  void* Mmap(int fd, size_t length, off_t offset) override;
+  void Munmap(void* address, size_t length) override;
+  int Poll(pollfd* fds, nfds_t count, int timeoutMs) override;
   // Pending events make the descriptor readable (an eventfd), not priority-ready.
   capture::ControlEvents::Readiness EventReadiness() const override {
     return capture::ControlEvents::Readiness::Readable;
@@ -94,6 +138,10 @@ class FakeUvcTree : public v4l2::V4l2Io {
   };
 
   int QueryCtrl(FakeNode& node, v4l2_queryctrl& q);
+  int PictureIoctl(FakeNode& node, int fd, unsigned long request, void* arg);
+  void FillFormat(const FakeNode& node, v4l2_pix_format& pix) const;
+  void FreeBuffers(FakeNode& node);
+  bool FrameReady(const FakeNode& node) const;
   bool Inactive(const FakeNode& node, const FakeControl& c) const;
   int EventIoctl(OpenFile& file, const FakeNode& node, unsigned long request, void* arg, int fd);
   // Announces a change of `control` to the subscribers of node `node` that should hear of it.
@@ -103,6 +151,8 @@ class FakeUvcTree : public v4l2::V4l2Io {
   std::string root_;
   std::map<int, FakeNode> nodes_;
   std::map<int, OpenFile> fds_;  // eventfd -> what was opened through it
+  // A capture thread calls in while the test's thread does.
+  mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace lumora::testing

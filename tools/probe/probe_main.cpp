@@ -1,11 +1,20 @@
-// lumora-probe: prints what every camera's driver offers, for users and bug reports.
+// lumora-probe: prints what every camera's driver offers, for users and bug reports, and takes
+// a still image so that a script can check the picture.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#ifdef LUMORA_PROBE_PNG
+#include <QByteArray>
+#include <QImage>
+#endif
 
 #include "camera/camera_control.h"
 #include "model/feature_table.h"
@@ -72,30 +81,133 @@ std::vector<lumora::capture::DeviceControl> AllControls(CameraControl& cams, int
   return controls;
 }
 
+json FormatsOf(CameraControl& cams, int cam, std::string& error) {
+  json list = json::array();
+  try {
+    auto camera = cams.OpenPictureCamera(cam);
+    if (!camera) {
+      error = "device not found";
+      return list;
+    }
+    const lumora::camera::TFCameraFormat current = camera->Format();
+    for (const auto& f : camera->SupportedFormats()) {
+      list.push_back({{"compression", lumora::camera::FourCCText(f.Compression)},
+                      {"width", f.Width},
+                      {"height", f.Height},
+                      {"avgTimePerFrame", f.AvgTimePerFrame},
+                      {"bitsPerPixel", f.BitsPerPixel},
+                      {"sampleSize", f.SampleSize},
+                      {"current", f == current},
+                      {"text", lumora::camera::DescribeFormat(f)}});
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return list;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  if (s.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
+      return false;
+  return true;
+}
+
+// One still image of camera `cam` to `file`; 0, or 1 with a message on standard error.
+int TakeSnapshot(CameraControl& cams, int cam, const std::string& file) {
+  if (cam < 0 || cam >= cams.GetCameraCount()) {
+    std::fprintf(stderr, "lumora-probe: there is no camera %d (%d found)\n", cam,
+                 cams.GetCameraCount());
+    return 1;
+  }
+  try {
+    auto camera = cams.OpenPictureCamera(cam);
+    if (!camera) throw std::runtime_error("the camera has no name and cannot be opened");
+    camera->SetActive(true);
+    camera->Run();
+    // The first frames of a stream may still show the state before it started.
+    constexpr int kFramesToSkip = 2;
+    for (int i = 0; i <= kFramesToSkip; ++i) {
+      if (!camera->WaitForNextImage(5000)) {
+        const std::string reason = camera->StreamEndReason();
+        throw std::runtime_error(reason.empty() ? "no picture arrived within 5 seconds"
+                                                : "the stream ended: " + reason);
+      }
+    }
+    const auto image = camera->CurrentImageToBitmap();
+    const char* kind = image.Format == lumora::camera::TFImageFormat::IfJpeg ? "JPEG" : "BMP";
+    camera->SetActive(false);
+    if (EndsWith(file, ".png")) {
+#ifdef LUMORA_PROBE_PNG
+      QImage decoded;
+      if (!decoded.loadFromData(QByteArray(reinterpret_cast<const char*>(image.Bytes.data()),
+                                           static_cast<qsizetype>(image.Bytes.size())),
+                                kind))
+        throw std::runtime_error(std::string("the camera's ") + kind + " image cannot be decoded");
+      if (!decoded.save(QString::fromStdString(file), "PNG"))
+        throw std::runtime_error("cannot write " + file);
+      std::printf("%s: PNG %dx%d\n", file.c_str(), decoded.width(), decoded.height());
+      return 0;
+#else
+      throw std::runtime_error("this build cannot write PNG files; use .bmp or .jpg");
+#endif
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.Bytes.data()),
+              static_cast<std::streamsize>(image.Bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + file);
+    std::printf("%s: %s, %zu bytes\n", file.c_str(), kind, image.Bytes.size());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lumora-probe: no still image of camera %d: %s\n", cam, e.what());
+    return 1;
+  }
+}
+
 std::string Opt(const std::optional<int32_t>& v) {
   return v ? std::to_string(*v) : "-";
 }
 
 void PrintUsage() {
   std::puts(
-      "Usage: lumora-probe [--json] [--controls] [--web]\n"
+      "Usage: lumora-probe [--json] [--controls] [--formats] [--web]\n"
+      "       lumora-probe --snapshot FILE [--camera N]\n"
       "Lists every camera with its identity, whether it can be configured, and per feature\n"
       "(1-19) support, auto capability, value, range and auto state.\n"
       "  --json      print JSON instead of a table\n"
       "  --controls  also list every control the driver offers\n"
+      "  --formats   also list every video format (size, frame rate, compression)\n"
       "  --web       list cameras as the web edition does (USB cameras only)\n"
+      "  --snapshot FILE  write one still image of camera N (default 0): JPEG or BMP as the\n"
+      "                   camera delivers, PNG when FILE ends in .png; exit 1 on failure\n"
       "LUMORA_SIM=cameras.json uses simulated cameras instead of the system's.");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool asJson = false, withControls = false, web = false;
+  bool asJson = false, withControls = false, withFormats = false, web = false;
+  std::optional<std::string> snapshotFile;
+  int snapshotCamera = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--json")
       asJson = true;
-    else if (a == "--controls")
+    else if (a == "--formats")
+      withFormats = true;
+    else if (a == "--snapshot" && i + 1 < argc)
+      snapshotFile = argv[++i];
+    else if (a == "--camera" && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || n < 0 || n > 999) {
+        std::fprintf(stderr, "lumora-probe: --camera needs a camera number\n");
+        return 2;
+      }
+      snapshotCamera = static_cast<int>(n);
+    } else if (a == "--controls")
       withControls = true;
     else if (a == "--web")
       web = true;
@@ -117,6 +229,12 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lumora-probe: cannot open camera access: %s\n", e.what());
     return 1;
+  }
+
+  if (snapshotFile) {
+    const int rc = TakeSnapshot(cams, snapshotCamera, *snapshotFile);
+    cams.CloseCameraAccess();
+    return rc;
   }
 
   json out;
@@ -198,6 +316,18 @@ int main(int argc, char** argv) {
                       c.ReadOnly ? " read-only" : "", c.Inactive ? " inactive" : "");
       }
       if (!error.empty()) jc["controlsError"] = error;
+    }
+    if (withFormats) {
+      std::string error;
+      jc["formats"] = FormatsOf(cams, cam, error);
+      if (!error.empty()) jc["formatsError"] = error;
+      if (!asJson) {
+        std::printf("  Video formats%s%s:\n", error.empty() ? "" : " - ", error.c_str());
+        for (const json& f : jc["formats"])
+          std::printf("    %-26s %2d bits  sample %9d%s\n", f["text"].get<std::string>().c_str(),
+                      f["bitsPerPixel"].get<int>(), f["sampleSize"].get<int>(),
+                      f["current"].get<bool>() ? "  (current)" : "");
+      }
     }
     out["cameras"].push_back(jc);
   }

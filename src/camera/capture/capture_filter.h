@@ -9,6 +9,7 @@
 #include "camera/capture/control_events.h"
 #include "camera/capture/property_ids.h"
 #include "camera/capture/result_codes.h"
+#include "camera/capture/video_stream.h"
 
 namespace lumora::capture {
 
@@ -99,6 +100,8 @@ class CaptureFilter {
   // The device's own notice of control changes; null when the backend cannot report them
   // (the caller then polls). Asking again subscribes again.
   virtual std::shared_ptr<ControlEvents> QueryControlEvents() { return nullptr; }
+  // The device's picture; null when the backend has none. Each call opens a stream of its own.
+  virtual std::shared_ptr<VideoStream> QueryVideoStream() { return nullptr; }
 };
 
 }  // namespace lumora::capture

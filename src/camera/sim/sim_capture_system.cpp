@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "camera/sim/sim_camera_file.h"
+#include "camera/sim/sim_video_stream.h"
 
 namespace lumora::sim {
 namespace {
@@ -95,6 +98,9 @@ constexpr uint32_t kAutoSwitchIds = 0x20000;
 struct Shared {
   explicit Shared(std::string path) : file(std::move(path)) {}
   SimCameraFile file;
+  // Per camera index: the picture's format and buffers, shared by its streams.
+  std::mutex picturesMutex;
+  std::map<size_t, std::shared_ptr<SimPictureState>> pictures;
 };
 
 // The state of one camera is always looked up afresh, so another process's change is seen.
@@ -244,6 +250,26 @@ class SimDevice {
       s["mode"] = u32(0);
       s["caps"] = u32(4);
     });
+  }
+
+  std::shared_ptr<capture::VideoStream> OpenStream() {
+    std::shared_ptr<SimPictureState> state;
+    {
+      std::lock_guard lock(shared_->picturesMutex);
+      auto& slot = shared_->pictures[index_];
+      if (!slot) slot = std::make_shared<SimPictureState>();
+      state = slot;
+    }
+    std::shared_ptr<Shared> shared = shared_;
+    const size_t index = index_;
+    return MakeSimStream(
+        [shared, index]() -> std::shared_ptr<const json> {
+          std::shared_ptr<const json> doc = shared->file.Read();
+          const json* cam = Camera(*doc, index);
+          // The entry, kept alive by the document it lives in.
+          return cam ? std::shared_ptr<const json>(doc, cam) : nullptr;
+        },
+        std::move(state));
   }
 
   HRESULT ListControls(std::vector<capture::DeviceControl>& out) const {
@@ -411,6 +437,9 @@ class SimFilter final : public capture::CaptureFilter {
   HRESULT QueryPropertyPages(std::shared_ptr<capture::PropertyPages>& out) override {
     out = std::make_shared<SimPages>(device_);
     return hr::kOk;
+  }
+  std::shared_ptr<capture::VideoStream> QueryVideoStream() override {
+    return device_->OpenStream();
   }
 
  private:

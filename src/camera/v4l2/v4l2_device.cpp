@@ -8,6 +8,7 @@
 
 #include "camera/v4l2/v4l2_control_events.h"
 #include "camera/v4l2/v4l2_errors.h"
+#include "camera/v4l2/v4l2_stream.h"
 
 namespace lumora::v4l2 {
 
@@ -369,6 +370,9 @@ class V4l2Filter final : public capture::CaptureFilter {
   }
   std::shared_ptr<capture::ControlEvents> QueryControlEvents() override {
     return SubscribeControlEvents(device_);
+  }
+  std::shared_ptr<capture::VideoStream> QueryVideoStream() override {
+    return MakeV4l2Stream(device_);
   }
 
  private:

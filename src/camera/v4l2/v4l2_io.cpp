@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,21 @@ class KernelIo final : public V4l2Io {
 };
 
 }  // namespace
+
+void* V4l2Io::Mmap(int fd, size_t length, off_t offset) {
+  void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void V4l2Io::Munmap(void* address, size_t length) {
+  ::munmap(address, length);
+}
+
+int V4l2Io::Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+  const int r = ::poll(fds, count, timeoutMs);
+  if (r < 0) return errno == EINTR ? 0 : -errno;
+  return r;
+}
 
 V4l2Io& SystemV4l2Io() {
   static KernelIo io;

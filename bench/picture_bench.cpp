@@ -1,0 +1,151 @@
+// What the picture costs: YUYV to RGB conversion and MJPG decoding per frame at 640x480 and
+// 1280x720, and the preview window's share of one core while it shows a 30 fps stream of a
+// simulated camera (Qt's offscreen platform). Usage: bench_picture [benchmark flags]
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <chrono>
+#include <fstream>
+#include <random>
+
+#include "camera/still_image.h"
+#include "desktop/frame_image.h"
+#include "desktop/preview_window.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+using lumora::testing::SimCameras;
+using lumora::testing::TempDir;
+using nlohmann::json;
+
+// A YUYV frame with some texture, so no conversion path is trivially predictable.
+std::vector<uint8_t> YuyvFrame(int w, int h) {
+  std::vector<uint8_t> frame(static_cast<size_t>(w) * h * 2);
+  std::mt19937 random(7);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(random());
+  return frame;
+}
+
+// A camera-like JPEG: colour bars with noise, quality 85.
+QByteArray JpegFrame(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  std::mt19937 random(7);
+  const QRgb bars[] = {qRgb(235, 235, 235), qRgb(235, 235, 16), qRgb(16, 235, 235),
+                       qRgb(16, 235, 16),   qRgb(235, 16, 235), qRgb(235, 16, 16),
+                       qRgb(16, 16, 235),   qRgb(16, 16, 16)};
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = bars[x * 8 / w];
+      const int n = static_cast<int>(random() % 24) - 12;
+      line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                     std::clamp(qBlue(c) + n, 0, 255));
+    }
+  }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 85);
+  return jpeg;
+}
+
+void BM_YuyvToRgb(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const std::vector<uint8_t> frame = YuyvFrame(w, h);
+  QImage image(w, h, QImage::Format_RGB32);
+  for (auto _ : state) {
+    lumora::camera::ConvertYuyvToBgra(frame.data(), static_cast<size_t>(w) * 2, w, h, image.bits(),
+                                      image.bytesPerLine());
+    benchmark::DoNotOptimize(image.bits());
+  }
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_YuyvToRgb)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+void BM_MjpgDecode(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const QByteArray jpeg = JpegFrame(w, h);
+  const lumora::capture::VideoMode mode{lumora::capture::kPixelMjpg, w, h, 0, true, 0, 0};
+  for (auto _ : state) {
+    QImage image = lumora::desktop::FrameToImage(reinterpret_cast<const uint8_t*>(jpeg.data()),
+                                                 static_cast<size_t>(jpeg.size()), mode);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["jpeg_kB"] = static_cast<double>(jpeg.size()) / 1024.0;
+}
+BENCHMARK(BM_MjpgDecode)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The preview of a 30 fps 1280x720 stream (0: YUYV, 1: MJPG) for 5 s: the process's CPU time
+// over the wall time, and the frames the window showed per second.
+void BM_PreviewCpuShareAt30Fps(benchmark::State& state) {
+  const bool mjpg = state.range(0) == 1;
+  TempDir dir;
+  const std::string jpegFile = dir.File("frame.jpg");
+  {
+    const QByteArray jpeg = JpegFrame(1280, 720);
+    std::ofstream(jpegFile, std::ios::binary).write(jpeg.data(), jpeg.size());
+  }
+  json format = {{"fourcc", mjpg ? "MJPG" : "YUYV"}, {"width", 1280}, {"height", 720}, {"fps", 30}};
+  if (mjpg) format["jpegFile"] = jpegFile;
+  json camera = {{"name", "Bench Cam"}, {"path", "usb-bench"}};
+  camera["videoProcAmp"]["Brightness"] = lumora::testing::SimControl(0, 255, 128);
+  camera["formats"] = json::array({format});
+  json doc;
+  doc["cameras"] = json::array({camera});
+  SimCameras sim(doc);
+  auto cams = sim.Open();
+  for (auto _ : state) {
+    lumora::desktop::PreviewWindow window;
+    window.resize(960, 540);
+    window.show();
+    window.ShowCamera(cams->OpenPictureCamera(0), "Bench Cam");
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = CpuSeconds();
+    const long framesBefore = window.FramesShown();
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
+    state.counters["cpu_share_%"] = 100.0 * (CpuSeconds() - cpuBefore) / seconds;
+    state.counters["frames_shown_per_s"] =
+        static_cast<double>(window.FramesShown() - framesBefore) / seconds;
+    window.close();
+  }
+}
+BENCHMARK(BM_PreviewCpuShareAt30Fps)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->ArgName("mjpg");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

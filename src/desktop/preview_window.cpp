@@ -1,0 +1,142 @@
+#include "desktop/preview_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "desktop/frame_image.h"
+
+namespace lumora::desktop {
+
+PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("PreviewWindow");
+  setWindowTitle(kPreviewTitle);
+  setMinimumSize(160, 120);
+  resize(640, 480);
+  message_ = new QLabel(this);
+  message_->setObjectName("PreviewMessage");
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  message_->setStyleSheet("color: white; font-size: 13px; padding: 12px;");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(message_);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+}
+
+PreviewWindow::~PreviewWindow() {
+  StopStream();
+}
+
+void PreviewWindow::StopStream() {
+  if (!camera_) return;
+  try {
+    camera_->SetActive(false);  // waits for a frame callback in progress
+  } catch (const std::exception&) {
+  }
+  camera_.reset();
+  std::lock_guard lock(pendingMutex_);
+  pending_ = QImage();
+}
+
+void PreviewWindow::ShowMessage(const QString& text) {
+  StopStream();
+  picture_ = QImage();
+  message_->setText(text);
+  message_->show();
+  update();
+}
+
+QString PreviewWindow::MessageText() const {
+  return message_->isVisible() ? message_->text() : QString();
+}
+
+void PreviewWindow::ShowCamera(std::unique_ptr<camera::TFCamera> camera,
+                               const QString& cameraLabel) {
+  StopStream();
+  picture_ = QImage();
+  setWindowTitle(cameraLabel.isEmpty() ? QString(kPreviewTitle)
+                                       : cameraLabel + " - " + kPreviewTitle);
+  if (!camera) {
+    ShowMessage("No camera");
+    return;
+  }
+  message_->setText("Waiting for the picture…");
+  message_->show();
+  camera->SetOnImageAvailable([this](camera::TFCamera& sender, double) { FrameArrived(sender); });
+  camera->SetOnStreamEnded([this](camera::TFCamera&, const std::string& reason) {
+    const QString text = QString::fromStdString(reason);
+    QMetaObject::invokeMethod(
+        this, [this, text] { StreamEnded(text); }, Qt::QueuedConnection);
+  });
+  try {
+    camera->SetActive(true);
+    camera->Run();
+  } catch (const std::exception& e) {
+    try {
+      camera->SetActive(false);
+    } catch (const std::exception&) {
+    }
+    ShowMessage(QString::fromStdString(e.what()));
+    return;
+  }
+  camera_ = std::move(camera);
+  update();
+}
+
+void PreviewWindow::FrameArrived(camera::TFCamera& sender) {
+  capture::VideoMode mode;
+  if (!sender.CopyCurrentFrame(frameBytes_, mode)) return;
+  QImage image = FrameToImage(frameBytes_.data(), frameBytes_.size(), mode);
+  if (image.isNull()) return;
+  std::lock_guard lock(pendingMutex_);
+  pending_ = std::move(image);
+  if (handOverQueued_) return;  // the window takes the newest when it gets to it
+  handOverQueued_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { TakePendingFrame(); }, Qt::QueuedConnection);
+}
+
+void PreviewWindow::TakePendingFrame() {
+  QImage image;
+  {
+    std::lock_guard lock(pendingMutex_);
+    handOverQueued_ = false;
+    image = std::move(pending_);
+    pending_ = QImage();
+  }
+  if (image.isNull() || !camera_) return;
+  picture_ = std::move(image);
+  ++framesShown_;
+  message_->hide();
+  update();
+}
+
+void PreviewWindow::StreamEnded(const QString& reason) {
+  if (!camera_) return;
+  ShowMessage("The picture has stopped: " +
+              (reason.isEmpty() ? QString("the camera is no longer there") : reason));
+}
+
+void PreviewWindow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (picture_.isNull()) return;
+  QPainter painter(this);
+  // The whole picture, as large as the window allows, in its own proportions.
+  const QSize scaled = picture_.size().scaled(size(), Qt::KeepAspectRatio);
+  const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
+                     scaled);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(target, picture_);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+  StopStream();
+  QWidget::closeEvent(event);
+  emit closed();
+}
+
+}  // namespace lumora::desktop

@@ -1,0 +1,61 @@
+// The live picture of one camera in a window of its own, resizable, beside the main window.
+// Frames are converted on the camera's capture thread and handed to the window's thread one at
+// a time: a window that falls behind skips frames rather than queueing them.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "camera/fcamera.h"
+
+class QLabel;
+
+namespace lumora::desktop {
+
+inline constexpr const char* kPreviewTitle = "Lumora - Preview";
+
+class PreviewWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PreviewWindow(QWidget* parent = nullptr);
+  ~PreviewWindow() override;
+
+  // Streams from `camera` (a camera object of the preview's own); a camera that cannot stream
+  // leaves its reason in place of the picture.
+  void ShowCamera(std::unique_ptr<camera::TFCamera> camera, const QString& cameraLabel);
+  // Ends the stream (waiting for a frame being converted) and shows `text` instead.
+  void ShowMessage(const QString& text);
+  bool Streaming() const { return camera_ != nullptr; }
+
+  QImage Picture() const { return picture_; }
+  QString MessageText() const;
+  long FramesShown() const { return framesShown_; }
+
+ signals:
+  void closed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void StopStream();
+  // Capture thread: the newest frame as a picture, then one hand-over queued.
+  void FrameArrived(camera::TFCamera& sender);
+  void TakePendingFrame();
+  void StreamEnded(const QString& reason);
+
+  std::unique_ptr<camera::TFCamera> camera_;
+  QLabel* message_;
+  QImage picture_;
+  long framesShown_ = 0;
+  std::mutex pendingMutex_;
+  QImage pending_;
+  bool handOverQueued_ = false;
+  std::vector<uint8_t> frameBytes_;  // capture thread only
+};
+
+}  // namespace lumora::desktop
