@@ -9,6 +9,7 @@
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "support/fake_uvc_device.h"
+#include "support/fake_v4l2_cameras.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::camera {
@@ -34,10 +35,7 @@ class WatchOnFakeUvc : public ::testing::Test {
     basic.controlEvents = false;
     basic.controls[V4L2_CID_BRIGHTNESS] = lumora::testing::MakeControl(
         V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 1, 128);
-    CameraAccessSettings s;
-    s.Clock = &lumora::testing::NoWaitClock();
-    s.OpenSystem = [this] { return v4l2::OpenV4l2CaptureSystem(tree, tree.Paths()); };
-    cams = std::make_unique<CameraControl>(s);
+    cams = std::make_unique<CameraControl>(lumora::testing::FakeV4l2CameraSettings(tree));
     cams->OpenCameraAccess();
   }
   // Another program's write through its own open of the node.

@@ -14,6 +14,7 @@
 #include "camera/still_image.h"
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "support/fake_uvc_device.h"
+#include "support/fake_v4l2_cameras.h"
 #include "support/file_bytes.h"
 #include "support/sim_fixture.h"
 
@@ -58,10 +59,7 @@ class FakeV4l2Picture : public ::testing::Test {
     Open();
   }
   void Open() {
-    CameraAccessSettings s;
-    s.Clock = &lumora::testing::NoWaitClock();
-    s.OpenSystem = [this] { return v4l2::OpenV4l2CaptureSystem(tree, tree.Paths()); };
-    cams = std::make_unique<CameraControl>(s);
+    cams = std::make_unique<CameraControl>(lumora::testing::FakeV4l2CameraSettings(tree));
     cams->OpenCameraAccess();
     ASSERT_EQ(cams->GetCameraCount(), 1);
     camera = cams->OpenPictureCamera(0);

@@ -7,6 +7,7 @@
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "camera/v4l2/v4l2_control_map.h"
 #include "support/fake_uvc_device.h"
+#include "support/fake_v4l2_cameras.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::camera {
@@ -35,10 +36,7 @@ class V4l2Backend : public ::testing::Test {
     Open();
   }
   void Open() {
-    CameraAccessSettings s;
-    s.Clock = &lumora::testing::NoWaitClock();
-    s.OpenSystem = [this] { return v4l2::OpenV4l2CaptureSystem(tree, tree.Paths()); };
-    cams = std::make_unique<CameraControl>(s);
+    cams = std::make_unique<CameraControl>(lumora::testing::FakeV4l2CameraSettings(tree));
     cams->OpenCameraAccess();
   }
   int32_t DeviceValue(int node, uint32_t cid) { return tree.Node(node).controls.at(cid).value; }

@@ -17,6 +17,7 @@
 #include "profiles/profile_format.h"
 #include "profiles/web_profile_store.h"
 #include "support/fake_uvc_device.h"
+#include "support/fake_v4l2_cameras.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::profiles {
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using lumora::testing::FakeClock;
 using lumora::testing::FakeUvcTree;
+using lumora::testing::FakeV4l2CameraSettings;
 using lumora::testing::SimCameras;
 using lumora::testing::TempDir;
 using Writes = std::vector<std::pair<uint32_t, int32_t>>;
@@ -113,10 +115,7 @@ class ApplyOnFakeUvc : public ::testing::TestWithParam<Way> {
  protected:
   ApplyOnFakeUvc() {
     FakeUvcTree::AddTypicalWebcamControls(tree.AddNode(0, "usb-Cam-video-index0"));
-    camera::CameraAccessSettings s;
-    s.Clock = &settleClock;
-    s.OpenSystem = [this] { return v4l2::OpenV4l2CaptureSystem(tree, tree.Paths()); };
-    cams = std::make_unique<camera::CameraControl>(s);
+    cams = std::make_unique<camera::CameraControl>(FakeV4l2CameraSettings(tree, settleClock));
     cams->OpenCameraAccess();
     loads = std::make_unique<Loads>(*cams);
   }
@@ -225,9 +224,7 @@ TEST(CommandLineOnFakeUvc, OpensNoNodeTwice) {
   auto& other = tree.AddNode(2, "usb-Other-video-index0");
   other.card = "Other Cam";
   FakeUvcTree::AddTypicalWebcamControls(other);
-  camera::CameraAccessSettings s;
-  s.Clock = &lumora::testing::NoWaitClock();
-  s.OpenSystem = [&tree] { return v4l2::OpenV4l2CaptureSystem(tree, tree.Paths()); };
+  const camera::CameraAccessSettings s = FakeV4l2CameraSettings(tree);
   fs::path file;
   {
     camera::CameraControl saving(s);
