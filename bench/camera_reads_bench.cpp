@@ -4,6 +4,7 @@
 
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
+#include "model/feature_table.h"
 #include "support/fake_uvc_device.h"
 #include "support/sim_fixture.h"
 
@@ -14,14 +15,14 @@ using lumora::camera::CameraControl;
 // What a window does to show one camera: support, auto capability, value, range and auto
 // state of every feature.
 void ReadAllFeatures(CameraControl& cams, int cam) {
-  for (int f = 1; f <= 19; ++f) {
+  for (int f = 1; f <= lumora::model::kFeatureCount; ++f) {
     if (!cams.IsFeatureSupported(cam, f)) continue;
     benchmark::DoNotOptimize(cams.IsFeatureAutoCapable(cam, f));
     try {
       benchmark::DoNotOptimize(cams.GetFeatureValue(cam, f));
     } catch (const std::exception&) {
     }
-    if (f <= 17) {
+    if (f <= lumora::model::kRowFeatureCount) {
       benchmark::DoNotOptimize(cams.GetFeatureMin(cam, f));
       benchmark::DoNotOptimize(cams.GetFeatureMax(cam, f));
       benchmark::DoNotOptimize(cams.GetFeatureStep(cam, f));

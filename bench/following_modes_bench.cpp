@@ -20,17 +20,18 @@
 
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "desktop/form1.h"
+#include "model/feature_table.h"
 #include "platform/environment.h"
 #include "support/fake_uvc_device.h"
 #include "support/sim_fixture.h"
+
+using lumora::model::Feature;
 
 namespace {
 
 using lumora::testing::SimCameras;
 using lumora::testing::TempDir;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kBrightness = 2;
 
 class QuietMessages : public lumora::desktop::MessagePresenter {
  public:
@@ -110,7 +111,7 @@ void Measure(Rig& rig, int seconds) {
   form.FormCreate();
   form.show();
   lumora::desktop::FormControls& ui = form.Ui();
-  QSlider* bar = form.Rows().TrackBar(kBrightness);
+  QSlider* bar = form.Rows().TrackBar(Feature::Brightness);
 
   ui.monitorButton->click();
   const double cpuBefore = CpuSeconds();

@@ -165,8 +165,8 @@ bool CameraControl::IsFeatureSupported(int cam, int feature) {
   TFCamera* c = Select(cam);
   if (!c) return false;
   if (const ControlGroup* g = GroupOf(feature)) return (c->*g->supported)();
-  if (feature == model::kFeatureFrequency) return c->PowerLineFrequencySupported();
-  return feature == model::kFeatureLowLight;
+  if (feature == model::Feature::Frequency) return c->PowerLineFrequencySupported();
+  return feature == model::Feature::LowLight;
 }
 
 TFRange CameraControl::RangeOf(TFCamera& camera, int feature) {
@@ -184,9 +184,9 @@ int32_t CameraControl::GetFeatureValue(int cam, int feature) {
   TFCamera* c = Select(cam);
   if (!c) return -1;
   if (const ControlGroup* g = GroupOf(feature)) return (c->*g->get)();
-  if (feature == model::kFeatureFrequency)
+  if (feature == model::Feature::Frequency)
     return c->PowerLineFrequency() == TFPowerLineFrequency::Pf50Hz ? 50 : 60;
-  if (feature == model::kFeatureLowLight)
+  if (feature == model::Feature::LowLight)
     return c->AutoExposurePriority_aka_LowLightComp() == 1 ? 1 : 0;
   return -1;
 }
@@ -197,7 +197,7 @@ bool CameraControl::SetFeatureValue(int cam, int feature, int32_t value) {
     if (!c) return false;
     if (const ControlGroup* g = GroupOf(feature)) {
       (c->*g->set)(value);
-    } else if (feature == model::kFeatureFrequency) {
+    } else if (feature == model::Feature::Frequency) {
       try {
         c->SetPowerLineFrequency(value == 50 ? TFPowerLineFrequency::Pf50Hz
                                              : TFPowerLineFrequency::Pf60Hz);
@@ -205,7 +205,7 @@ bool CameraControl::SetFeatureValue(int cam, int feature, int32_t value) {
         // The camera refuses that frequency: switch flicker compensation off instead.
         c->SetPowerLineFrequency(TFPowerLineFrequency::PfUnknown);
       }
-    } else if (feature == model::kFeatureLowLight) {
+    } else if (feature == model::Feature::LowLight) {
       try {
         c->SetAutoExposurePriority_aka_LowLightComp(value == 1 ? 1 : 0);
       } catch (const std::exception&) {
@@ -305,7 +305,7 @@ CameraSnapshot CameraControl::ReadSnapshot(int cam) {
       ids.push_back(GroupOf(f)->id);
     }
     const bool amplifier = family == TFControlFamily::VideoProcAmp;
-    features.push_back(amplifier ? model::kFeatureFrequency : model::kFeatureLowLight);
+    features.push_back(amplifier ? model::Feature::Frequency : model::Feature::LowLight);
     ids.push_back(amplifier ? TFCamera::PowerLineFrequencyId : TFCamera::LowLightCompensationId);
 
     std::vector<TFControlReading> readings;
@@ -319,7 +319,7 @@ CameraSnapshot CameraControl::ReadSnapshot(int cam) {
       const int f = features[i];
       const TFControlReading& r = readings[i];
       FeatureState& state = snapshot.Features[f];
-      if (f == model::kFeatureLowLight) {
+      if (f == model::Feature::LowLight) {
         // Counts as supported everywhere; many cameras cannot read it, which is no error.
         state.Supported = true;
         snapshot.LowLightReadable = r.Result == TFControlReading::State::Read;
@@ -337,7 +337,7 @@ CameraSnapshot CameraControl::ReadSnapshot(int cam) {
       state.Auto = r.Auto;
       state.Range = r.Range;
       state.AutoCapable = r.Range.Auto && r.Range.Manual;
-      if (f == model::kFeatureFrequency) {
+      if (f == model::Feature::Frequency) {
         snapshot.PowerLineMode = TFCamera::PowerLineMode(r.Value);
         state.Value = snapshot.PowerLineHz();
       }

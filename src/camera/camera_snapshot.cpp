@@ -10,7 +10,7 @@ bool CameraSnapshot::Configurable() const {
 
 int CameraSnapshot::SupportedCount() const {
   int count = 0;
-  for (int f = 1; f <= model::kFeatureFrequency; ++f)
+  for (int f = 1; f <= model::Feature::Frequency; ++f)
     if (Features[f].Supported) ++count;
   return count;
 }

@@ -18,6 +18,7 @@
 #include "camera/camera_errors.h"
 #include "camera/camera_format.h"
 #include "camera/capture/device_enumerator.h"
+#include "camera/capture/property_ids.h"
 #include "camera/property_dialog.h"
 #include "platform/debug_output.h"
 
@@ -59,8 +60,7 @@ struct CameraSettings {
   PropertyDialogPresenter* Presenter = nullptr;
 };
 
-// The two families of standard controls.
-enum class TFControlFamily { VideoProcAmp, CameraControl };
+using TFControlFamily = capture::ControlFamily;
 
 // One standard control read in full, as one of several read together.
 struct TFControlReading {

@@ -21,7 +21,7 @@ CameraListRoom::CameraListRoom(Parts parts) : p_(std::move(parts)) {
 
 void CameraListRoom::CheckSupport(int j) {
   model::TCameraData& data = p_.state.CameraData[j];
-  for (int f = 1; f <= model::kFeatureFrequency; ++f) {
+  for (int f = 1; f <= model::Feature::Frequency; ++f) {
     data.CamSupportInfo[f] = {};
     try {
       if (p_.cameras.IsFeatureSupported(j, f)) {
@@ -34,7 +34,7 @@ void CameraListRoom::CheckSupport(int j) {
       // The flags found before the error stay.
     }
   }
-  const int lowLight = model::kFeatureLowLight;
+  const int lowLight = model::Feature::LowLight;
   data.CamSupportInfo[lowLight] = {};
   try {
     p_.cameras.GetFeatureValue(j, lowLight);

@@ -1,4 +1,5 @@
 #include "desktop/editing_room.h"
+#include "model/feature_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,14 +14,15 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "desktop/exposure_text.h"
 #include "desktop/power_line_choice.h"
 #include "desktop/wheel_guard.h"
+#include "model/exposure_time.h"
+
+using lumora::model::Feature;
 
 namespace lumora::desktop {
 namespace {
 
-constexpr int kExposure = 5;
 constexpr int kWheelFastSteps = 50;
 // Drivers need this long after an automatic mode changes before values read back settled.
 constexpr int kAutoSettleMs = 501;
@@ -93,7 +95,8 @@ void EditingRoom::BacklightCompensationTrackBar_ClassicChange(QSlider* bar) {
     }
     QLabel* value = p_.rows.ValueLabel(f);
     value->setText(QString::number(p_.cameras.GetFeatureValue(cam, f)));
-    if (f == kExposure) value->setText(QString::fromStdString(ExposureText(position)));
+    if (f == Feature::Exposure)
+      value->setText(QString::fromStdString(model::ExposureValueText(position)));
     p_.history.IncreaseUndo("BacklightCompensationTrackBar_ClassicChange");
     p_.history.SetUndoColors();
   });
@@ -174,7 +177,7 @@ void EditingRoom::ComboBox3Change(int index) {
 
 void EditingRoom::LowLightCompensation_ClassicClick(bool checked) {
   p_.guard.Run([&] {
-    p_.cameras.SetFeatureValue(p_.state.ActiveCam, model::kFeatureLowLight, checked ? 1 : 0);
+    p_.cameras.SetFeatureValue(p_.state.ActiveCam, model::Feature::LowLight, checked ? 1 : 0);
     p_.history.IncreaseUndo("LowLightCompensation_ClassicClick");
     p_.history.SetUndoColors();
   });

@@ -81,10 +81,10 @@ int HistoryRoom::SetUndoColors() {
   if (refreshCaption_) refreshCaption_();
   UndoColours colours;
   if (state_.ActiveInTable()) colours = history_.Colours(state_.Active());
-  for (int f = 1; f < model::kFeatureLowLight; ++f)
+  for (int f = 1; f < model::Feature::LowLight; ++f)
     Colour(controls_.Find<QWidget>(std::string(model::FeatureName(f)) + "Label_classic"),
            colours.Red[f]);
-  Colour(ui_.LowLightCompensationLabel_classic, colours.Red[model::kFeatureLowLight]);
+  Colour(ui_.LowLightCompensationLabel_classic, colours.Red[model::Feature::LowLight]);
   state_.Global_Undo_in_Progress = false;
   state_.Global_Redo_in_Progress = false;
   ui_.SaveProfileButton_classic->setEnabled(colours.SaveEnabled);

@@ -179,10 +179,10 @@ void RowOrderLocksRoom::ApplyLock(int feature, bool locked) {
   lock->setIcon(locked ? lockedIcon_ : unlockedIcon_);
   lock->setToolTip(QString::fromLatin1(locked ? kLockedHint : kUnlockedHint));
   lock->setEnabled(true);
-  if (feature == model::kFeatureFrequency) {
+  if (feature == model::Feature::Frequency) {
     ui_.ComboBox3->setEnabled(!locked);
     SetBold(ui_.FrequencyLabel_classic, !locked);
-  } else if (feature == model::kFeatureLowLight) {
+  } else if (feature == model::Feature::LowLight) {
     ui_.LowLightCompensation_Classic->setEnabled(!locked);
     SetBold(ui_.LowLightCompensationLabel_classic, !locked);
   } else {

@@ -1,5 +1,6 @@
 #include "desktop/rows_room.h"
 #include "desktop/scoped_guards.h"
+#include "model/feature_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,15 +10,16 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "desktop/exposure_text.h"
 #include "desktop/focus_parking.h"
 #include "desktop/power_line_choice.h"
+#include "model/exposure_time.h"
 #include "model/text.h"
+
+using lumora::model::Feature;
 
 namespace lumora::desktop {
 namespace {
 
-constexpr int kExposure = 5;
 constexpr int kValueTextPadding = 4;
 
 std::string Name(int feature) {
@@ -99,11 +101,11 @@ void RowsRoom::SetRowOpacity(int f, double opacity) {
 }
 
 std::string RowsRoom::ValueText(int feature, int32_t value) {
-  return feature == kExposure ? ExposureText(value) : std::to_string(value);
+  return feature == Feature::Exposure ? model::ExposureValueText(value) : std::to_string(value);
 }
 
 void RowsRoom::LowLightTreatment() {
-  const int lowLight = model::kFeatureLowLight;
+  const int lowLight = model::Feature::LowLight;
   Trace("-->   Special treatment of LowLightCompensation");
   // A camera without it shows an empty box, not the tick of the camera shown before.
   if (state_.Active().CamSupportInfo[lowLight].Supported) {
@@ -153,7 +155,7 @@ void RowsRoom::ShowFeature(int f, int32_t v, bool traceErrors) {
       Trace(" ");
     }
   }
-  if (f == kExposure) value->setText(Q(ExposureText(v)));
+  if (f == Feature::Exposure) value->setText(Q(model::ExposureValueText(v)));
 
   if (!state_.Active().CamSupportInfo[f].AutoCapable) return;
   QCheckBox* box = AutoBox(f);
@@ -249,9 +251,9 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
         ShowFeature(f, v, true);
         Trace("x03");
       }
-      current = model::kFeatureFrequency;
-      Trace("-->    Special treatment of  " + Name(model::kFeatureFrequency));
-      if (data.CamSupportInfo[model::kFeatureFrequency].Supported) {
+      current = model::Feature::Frequency;
+      Trace("-->    Special treatment of  " + Name(model::Feature::Frequency));
+      if (data.CamSupportInfo[model::Feature::Frequency].Supported) {
         ui_.FrequencyMasterLayout->setEnabled(true);
         ShowPowerLine();
         Trace("-->    Done with special treatment of Power line Frequency");
@@ -301,7 +303,7 @@ std::string RowsRoom::ListenToOthers(const std::string& Sender) {
         Trace("-->   Setting trackbar value for " + Name(f) + " to " + std::to_string(v));
         ShowFeature(f, v, false);
       }
-      if (cams_.IsFeatureSupported(cam, model::kFeatureFrequency)) ShowPowerLine();
+      if (cams_.IsFeatureSupported(cam, model::Feature::Frequency)) ShowPowerLine();
       Trace("-->    Done with special treatment of Power line Frequency");
       orderLocks_.LoadRowOrder(cam);
       orderLocks_.LoadLockStates(cam);

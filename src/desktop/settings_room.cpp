@@ -13,7 +13,7 @@
 namespace lumora::desktop {
 
 QWidget* SettingsRoom::CaptionOf(int feature) const {
-  if (feature == model::kFeatureLowLight) return ui_.LowLightCompensationLabel_classic;
+  if (feature == model::Feature::LowLight) return ui_.LowLightCompensationLabel_classic;
   return controls_.Find<QWidget>(std::string(model::FeatureName(feature)) + "Label_classic");
 }
 

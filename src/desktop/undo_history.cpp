@@ -4,8 +4,8 @@
 
 namespace lumora::desktop {
 
+using model::Feature;
 using model::kFeatureCount;
-using model::kFeatureLowLight;
 using model::kHistoryCapacity;
 
 namespace {
@@ -30,7 +30,7 @@ void UndoHistory::TakeSnapshot(model::TCamControlBlock& block, const model::TCam
       e.FeatureAutoSet = false;
       continue;
     }
-    if (f == kFeatureLowLight) {
+    if (f == Feature::LowLight) {
       try {
         e.FeatureValue = cams_.GetFeatureValue(cam, f);
         e.FeatureSupported = true;
@@ -84,7 +84,7 @@ int UndoHistory::Undo(model::TCameraData& data, int cam) {
   const model::TCamControlBlock& prev = data.CamHistory[b - 1];
   for (int f = 1; f <= kFeatureCount; ++f) {
     if (!cams_.IsFeatureSupported(cam, f)) continue;
-    if (f < kFeatureLowLight) {
+    if (f < Feature::LowLight) {
       if (cur[f].FeatureAutoCapable && cur[f].FeatureAutoSet != prev[f].FeatureAutoSet)
         cams_.SetFeatureAuto(cam, f, prev[f].FeatureAutoSet);
       if (cur[f].FeatureValue != prev[f].FeatureValue)
@@ -110,7 +110,7 @@ int UndoHistory::Redo(model::TCameraData& data, int cam) {
   const model::TCamControlBlock& next = data.CamHistory[c];
   for (int f = 1; f <= kFeatureCount; ++f) {
     if (!cams_.IsFeatureSupported(cam, f)) continue;
-    if (f < kFeatureLowLight) {
+    if (f < Feature::LowLight) {
       if (cur[f].FeatureAutoCapable && cur[f].FeatureAutoSet != next[f].FeatureAutoSet) {
         cams_.SetFeatureAuto(cam, f, next[f].FeatureAutoSet);
         host_.BusyWait(499);
@@ -135,7 +135,7 @@ UndoColours UndoHistory::Colours(const model::TCameraData& data) {
   if (b < 1 || !data.CamHistory.Allocated()) return out;  // no history yet: nothing differs
   const model::TCamControlBlock& cur = data.CamHistory[b];
   const model::TCamControlBlock& base = data.CamHistory[1];
-  for (int f = 1; f < kFeatureLowLight; ++f) {
+  for (int f = 1; f < Feature::LowLight; ++f) {
     if (cur[f].FeatureAutoCapable && cur[f].FeatureAutoSet != base[f].FeatureAutoSet) {
       host_.Trace("SetUndoColors: now=" + FlagText(cur[f].FeatureAutoSet) +
                   ", profile was=" + FlagText(base[f].FeatureAutoSet));
@@ -144,8 +144,8 @@ UndoColours UndoHistory::Colours(const model::TCameraData& data) {
       out.Red[f] = cur[f].FeatureValue != base[f].FeatureValue;
     }
   }
-  out.Red[kFeatureLowLight] =
-      cur[kFeatureLowLight].FeatureValue != base[kFeatureLowLight].FeatureValue;
+  out.Red[Feature::LowLight] =
+      cur[Feature::LowLight].FeatureValue != base[Feature::LowLight].FeatureValue;
   out.SaveEnabled = !AreSettingsSameAsLoadedProfile(data);
   return out;
 }

@@ -33,6 +33,9 @@ constexpr std::array<FeatureDef, kFeatureCount> kFeatures{{
     {"Frequency", "fr"},
     {"LowLightCompensation", "ll"},
 }};
+static_assert(kFeatures[Feature::Exposure - 1].name == "Exposure");
+static_assert(kFeatures[Feature::Zoom - 1].name == "Zoom");
+static_assert(kFeatures[Feature::LowLight - 1].alias == "ll");
 
 }  // namespace
 

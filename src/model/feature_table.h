@@ -8,10 +8,32 @@
 
 namespace lumora::model {
 
-inline constexpr int kFeatureCount = 19;
-inline constexpr int kRowFeatureCount = 17;  // features 1..17 are rows; 18 and 19 are special
-inline constexpr int kFeatureFrequency = 18;
-inline constexpr int kFeatureLowLight = 19;
+// The feature numbers profiles, the page, the rows and the command line share. Unscoped so a
+// number still reads as the int every table is indexed by; always written Feature::Name.
+enum Feature : int {
+  BacklightCompensation = 1,
+  Brightness,
+  ColorEnable,
+  Contrast,
+  Exposure,
+  Focus,
+  Gain,
+  Gamma,
+  Hue,
+  Iris,
+  Pan,
+  Roll,
+  Saturation,
+  Sharpness,
+  Tilt,
+  WhiteBalance,
+  Zoom,       // the last row feature
+  Frequency,  // power-line frequency: a choice, not a row
+  LowLight,   // low-light compensation: a check box, not a row
+};
+
+inline constexpr int kFeatureCount = Feature::LowLight;
+inline constexpr int kRowFeatureCount = Feature::Zoom;  // features 1..17 are rows
 
 struct TCamfunction {
   std::string CamfunctionName;

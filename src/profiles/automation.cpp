@@ -207,7 +207,7 @@ void Automation::ApplyPass(ProfileApplication& application, bool logged) {
       Log("->  " + std::string(model::FeatureName(f)) + " " + autoPart + "set to " +
           std::to_string(application.FeatureValue(f)));
   }
-  if (application.IsFeatureSupported(model::kFeatureFrequency)) {
+  if (application.IsFeatureSupported(model::Feature::Frequency)) {
     application.ApplyFrequency();
     if (logged)
       Log("->  " + std::string(kFrequencyKey) + " set to " +

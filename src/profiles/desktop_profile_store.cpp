@@ -89,7 +89,7 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
       }
     }
 
-    if (window_.CamSupportInfo(model::kFeatureFrequency).Supported) {
+    if (window_.CamSupportInfo(model::Feature::Frequency).Supported) {
       const int32_t hz = file->Frequency();
       application.ApplyFrequency();
       try {

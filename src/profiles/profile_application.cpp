@@ -15,13 +15,13 @@ ProfileApplication::ProfileApplication(camera::CameraControl& cameras, int cam,
     if (reading_[f].Supported) held_[f].value = reading_[f].Value;
   }
   // A camera that cannot read low-light compensation is written to as before.
-  if (!reading_.LowLightReadable) held_[model::kFeatureLowLight].value.reset();
+  if (!reading_.LowLightReadable) held_[model::Feature::LowLight].value.reset();
 }
 
 bool ProfileApplication::IsFeatureSupported(int feature) {
   if (!trusted_) return cameras_.IsFeatureSupported(cam_, feature);
-  if (feature == model::kFeatureLowLight) return true;
-  return feature >= 1 && feature <= model::kFeatureFrequency && reading_[feature].Supported;
+  if (feature == model::Feature::LowLight) return true;
+  return feature >= 1 && feature <= model::Feature::Frequency && reading_[feature].Supported;
 }
 
 bool ProfileApplication::IsFeatureAutoCapable(int feature) {
@@ -67,9 +67,9 @@ void ProfileApplication::ApplyFrequency() {
 
 void ProfileApplication::ApplyLowLight(int32_t value) {
   const int32_t wanted = value == 1 ? 1 : 0;
-  Held& held = held_[model::kFeatureLowLight];
+  Held& held = held_[model::Feature::LowLight];
   if (trusted_ && held.value == wanted) return;
-  cameras_.SetFeatureValue(cam_, model::kFeatureLowLight, value);
+  cameras_.SetFeatureValue(cam_, model::Feature::LowLight, value);
   // The routine swallows a refusal; only a camera that could read the control is believed.
   if (reading_.LowLightReadable) held.value = wanted;
 }

@@ -120,11 +120,11 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
         doc.WriteBool(kProfileSection, FeatureAutoKey(f), cameras_.GetFeatureAuto(cam, f));
       doc.WriteInteger(kProfileSection, FeatureKey(f), value);
     }
-    if (cameras_.IsFeatureSupported(cam, model::kFeatureFrequency))
+    if (cameras_.IsFeatureSupported(cam, model::Feature::Frequency))
       doc.WriteInteger(kProfileSection, kFrequencyKey, cameras_.GetPowerLineHz(cam));
     int32_t lowLight = 0;
     try {
-      lowLight = cameras_.GetFeatureValue(cam, model::kFeatureLowLight);
+      lowLight = cameras_.GetFeatureValue(cam, model::Feature::LowLight);
     } catch (const std::exception&) {
       lowLight = 0;  // a camera without the control saves it as off
     }

@@ -26,7 +26,7 @@ bool WebProfileStore::Loadprofile(int activeCam, std::string_view name) {
         if (application.IsFeatureAutoCapable(f)) application.ApplyAuto(f);
         application.ApplyValue(f);
       }
-      if (application.IsFeatureSupported(model::kFeatureFrequency)) application.ApplyFrequency();
+      if (application.IsFeatureSupported(model::Feature::Frequency)) application.ApplyFrequency();
     }
     try {
       application.ApplyLowLight(file->LowLight());

@@ -5,16 +5,18 @@
 #include <exception>
 #include <vector>
 
+#include "model/exposure_time.h"
 #include "model/feature_table.h"
 #include "model/text.h"
 #include "profiles/profile_name_match.h"
 #include "web/html_escape.h"
 
+using lumora::model::Feature;
+
 namespace lumora::web {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-constexpr int kExposure = 5;
 
 std::string Attr(const std::string& name, const std::string& value) {
   return " " + name + "=\"" + EscapeHtml(value) + "\"";
@@ -30,7 +32,7 @@ std::string Join(const std::vector<std::string>& lines) {
 }
 
 std::string ValueText(int feature, int32_t value) {
-  return feature == kExposure ? ExposureTimeText(value) : std::to_string(value);
+  return feature == Feature::Exposure ? model::ExposureTimeText(value) : std::to_string(value);
 }
 
 // One row: label, slider, value box and, for an auto-capable feature, its AUTO button.
@@ -45,7 +47,7 @@ std::string FeatureRow(const camera::FeatureState& state, int feature) {
 
   const std::string label = name + "Label";
   // While dragging, the value box follows the slider (exposure shown as a time).
-  const std::string follow = feature == kExposure
+  const std::string follow = feature == Feature::Exposure
                                  ? "var x=Math.pow(2,this.value);document.getElementById('" +
                                        label + "').value=x<1?'(1/'+(1/x)+' s)':'('+x+' s)'"
                                  : "document.getElementById('" + label + "').value=this.value";
@@ -71,7 +73,7 @@ std::string FeatureRow(const camera::FeatureState& state, int feature) {
 }
 
 std::string FrequencyRow(const camera::CameraSnapshot& snapshot) {
-  if (!snapshot[model::kFeatureFrequency].Supported)
+  if (!snapshot[model::Feature::Frequency].Supported)
     return "<tr><td colspan=\"4\" style=\"font-size:20px\">Camera is not configurable</td></tr>";
   const int32_t hz = snapshot.PowerLineHz();
   return "<tr><td style=\"color:white;font-size:20px;width:200px\">Frequency</td>"
@@ -131,7 +133,7 @@ std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
   lines.push_back("<table border=\"0\" style=\"width:100%\">");
   // A camera without low-light compensation simply gets no button.
   if (snapshot.LowLightReadable) {
-    const bool on = snapshot[model::kFeatureLowLight].Value == 1;
+    const bool on = snapshot[model::Feature::LowLight].Value == 1;
     lines.push_back(
         std::string("<tr><td colspan=\"4\"><input type=\"submit\" name=\"LowLightCompensation\" "
                     "id=\"LowLightCompensation\" ") +
@@ -148,17 +150,6 @@ std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
 }
 
 }  // namespace
-
-std::string ExposureTimeText(int32_t value) {
-  const float x = std::pow(2.0f, static_cast<float>(value));
-  char number[64];
-  if (x < 1) {
-    std::snprintf(number, sizeof number, "%.15g", 1.0 / static_cast<double>(x));
-    return std::string("(1/") + number + " s)";
-  }
-  std::snprintf(number, sizeof number, "%.15g", static_cast<double>(x));
-  return std::string("(") + number + " s)";
-}
 
 std::string PageHead() {
   return Join({

@@ -44,7 +44,4 @@ std::string MakeFooterstring(WebContext& ctx, const std::string& Host, const std
 // The whole page, lines joined with CR LF.
 std::string BuildPage(WebContext& ctx, const std::string& Host, const std::string& Useragent);
 
-// Exposure as a time: 2 to the power of the value, "(1/32 s)" or "(2 s)".
-std::string ExposureTimeText(int32_t value);
-
 }  // namespace lumora::web

@@ -31,8 +31,8 @@ class FormPost {
     // The rest of the post is the old camera's page: none of it belongs to the new camera.
     if (name == "SetCamera" && SetCamera(value)) return Outcome::Stop;
     if (name == "LowLightCompensation") {
-      const int32_t now = cams_.GetFeatureValue(cam(), model::kFeatureLowLight);
-      cams_.SetFeatureValue(cam(), model::kFeatureLowLight, now != 1 ? 1 : 0);
+      const int32_t now = cams_.GetFeatureValue(cam(), model::Feature::LowLight);
+      cams_.SetFeatureValue(cam(), model::Feature::LowLight, now != 1 ? 1 : 0);
       return Outcome::Stop;
     }
     if (name == "Factory+Defaults") {
@@ -46,7 +46,7 @@ class FormPost {
       if (value == "AUTO+is+off" && ToggleAuto(f, true) == Outcome::Stop) return Outcome::Stop;
       if (value == "AUTO+is+on" && ToggleAuto(f, false) == Outcome::Stop) return Outcome::Stop;
     }
-    if (name == "Frequency" && cams_.IsFeatureSupported(cam(), model::kFeatureFrequency))
+    if (name == "Frequency" && cams_.IsFeatureSupported(cam(), model::Feature::Frequency))
       cams_.SetPowerLineHz(cam(), value == "60" ? 60 : 50);
     // A browser percent-encodes what it types, so the name is decoded before it is made safe.
     if (name == "fname") state_.NewProfileName = profiles::MakeSafeFileName(DecodeFormValue(value));

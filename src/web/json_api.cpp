@@ -111,13 +111,13 @@ HttpResponse CameraState(WebContext& ctx) {
     }
     features.push_back(std::move(feature));
   }
-  json frequency = {{"supported", snapshot[model::kFeatureFrequency].Supported}};
-  if (snapshot[model::kFeatureFrequency].Supported) {
+  json frequency = {{"supported", snapshot[model::Feature::Frequency].Supported}};
+  if (snapshot[model::Feature::Frequency].Supported) {
     frequency["hz"] = snapshot.PowerLineHz();
     frequency["mode"] = PowerLineText(snapshot.PowerLineMode);
   }
   json lowLight = {{"supported", snapshot.LowLightReadable}};
-  if (snapshot.LowLightReadable) lowLight["on"] = snapshot[model::kFeatureLowLight].Value == 1;
+  if (snapshot.LowLightReadable) lowLight["on"] = snapshot[model::Feature::LowLight].Value == 1;
 
   json profiles = json::array();
   if (snapshot.Configurable()) {
@@ -188,7 +188,7 @@ class ApiSet {
 
   std::optional<Refusal> Frequency(int32_t hz) {
     if (hz != 50 && hz != 60) return Refusal{400, "The frequency is 50 or 60"};
-    if (!cams_.IsFeatureSupported(cam(), model::kFeatureFrequency))
+    if (!cams_.IsFeatureSupported(cam(), model::Feature::Frequency))
       return Refusal{409, "The camera has no power-line frequency"};
     try {
       cams_.SetPowerLineHz(cam(), hz);
@@ -201,12 +201,12 @@ class ApiSet {
   std::optional<Refusal> LowLight(const std::string& value) {
     const bool on = model::EqualsIgnoreCase(value, "on");
     try {
-      cams_.GetFeatureValue(cam(), model::kFeatureLowLight);
+      cams_.GetFeatureValue(cam(), model::Feature::LowLight);
     } catch (const std::exception&) {
       return Refusal{409, "The camera has no low-light compensation"};
     }
-    if (!cams_.SetFeatureValue(cam(), model::kFeatureLowLight, on ? 1 : 0) ||
-        cams_.GetFeatureValue(cam(), model::kFeatureLowLight) != (on ? 1 : 0))
+    if (!cams_.SetFeatureValue(cam(), model::Feature::LowLight, on ? 1 : 0) ||
+        cams_.GetFeatureValue(cam(), model::Feature::LowLight) != (on ? 1 : 0))
       return Refusal{409, "The camera refused low-light compensation"};
     return std::nullopt;
   }

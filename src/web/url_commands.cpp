@@ -90,7 +90,7 @@ bool ExecuteSetCommands(WebContext& ctx, const std::string& Erinn) {
         if (s.CValue == 50 || s.CValue == 60) cams.SetPowerLineHz(state.ActiveCam, s.CValue);
       }
       if (IsOneOf(command, {"LOWLIGHTCOMPENSATION", "LL"})) {
-        cams.SetFeatureValue(state.ActiveCam, model::kFeatureLowLight,
+        cams.SetFeatureValue(state.ActiveCam, model::Feature::LowLight,
                              model::EqualsIgnoreCase(s.CValueString, "on") ? 1 : 0);
       }
       try {

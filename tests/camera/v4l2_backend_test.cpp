@@ -110,12 +110,12 @@ TEST_F(V4l2Backend, ASnapshotReadsEachControlOnceWithItsAutomaticMode) {
         tree.ioctlsByRequest[VIDIOC_G_CTRL] + tree.ioctlsByRequest[VIDIOC_G_EXT_CTRLS];
     ASSERT_TRUE(snapshot.Complete()) << snapshot.Error;
     int supported = 0, automatic = 0;
-    for (int f = 1; f <= 18; ++f) {
+    for (int f = 1; f <= model::Feature::Frequency; ++f) {
       if (!snapshot[f].Supported) continue;
       ++supported;
       if (snapshot[f].AutoCapable) ++automatic;
       EXPECT_EQ(snapshot[f].Supported, cams->IsFeatureSupported(0, f)) << f;
-      if (f <= 17) {
+      if (f <= model::kRowFeatureCount) {
         EXPECT_EQ(snapshot[f].Value, cams->GetFeatureValue(0, f)) << f;
         EXPECT_EQ(snapshot[f].Auto, cams->GetFeatureAuto(0, f)) << f;
         EXPECT_EQ(snapshot[f].Range.Max, cams->GetFeatureMax(0, f)) << f;

@@ -11,8 +11,11 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "model/feature_table.h"
 #include "profiles/ini_file.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
@@ -21,7 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int kPtz = 0;         // "Lumora Demo PTZ Camera"
 constexpr int kIntegrated = 3;  // "Integrated Camera"
-constexpr int kBrightness = 2;
 const std::string kPtzName = "Lumora Demo PTZ Camera";
 const std::string kIntegratedName = "Integrated Camera";
 
@@ -150,7 +152,7 @@ TEST_F(Autoload, ACameraNameHoldingTheSeparatorKeepsItsMark) {
        {OneCamera("Cam - Left", {{"videoProcAmp", {{"Brightness", SimControl(0, 255, 128)}}}})}}});
   WindowFixture other(std::move(sim));
   other.Start();
-  other.Form().Rows().TrackBar(kBrightness)->setValue(33);
+  other.Form().Rows().TrackBar(Feature::Brightness)->setValue(33);
   other.Ui().Edit3->setText("Wide");
   other.Ui().New->click();
   other.Form().PairList().RefreshHotKeyList();

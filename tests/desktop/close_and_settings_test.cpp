@@ -7,13 +7,14 @@
 #include <QLabel>
 #include <QSlider>
 
+#include "model/feature_table.h"
 #include "profiles/ini_file.h"
 #include "window_fixture.h"
 
+using lumora::model::Feature;
+
 namespace lumora::testing {
 namespace {
-
-constexpr int kBrightness = 2;
 
 TEST(Closing, WithoutUnsavedSettingsNothingIsAsked) {
   WindowFixture w(SimCameras::Demo());
@@ -25,7 +26,7 @@ TEST(Closing, WithoutUnsavedSettingsNothingIsAsked) {
 TEST(Closing, OneCameraWithUnsavedSettingsAsksAndNoKeepsTheWindow) {
   WindowFixture w(SimCameras::Demo());
   w.Start();
-  w.Form().Rows().TrackBar(kBrightness)->setValue(140);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(140);
   w.messages.answers = {desktop::Answer::No};
   EXPECT_FALSE(w.Close());
   ASSERT_EQ(w.messages.questions.size(), 1u);
@@ -43,9 +44,9 @@ TEST(Closing, SeveralCamerasAreNamedInListOrder) {
   WindowFixture w(SimCameras::Demo());
   w.Start();
   w.Ui().ComboBoxCameras->setCurrentIndex(3);
-  w.Form().Rows().TrackBar(kBrightness)->setValue(10);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(10);
   w.Ui().ComboBoxCameras->setCurrentIndex(1);  // the switch keeps camera 3's flag
-  w.Form().Rows().TrackBar(kBrightness)->setValue(5);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(5);
   w.messages.answers = {desktop::Answer::No};
   EXPECT_FALSE(w.Form().FormCloseQuery());
   EXPECT_EQ(
@@ -61,7 +62,7 @@ TEST(Settings, AreWrittenOnCloseAndReadAtTheNextStart) {
   w.Ui().SmoothingTrackBar->setValue(40);
   w.Ui().NoInitMessageCheckBox->setChecked(true);
   w.Ui().ShowLogAfterAutoloadCheckBox->setChecked(false);
-  w.Form().Rows().Caption(kBrightness)->setText("Bright");
+  w.Form().Rows().Caption(Feature::Brightness)->setText("Bright");
   w.Ui().ComboBoxCameras->setCurrentIndex(1);
   ASSERT_TRUE(w.Close());
 
@@ -83,7 +84,7 @@ TEST(Settings, AreWrittenOnCloseAndReadAtTheNextStart) {
   EXPECT_EQ(w.Ui().SmoothingTrackBar->value(), 40);
   EXPECT_FALSE(w.Ui().ShowLogAfterAutoloadCheckBox->isChecked());
   EXPECT_FALSE(w.Ui().InfoPanel->isVisible());
-  EXPECT_EQ(w.Form().Rows().Caption(kBrightness)->text().toStdString(), "Bright");
+  EXPECT_EQ(w.Form().Rows().Caption(Feature::Brightness)->text().toStdString(), "Bright");
   EXPECT_EQ(w.State().ActiveCam, 1);
   EXPECT_TRUE(w.Ui().TrackingCheckBox->isChecked());  // not stored: on after every start
 }
@@ -91,10 +92,10 @@ TEST(Settings, AreWrittenOnCloseAndReadAtTheNextStart) {
 TEST(Settings, AnEmptyStoredLabelKeepsTheBuiltInCaption) {
   WindowFixture w(SimCameras::Demo());
   w.Start();
-  w.Form().Rows().Caption(kBrightness)->setText("");
+  w.Form().Rows().Caption(Feature::Brightness)->setText("");
   ASSERT_TRUE(w.Close());
   w.Restart();
-  EXPECT_EQ(w.Form().Rows().Caption(kBrightness)->text().toStdString(), "Brightness");
+  EXPECT_EQ(w.Form().Rows().Caption(Feature::Brightness)->text().toStdString(), "Brightness");
 }
 
 TEST(Settings, AnUnreadableSettingsFileStillStartsWithDefaults) {

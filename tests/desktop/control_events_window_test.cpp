@@ -11,13 +11,14 @@
 #include <functional>
 
 #include "camera/v4l2/v4l2_capture_system.h"
+#include "model/feature_table.h"
 #include "support/fake_uvc_device.h"
 #include "window_fixture.h"
 
+using lumora::model::Feature;
+
 namespace lumora::testing {
 namespace {
-
-constexpr int kBrightness = 2;
 
 class EventsInTheWindow : public ::testing::Test {
  protected:
@@ -51,12 +52,13 @@ TEST_F(EventsInTheWindow, MonitoringShowsAnotherProgramsWriteWithoutPollingTheCa
   EXPECT_EQ(tree.ioctls, 0);
 
   WriteElsewhere(V4L2_CID_BRIGHTNESS, 37);
-  EXPECT_TRUE(WaitUntil([&] { return w.Form().Rows().TrackBar(kBrightness)->value() == 37; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return w.Form().Rows().TrackBar(Feature::Brightness)->value() == 37; }));
   EXPECT_EQ(Brightness(), 37);
 }
 
 TEST_F(EventsInTheWindow, ForceModeRestoresAtOnceAndWritesOnlyWhatMoved) {
-  w.Form().Rows().TrackBar(kBrightness)->setValue(40);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(40);
   w.Ui().Edit3->setText("Stage");
   w.Ui().New->click();
   w.Ui().forceButton->click();

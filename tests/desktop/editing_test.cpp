@@ -10,14 +10,13 @@
 #include <QSlider>
 #include <QTest>
 
+#include "model/feature_table.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
-
-constexpr int kBrightness = 2;
-constexpr int kExposure = 5;
-constexpr int kGain = 7;
 
 class Editing : public ::testing::Test {
  protected:
@@ -30,23 +29,23 @@ class Editing : public ::testing::Test {
 };
 
 TEST_F(Editing, MovingATrackbarWritesTheCameraAndAddsAHistoryEntry) {
-  Rows().TrackBar(kBrightness)->setValue(140);
+  Rows().TrackBar(Feature::Brightness)->setValue(140);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 140);
-  EXPECT_EQ(Rows().ValueLabel(kBrightness)->text().toStdString(), "140");
+  EXPECT_EQ(Rows().ValueLabel(Feature::Brightness)->text().toStdString(), "140");
   EXPECT_EQ(Entries(), 2);
-  EXPECT_EQ(CaptionColour(kBrightness), 0xFFFF0000u);
+  EXPECT_EQ(CaptionColour(Feature::Brightness), 0xFFFF0000u);
   EXPECT_TRUE(w.Ui().SaveProfileButton_classic->isEnabled());
   EXPECT_TRUE(w.State().CameraData[0].CamHasUnsavedItems);
 
-  Rows().TrackBar(kBrightness)->setValue(128);  // back to the baseline
-  EXPECT_EQ(CaptionColour(kBrightness), 0xFF000000u);
+  Rows().TrackBar(Feature::Brightness)->setValue(128);  // back to the baseline
+  EXPECT_EQ(CaptionColour(Feature::Brightness), 0xFF000000u);
   EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());
   EXPECT_EQ(Entries(), 3);
 }
 
 TEST_F(Editing, ExposureShowsItsTime) {
-  Rows().TrackBar(kExposure)->setValue(-7);
-  EXPECT_EQ(Rows().ValueLabel(kExposure)->text().toStdString(), "-7 (1/128 s)");
+  Rows().TrackBar(Feature::Exposure)->setValue(-7);
+  EXPECT_EQ(Rows().ValueLabel(Feature::Exposure)->text().toStdString(), "-7 (1/128 s)");
   EXPECT_EQ(w.SimValue(0, "cameraControl", "Exposure"), -7);
 }
 
@@ -58,7 +57,7 @@ TEST_F(Editing, PositionsSnapToTheCamerasStep) {
 
 TEST_F(Editing, WheelAndArrowKeysMoveByStepsAndWrite) {
   w.Activate();
-  QSlider* bar = Rows().TrackBar(kBrightness);
+  QSlider* bar = Rows().TrackBar(Feature::Brightness);
   // The arrows move nothing before a trackbar was clicked.
   QTest::keyClick(&w.Form(), Qt::Key_Left);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 128);
@@ -84,25 +83,25 @@ TEST_F(Editing, WheelAndArrowKeysMoveByStepsAndWrite) {
 
 TEST_F(Editing, AutoCheckboxSwitchesModeWaitsAndRebuilds) {
   w.clock.slept = 0;
-  Rows().AutoBox(kGain)->click();
+  Rows().AutoBox(Feature::Gain)->click();
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 1);
   EXPECT_GE(w.clock.slept, 501);
-  EXPECT_TRUE(Rows().AutoBox(kGain)->isChecked());
+  EXPECT_TRUE(Rows().AutoBox(Feature::Gain)->isChecked());
   EXPECT_EQ(Entries(), 2);
-  EXPECT_EQ(CaptionColour(kGain), 0xFFFF0000u);                 // the mode differs
+  EXPECT_EQ(CaptionColour(Feature::Gain), 0xFFFF0000u);         // the mode differs
   EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());  // the values do not
 
-  Rows().AutoBox(kGain)->click();
+  Rows().AutoBox(Feature::Gain)->click();
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 2);
-  EXPECT_FALSE(Rows().AutoBox(kGain)->isChecked());
+  EXPECT_FALSE(Rows().AutoBox(Feature::Gain)->isChecked());
 }
 
 TEST_F(Editing, ADriverRefusingAutomaticModeClearsTheTickAgain) {
   w.Sim().Edit(
       [](nlohmann::json& d) { d["cameras"][0]["videoProcAmp"]["Gain"]["refuseAuto"] = true; });
-  Rows().AutoBox(kGain)->click();
+  Rows().AutoBox(Feature::Gain)->click();
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 2);
-  EXPECT_FALSE(Rows().AutoBox(kGain)->isChecked());
+  EXPECT_FALSE(Rows().AutoBox(Feature::Gain)->isChecked());
   EXPECT_EQ(Entries(), 2);  // the entry was still added
   EXPECT_TRUE(w.messages.messages.empty());
 }
@@ -121,7 +120,7 @@ TEST_F(Editing, PowerLineFrequencyAndLowLightWriteAndAddOneEntryEach) {
 }
 
 TEST_F(Editing, FactoryDefaultsAnsweredNoChangeNothing) {
-  Rows().TrackBar(kBrightness)->setValue(200);
+  Rows().TrackBar(Feature::Brightness)->setValue(200);
   w.messages.answers = {desktop::Answer::No};
   const FileStamp before = StampOf(w.Sim().Path());
   w.Ui().Button4->click();
@@ -134,24 +133,24 @@ TEST_F(Editing, FactoryDefaultsAnsweredNoChangeNothing) {
 }
 
 TEST_F(Editing, FactoryDefaultsAnsweredYesResetTheCameraAndTheBaseline) {
-  Rows().TrackBar(kBrightness)->setValue(200);
-  Rows().AutoBox(kGain)->click();
+  Rows().TrackBar(Feature::Brightness)->setValue(200);
+  Rows().AutoBox(Feature::Gain)->click();
   w.messages.answers = {desktop::Answer::Yes};
   w.Ui().Button4->click();
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 128);
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 2);
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "WhiteBalance"), 2);  // auto switched off
-  EXPECT_EQ(Rows().TrackBar(kBrightness)->value(), 128);
+  EXPECT_EQ(Rows().TrackBar(Feature::Brightness)->value(), 128);
   EXPECT_NE(w.LogText().find("Camera reset to factory default settings"), std::string::npos);
   EXPECT_EQ(Entries(), 1);
-  EXPECT_EQ(CaptionColour(kBrightness), 0xFF000000u);
+  EXPECT_EQ(CaptionColour(Feature::Brightness), 0xFF000000u);
   EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());
   EXPECT_FALSE(w.Ui().DeleteProfileButton_classic->isEnabled());
 }
 
 TEST_F(Editing, ACameraUnpluggedMidSessionShowsTheDisablePanelAndRecordsNothing) {
   w.Sim().Edit([](nlohmann::json& d) { d["cameras"][0]["present"] = false; });
-  Rows().TrackBar(kBrightness)->setValue(150);
+  Rows().TrackBar(Feature::Brightness)->setValue(150);
   EXPECT_TRUE(w.Ui().DisablePanel->isVisible());
   EXPECT_EQ(Entries(), 1);
   EXPECT_TRUE(w.messages.messages.empty());
@@ -182,9 +181,9 @@ TEST_F(Editing, TheDriverDialogBlocksClosingWhileOpenAndRebuildsAfter) {
 
 TEST_F(Editing, TrackingAndSlowdownOptionsDriveTheirControls) {
   w.Ui().TrackingCheckBox->setChecked(false);
-  EXPECT_FALSE(Rows().TrackBar(kBrightness)->hasTracking());
+  EXPECT_FALSE(Rows().TrackBar(Feature::Brightness)->hasTracking());
   w.Ui().TrackingCheckBox->setChecked(true);
-  EXPECT_TRUE(Rows().TrackBar(kBrightness)->hasTracking());
+  EXPECT_TRUE(Rows().TrackBar(Feature::Brightness)->hasTracking());
 
   EXPECT_FALSE(w.Ui().SmoothingTrackBar->isEnabled());
   w.Ui().SmoothPTZCheckBox->setChecked(true);

@@ -11,14 +11,15 @@
 #include <QToolButton>
 #include <functional>
 
+#include "model/feature_table.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
 
 constexpr int kPtz = 0;
-constexpr int kBrightness = 2;
-constexpr int kPan = 11;
 
 class FollowingModes : public ::testing::Test {
  protected:
@@ -31,7 +32,7 @@ class FollowingModes : public ::testing::Test {
     });
   }
   int Brightness() const { return w.SimValue(kPtz, "videoProcAmp", "Brightness"); }
-  QSlider* BrightnessBar() { return w.Form().Rows().TrackBar(kBrightness); }
+  QSlider* BrightnessBar() { return w.Form().Rows().TrackBar(Feature::Brightness); }
   void SaveProfile(const std::string& name) {
     w.Ui().Edit3->setText(QString::fromStdString(name));
     w.Ui().New->click();
@@ -109,7 +110,7 @@ TEST_F(FollowingModes, ForceModeUndoesAnotherProgramsChangeAndFlashesTheCaption)
 TEST_F(FollowingModes, AForceTickDuringASlowApplicationIsDroppedNotNested) {
   w.Ui().SmoothPTZCheckBox->setChecked(true);
   w.Ui().SmoothingTrackBar->setValue(20);
-  w.Form().Rows().TrackBar(kPan)->setValue(30);
+  w.Form().Rows().TrackBar(Feature::Pan)->setValue(30);
   SaveProfile("Wide");
   w.Ui().forceButton->click();
   ASSERT_TRUE(w.Ui().forceButton->isChecked());

@@ -6,20 +6,20 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "model/feature_table.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
-
-constexpr int kBrightness = 2;
-constexpr int kGain = 7;
 
 TEST(HistoryWindow, UndoAndRedoAcrossValuesAutoFlagsAndLowLight) {
   WindowFixture w(SimCameras::Demo());
   w.Start();
   desktop::RowsRoom& rows = w.Form().Rows();
-  rows.TrackBar(kBrightness)->setValue(140);
-  rows.AutoBox(kGain)->click();
+  rows.TrackBar(Feature::Brightness)->setValue(140);
+  rows.AutoBox(Feature::Gain)->click();
   w.Ui().LowLightCompensation_Classic->click();
   ASSERT_EQ(w.State().CameraData[0].CamUndoIndex, 4);
 
@@ -28,10 +28,10 @@ TEST(HistoryWindow, UndoAndRedoAcrossValuesAutoFlagsAndLowLight) {
   EXPECT_FALSE(w.Ui().LowLightCompensation_Classic->isChecked());
   w.Ui().UndoButton->click();
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 2);
-  EXPECT_FALSE(rows.AutoBox(kGain)->isChecked());
+  EXPECT_FALSE(rows.AutoBox(Feature::Gain)->isChecked());
   w.Ui().UndoButton->click();
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 128);
-  EXPECT_EQ(rows.TrackBar(kBrightness)->value(), 128);
+  EXPECT_EQ(rows.TrackBar(Feature::Brightness)->value(), 128);
   EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());
 
   QTest::keyClick(&w.Form(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -39,10 +39,10 @@ TEST(HistoryWindow, UndoAndRedoAcrossValuesAutoFlagsAndLowLight) {
   EXPECT_TRUE(w.Ui().SaveProfileButton_classic->isEnabled());
   w.Ui().RedoButton->click();
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 1);
-  EXPECT_TRUE(rows.AutoBox(kGain)->isChecked());
+  EXPECT_TRUE(rows.AutoBox(Feature::Gain)->isChecked());
 
   // A new edit from the middle drops the remaining redo entry.
-  rows.TrackBar(kBrightness)->setValue(90);
+  rows.TrackBar(Feature::Brightness)->setValue(90);
   w.Ui().RedoButton->click();
   EXPECT_EQ(w.SimValue(0, "cameraControl", "AutoExposurePriority"), 0);
   EXPECT_EQ(w.State().CameraData[0].CamUndoIndex, w.State().CameraData[0].CamUndoMax);
@@ -51,7 +51,7 @@ TEST(HistoryWindow, UndoAndRedoAcrossValuesAutoFlagsAndLowLight) {
 TEST(HistoryWindow, CtrlAltZDoesNothing) {
   WindowFixture w(SimCameras::Demo());
   w.Start();
-  w.Form().Rows().TrackBar(kBrightness)->setValue(140);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(140);
   QTest::keyClick(&w.Form(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 140);
 }
@@ -59,8 +59,8 @@ TEST(HistoryWindow, CtrlAltZDoesNothing) {
 TEST(HistoryWindow, TheUndoKeyIsIgnoredWhileAnUndoIsRunning) {
   WindowFixture w(SimCameras::Demo());
   w.Start();
-  w.Form().Rows().TrackBar(kBrightness)->setValue(140);
-  w.Form().Rows().TrackBar(kBrightness)->setValue(150);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(140);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(150);
   w.State().Global_Undo_in_Progress = true;
   QTest::keyClick(&w.Form(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 150);

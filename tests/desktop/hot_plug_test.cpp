@@ -16,7 +16,10 @@
 #include <algorithm>
 
 #include "desktop/system_device_changes.h"
+#include "model/feature_table.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
@@ -24,7 +27,6 @@ namespace {
 using Kind = platform::DeviceChange::Kind;
 
 constexpr int kPtz = 0;  // "Lumora Demo PTZ Camera"
-constexpr int kBrightness = 2;
 const std::string kRefreshed = "Refreshed camera list due to detected USB event";
 
 platform::DeviceChange Usb(Kind kind, std::string path = "/devices/pci0000:00/usb1/1-1") {
@@ -105,7 +107,7 @@ TEST_F(HotPlug, ARepluggedCameraGetsItsAutoloadProfileBackAndAGoneCameraLeavesTh
   Start(true);
   // A profile with brightness 40, loaded automatically for this camera.
   w.Ui().ComboBoxCameras->setCurrentIndex(kPtz);
-  w.Form().Rows().TrackBar(kBrightness)->setValue(40);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(40);
   w.Ui().Edit3->setText("Studio");
   w.Ui().New->click();
   w.Form().PairList().RefreshHotKeyList();

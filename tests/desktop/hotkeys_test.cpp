@@ -14,17 +14,19 @@
 #include <QToolButton>
 #include <fstream>
 
+#include "model/feature_table.h"
 #include "platform/hotkey_keys.h"
 #include "platform/qt/portal_global_hotkeys.h"
 #include "profiles/ini_file.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
 
 constexpr int kPtz = 0;         // "Lumora Demo PTZ Camera"
 constexpr int kIntegrated = 3;  // "Integrated Camera"
-constexpr int kBrightness = 2;
 const std::string kPtzName = "Lumora Demo PTZ Camera";
 const std::string kIntegratedName = "Integrated Camera";
 constexpr int kCtrl = platform::kModControl;
@@ -175,7 +177,7 @@ TEST_F(Hotkeys, HandEditedLinesThatCannotBeReadAreSkippedWithALogLineAndTheRestR
 TEST_F(Hotkeys, AHotkeyForAnotherCameraLoadsItThereAndLeavesTheWindowAsItWas) {
   SaveProfile(kIntegrated, "Bright", 180);
   SaveProfile(kPtz, "Dim", 20);
-  w.Form().Rows().TrackBar(kBrightness)->setValue(60);  // unsaved on the camera on screen
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(60);  // unsaved on the camera on screen
   w.Sim().Edit(
       [](nlohmann::json& d) { d["cameras"][3]["videoProcAmp"]["Brightness"]["value"] = 5; });
   HandWrite({{kIntegratedName + " - Bright", "Ctrl+F3"}});

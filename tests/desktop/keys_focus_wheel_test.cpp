@@ -9,13 +9,13 @@
 #include <QSlider>
 #include <QTest>
 
+#include "model/feature_table.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
-
-constexpr int kBrightness = 2;
-constexpr int kGain = 7;
 
 class KeysFocusWheel : public ::testing::Test {
  protected:
@@ -45,7 +45,7 @@ class UndoRedoWhateverHasTheFocus : public KeysFocusWheel,
                                     public ::testing::WithParamInterface<FocusCase> {};
 
 TEST_P(UndoRedoWhateverHasTheFocus, CtrlZUndoesAndCtrlYAndCtrlShiftZRedo) {
-  w.Form().Rows().TrackBar(kBrightness)->setValue(140);
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(140);
   auto* control = qobject_cast<QWidget*>(w.Form().FindComponent(GetParam().control));
   ASSERT_NE(control, nullptr);
   control->setFocus(Qt::TabFocusReason);
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Window, UndoRedoWhateverHasTheFocus,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeysFocusWheel, AClickOnAnAutoCheckboxKeepsTheFocusOffThePowerLineDropDown) {
-  QCheckBox* gainAuto = w.Form().Rows().AutoBox(kGain);
+  QCheckBox* gainAuto = w.Form().Rows().AutoBox(Feature::Gain);
   QTest::mouseClick(gainAuto, Qt::LeftButton);
   ASSERT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 1);
   ASSERT_NE(QApplication::focusWidget(), nullptr);

@@ -8,7 +8,10 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "model/feature_table.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
@@ -17,7 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kPtz = 0;         // "Lumora Demo PTZ Camera"
 constexpr int kIntegrated = 3;  // "Integrated Camera"
-constexpr int kBrightness = 2;
 
 class ProfileBar : public ::testing::Test {
  protected:
@@ -34,7 +36,7 @@ class ProfileBar : public ::testing::Test {
     w.Ui().Edit3->setText(QString::fromStdString(text));
     w.Ui().New->click();
   }
-  void SetBrightness(int value) { w.Form().Rows().TrackBar(kBrightness)->setValue(value); }
+  void SetBrightness(int value) { w.Form().Rows().TrackBar(Feature::Brightness)->setValue(value); }
   int CameraBrightness(int cam = kPtz) const {
     return w.SimValue(cam, "videoProcAmp", "Brightness");
   }
@@ -197,7 +199,7 @@ TEST_F(ProfileBar, SwitchingBackToACameraAppliesItsLastProfileAgain) {
   EXPECT_EQ(Selected(), "Desk");
   EXPECT_EQ(Caption(), "Desk - Lumora 7.4.2");
   EXPECT_EQ(CameraBrightness(), 40);
-  EXPECT_EQ(w.Form().Rows().TrackBar(kBrightness)->value(), 40);
+  EXPECT_EQ(w.Form().Rows().TrackBar(Feature::Brightness)->value(), 40);
 }
 
 TEST_F(ProfileBar, AProfileGoneBeforeItIsLoadedIsReportedAndLeavesTheList) {

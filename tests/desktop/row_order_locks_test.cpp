@@ -10,14 +10,15 @@
 #include <fstream>
 
 #include "desktop/caption_label.h"
+#include "model/feature_table.h"
 #include "profiles/ini_file.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
 
-constexpr int kBacklight = 1, kBrightness = 2, kContrast = 4, kExposure = 5, kGain = 7, kGamma = 8,
-              kHue = 9, kRoll = 12, kZoom = 17;
 constexpr const char* kDemoCamera = "Lumora Demo PTZ Camera";
 constexpr const char* kIntegratedCamera = "Integrated Camera";  // camera 3: four features
 
@@ -128,9 +129,9 @@ TEST_F(RowOrder, ANewCameraShowsTheStandardOrderAndSavesNothing) {
 
 TEST_F(RowOrder, TabGoesFromRowToRowAsTheyAreShown) {
   StartWith();
-  w.Ui().Row(kBrightness).Lock->setFocus(Qt::TabFocusReason);
+  w.Ui().Row(Feature::Brightness).Lock->setFocus(Qt::TabFocusReason);
   Press(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), Rows().TrackBar(kContrast));  // not Color Enable's
+  EXPECT_EQ(QApplication::focusWidget(), Rows().TrackBar(Feature::Contrast));  // not Color Enable's
 }
 
 struct BadOrderCase {
@@ -161,17 +162,17 @@ TEST_P(BadOrderKeys, GiveTheStandardOrderWithEveryRowInSight) {
 
 INSTANTIATE_TEST_SUITE_P(
     RowOrder, BadOrderKeys,
-    ::testing::Values(BadOrderCase{"OneKeyMissing", "", kZoom},
-                      BadOrderCase{"AGap", "ZoomSortOrder=18\r\n", kZoom},
-                      BadOrderCase{"ADuplicate", "ZoomSortOrder=3\r\n", kZoom},
-                      BadOrderCase{"Zero", "ZoomSortOrder=0\r\n", kZoom},
-                      BadOrderCase{"Negative", "ZoomSortOrder=-4\r\n", kZoom},
-                      BadOrderCase{"Huge", "ZoomSortOrder=2147483647\r\n", kZoom},
-                      BadOrderCase{"NotANumber", "ZoomSortOrder=last\r\n", kZoom}),
+    ::testing::Values(BadOrderCase{"OneKeyMissing", "", Feature::Zoom},
+                      BadOrderCase{"AGap", "ZoomSortOrder=18\r\n", Feature::Zoom},
+                      BadOrderCase{"ADuplicate", "ZoomSortOrder=3\r\n", Feature::Zoom},
+                      BadOrderCase{"Zero", "ZoomSortOrder=0\r\n", Feature::Zoom},
+                      BadOrderCase{"Negative", "ZoomSortOrder=-4\r\n", Feature::Zoom},
+                      BadOrderCase{"Huge", "ZoomSortOrder=2147483647\r\n", Feature::Zoom},
+                      BadOrderCase{"NotANumber", "ZoomSortOrder=last\r\n", Feature::Zoom}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RowOrder, AValidOrderWrittenByHandIsShownAsWritten) {
-  StartWith(OrderSection({"", "ZoomSortOrder=17\r\n", kZoom}));
+  StartWith(OrderSection({"", "ZoomSortOrder=17\r\n", Feature::Zoom}));
   EXPECT_EQ(ShownOrder(), kFeatureTableOrder);
 }
 
@@ -182,30 +183,30 @@ using Sorting = RowsFixture;
 TEST_F(Sorting, DisablesWhatEditsTheCameraAndGivesItAllBackAtTheEnd) {
   StartWith();
   w.Ui().ComboBoxCameras->setCurrentIndex(3);  // a camera with faded rows
-  ASSERT_LT(Rows().RowOpacity(kGain), 1.0);
+  ASSERT_LT(Rows().RowOpacity(Feature::Gain), 1.0);
   StartSorting();
   EXPECT_TRUE(w.Ui().FocusRectangle->isVisible());
-  EXPECT_EQ(w.Ui().FocusRectangle->parentWidget(), Rows().RowLayout(kBrightness));
+  EXPECT_EQ(w.Ui().FocusRectangle->parentWidget(), Rows().RowLayout(Feature::Brightness));
   EXPECT_FALSE(w.Ui().Layout5->isEnabled());
   EXPECT_FALSE(w.Ui().LayoutClassicButtons->isEnabled());
-  EXPECT_EQ(Rows().RowOpacity(kGain), 1.0);
-  for (int f : {kBrightness, kContrast}) {
+  EXPECT_EQ(Rows().RowOpacity(Feature::Gain), 1.0);
+  for (int f : {Feature::Brightness, Feature::Contrast}) {
     EXPECT_FALSE(Rows().TrackBar(f)->isEnabled());
     EXPECT_FALSE(w.Ui().Row(f).Lock->isEnabled());
   }
   // A rebuild while sorting (another program's change, an undo) keeps the rows still.
   Rows().CreateUI("test");
-  EXPECT_FALSE(Rows().TrackBar(kBrightness)->isEnabled());
-  EXPECT_EQ(Rows().RowOpacity(kGain), 1.0);
+  EXPECT_FALSE(Rows().TrackBar(Feature::Brightness)->isEnabled());
+  EXPECT_EQ(Rows().RowOpacity(Feature::Gain), 1.0);
 
   Press(Qt::Key_Escape);
   EXPECT_FALSE(Order().Sorting());
   EXPECT_FALSE(w.Ui().FocusRectangle->isVisible());
   EXPECT_TRUE(w.Ui().Layout5->isEnabled());
   EXPECT_TRUE(w.Ui().LayoutClassicButtons->isEnabled());
-  EXPECT_LT(Rows().RowOpacity(kGain), 1.0);
-  EXPECT_TRUE(Rows().TrackBar(kBrightness)->isEnabled());
-  EXPECT_TRUE(w.Ui().Row(kBrightness).Lock->isEnabled());
+  EXPECT_LT(Rows().RowOpacity(Feature::Gain), 1.0);
+  EXPECT_TRUE(Rows().TrackBar(Feature::Brightness)->isEnabled());
+  EXPECT_TRUE(w.Ui().Row(Feature::Brightness).Lock->isEnabled());
 }
 
 TEST_F(Sorting, EndingItWhileMonitoringLeavesWhatMonitoringDisablesDisabled) {
@@ -225,7 +226,7 @@ TEST_F(Sorting, EndingItWhileMonitoringLeavesWhatMonitoringDisablesDisabled) {
 TEST_F(Sorting, TheStandardOrderButtonThenEndSortingWithoutAMoveBringsTheSavedOrderBack) {
   StartWith();
   StartSorting();
-  ClickRow(kContrast);
+  ClickRow(Feature::Contrast);
   Click(w.Ui().MoveUpButton);  // Contrast above Brightness, saved
   std::vector<std::string> saved = kStandardOrder;
   std::swap(saved[0], saved[1]);
@@ -246,9 +247,9 @@ TEST_F(Sorting, TheStandardOrderButtonThenEndSortingWithoutAMoveBringsTheSavedOr
 TEST_F(Sorting, RollMovedDownStaysLastAndAllSeventeenKeysAreWritten) {
   StartWith();
   StartSorting();
-  ClickRow(kRoll);
-  EXPECT_EQ(Order().SelectedRow(), kRoll);
-  EXPECT_EQ(w.Ui().FocusRectangle->parentWidget(), Rows().RowLayout(kRoll));
+  ClickRow(Feature::Roll);
+  EXPECT_EQ(Order().SelectedRow(), Feature::Roll);
+  EXPECT_EQ(w.Ui().FocusRectangle->parentWidget(), Rows().RowLayout(Feature::Roll));
   Press(Qt::Key_Down);
   EXPECT_EQ(ShownOrder(), kStandardOrder);
   const std::vector<std::string> keys = Ini().ReadSectionKeys(kDemoCamera);
@@ -275,14 +276,14 @@ class MovingTheSelectedRow : public RowsFixture, public ::testing::WithParamInte
 TEST_P(MovingTheSelectedRow, SwapsItWithItsNeighbourAndSaves) {
   StartWith();
   StartSorting();
-  ClickRow(kContrast);
-  ClickRow(kBrightness);
+  ClickRow(Feature::Contrast);
+  ClickRow(Feature::Brightness);
   Act();
   const std::vector<std::string> shown = ShownOrder();
   EXPECT_EQ(shown[GetParam().expectedPlace], "Brightness");
   EXPECT_EQ(Ini().ReadInteger(kDemoCamera, "BrightnessSortOrder", 0), GetParam().expectedPlace + 1);
   EXPECT_TRUE(Order().Sorting());
-  EXPECT_FALSE(Rows().TrackBar(kBrightness)->isEnabled());  // a move edits no camera value
+  EXPECT_FALSE(Rows().TrackBar(Feature::Brightness)->isEnabled());  // a move edits no camera value
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"UpKeyAtTheTop", [](RowsFixture& f) { f.Press(Qt::Key_Up); }, 0},
         MoveCase{"DownButton", [](RowsFixture& f) { f.Click(f.w.Ui().MoveDownButton); }, 1},
         MoveCase{"WheelTowardsTheUserOverAnotherRow",
-                 [](RowsFixture& f) { WheelNotchOver(f.Rows().TrackBar(kGamma), -120); }, 1},
+                 [](RowsFixture& f) { WheelNotchOver(f.Rows().TrackBar(Feature::Gamma), -120); },
+                 1},
         MoveCase{"WheelAwayOverTheCameraList",
                  [](RowsFixture& f) {
                    f.Press(Qt::Key_Down);
@@ -305,8 +307,8 @@ TEST_F(Sorting, DraggingARowOntoAnotherShowsWhereItLandsAndPutsItThere) {
   StartWith();
   StartSorting();
   // Contrast (2nd) dragged onto Gamma (6th) lands in Gamma's place; Gamma moves up one.
-  QWidget* from = Rows().Caption(kContrast);
-  QWidget* onto = Rows().Caption(kGamma);
+  QWidget* from = Rows().Caption(Feature::Contrast);
+  QWidget* onto = Rows().Caption(Feature::Gamma);
   const QPoint start(20, from->height() / 2);
   QTest::mousePress(from, Qt::LeftButton, {}, start);
   QTest::mouseMove(from, start + QPoint(0, 8));
@@ -314,7 +316,7 @@ TEST_F(Sorting, DraggingARowOntoAnotherShowsWhereItLandsAndPutsItThere) {
   QTest::mouseMove(from, target);
   ASSERT_TRUE(w.Ui().RowDropIndicator->isVisible());
   const int line = w.Ui().RowDropIndicator->geometry().center().y();
-  EXPECT_NEAR(line, Rows().RowLayout(kGamma)->geometry().bottom(), 3);
+  EXPECT_NEAR(line, Rows().RowLayout(Feature::Gamma)->geometry().bottom(), 3);
   EXPECT_EQ(ShownOrder(), kStandardOrder);  // nothing moves before the drop
   QTest::mouseRelease(from, Qt::LeftButton, {}, target);
 
@@ -324,7 +326,7 @@ TEST_F(Sorting, DraggingARowOntoAnotherShowsWhereItLandsAndPutsItThere) {
                               "WhiteBalance", "BacklightCompensation", "Gain", "ColorEnable",
                               "Zoom", "Focus", "Exposure", "Iris", "Pan", "Tilt", "Roll"}));
   EXPECT_EQ(Ini().ReadInteger(kDemoCamera, "ContrastSortOrder", 0), 6);
-  EXPECT_EQ(Order().SelectedRow(), kContrast);
+  EXPECT_EQ(Order().SelectedRow(), Feature::Contrast);
 }
 
 TEST_F(Sorting, TheKeyboardAloneStartsItWalksTheRowsWithTabAndMovesOne) {
@@ -332,14 +334,14 @@ TEST_F(Sorting, TheKeyboardAloneStartsItWalksTheRowsWithTabAndMovesOne) {
   w.Ui().SortTrackbarsButton->setFocus(Qt::TabFocusReason);
   Press(Qt::Key_Space);
   ASSERT_TRUE(Order().Sorting());
-  EXPECT_EQ(QApplication::focusWidget(), Rows().RowLayout(kBrightness));
+  EXPECT_EQ(QApplication::focusWidget(), Rows().RowLayout(Feature::Brightness));
   Press(Qt::Key_Tab);  // past Brightness's greyed controls to the next row shown
-  EXPECT_EQ(Order().SelectedRow(), kContrast);
-  EXPECT_EQ(w.Ui().FocusRectangle->parentWidget(), Rows().RowLayout(kContrast));
+  EXPECT_EQ(Order().SelectedRow(), Feature::Contrast);
+  EXPECT_EQ(w.Ui().FocusRectangle->parentWidget(), Rows().RowLayout(Feature::Contrast));
   Press(Qt::Key_Down);
   EXPECT_EQ(ShownOrder()[2], "Contrast");
   Press(Qt::Key_Backtab);  // Tab follows the rows as shown: Hue is now second
-  EXPECT_EQ(Order().SelectedRow(), kHue);
+  EXPECT_EQ(Order().SelectedRow(), Feature::Hue);
   Press(Qt::Key_Escape);
   EXPECT_FALSE(Order().Sorting());
   EXPECT_EQ(QApplication::focusWidget(), w.Ui().SortTrackbarsButton);
@@ -347,7 +349,7 @@ TEST_F(Sorting, TheKeyboardAloneStartsItWalksTheRowsWithTabAndMovesOne) {
 
 TEST_F(Sorting, OutsideSortingModeADragMovesNoRow) {
   StartWith();
-  QWidget* from = Rows().Caption(kContrast);
+  QWidget* from = Rows().Caption(Feature::Contrast);
   QTest::mousePress(from, Qt::LeftButton, {}, QPoint(20, 10));
   QTest::mouseMove(from, QPoint(20, 100));
   QTest::mouseRelease(from, Qt::LeftButton, {}, QPoint(20, 100));
@@ -391,49 +393,49 @@ class Locks : public RowsFixture {
 
 TEST_F(Locks, ALockedExposureSurvivesARebuildAndAProfileLoadStillChangesIt) {
   StartWith();
-  Rows().TrackBar(kExposure)->setValue(-8);
+  Rows().TrackBar(Feature::Exposure)->setValue(-8);
   ASSERT_TRUE(w.Form().ProfileStore().Saveprofile(0, "Evening"));
-  Rows().TrackBar(kExposure)->setValue(-4);
+  Rows().TrackBar(Feature::Exposure)->setValue(-4);
 
-  Click(w.Ui().Row(kExposure).Lock);
-  ExpectLocked(kExposure, true);
-  ExpectLocked(kGain, false);
+  Click(w.Ui().Row(Feature::Exposure).Lock);
+  ExpectLocked(Feature::Exposure, true);
+  ExpectLocked(Feature::Gain, false);
   EXPECT_EQ(Ini().ReadInteger(kDemoCamera, "Exposure_Lock", 0), 1);
   EXPECT_EQ(Ini().ReadSectionKeys(kDemoCamera).size(), 19u);
 
   Rows().CreateUI("test");
-  ExpectLocked(kExposure, true);
+  ExpectLocked(Feature::Exposure, true);
   // The lock guards against the hand: the wheel and the arrow keys leave the value alone.
-  Rows().TrackBar(kExposure)->setFocus();
-  WheelNotchOver(Rows().TrackBar(kExposure));
+  Rows().TrackBar(Feature::Exposure)->setFocus();
+  WheelNotchOver(Rows().TrackBar(Feature::Exposure));
   EXPECT_EQ(w.SimValue(0, "cameraControl", "Exposure"), -4);
 
   ASSERT_TRUE(w.Form().ProfileStore().Loadprofile(0, "Evening"));
   Rows().CreateUI("Loadprofile");
   EXPECT_EQ(w.SimValue(0, "cameraControl", "Exposure"), -8);
-  EXPECT_EQ(Rows().TrackBar(kExposure)->value(), -8);
-  ExpectLocked(kExposure, true);
+  EXPECT_EQ(Rows().TrackBar(Feature::Exposure)->value(), -8);
+  ExpectLocked(Feature::Exposure, true);
 
-  Click(w.Ui().Row(kExposure).Lock);
-  ExpectLocked(kExposure, false);
+  Click(w.Ui().Row(Feature::Exposure).Lock);
+  ExpectLocked(Feature::Exposure, false);
   EXPECT_EQ(Ini().ReadInteger(kDemoCamera, "Exposure_Lock", 1), 0);
 }
 
 TEST_F(Locks, TheLockOfARowTheCameraLacksDoesNothing) {
   StartWith();
   w.Ui().ComboBoxCameras->setCurrentIndex(3);
-  ASSERT_LT(Rows().RowOpacity(kGain), 1.0);
-  Click(w.Ui().Row(kGain).Lock);
-  EXPECT_FALSE(Order().Locked(kGain));
+  ASSERT_LT(Rows().RowOpacity(Feature::Gain), 1.0);
+  Click(w.Ui().Row(Feature::Gain).Lock);
+  EXPECT_FALSE(Order().Locked(Feature::Gain));
   EXPECT_TRUE(Ini().ReadSectionKeys(kIntegratedCamera).empty());
 }
 
 TEST_F(Locks, TheKeyboardReachesALockAndTheStripsLocksHoldTheirControls) {
   StartWith();
-  QWidget* lock = w.Ui().Row(kBrightness).Lock;
+  QWidget* lock = w.Ui().Row(Feature::Brightness).Lock;
   lock->setFocus(Qt::TabFocusReason);
   Press(Qt::Key_Space);
-  ExpectLocked(kBrightness, true);
+  ExpectLocked(Feature::Brightness, true);
 
   Click(w.Ui().Frequency_Lock);
   Click(w.Ui().LowLightCompensation_Lock);
@@ -453,32 +455,32 @@ TEST_F(Locks, TheKeyboardReachesALockAndTheStripsLocksHoldTheirControls) {
 TEST_F(RowOrder, TwoCamerasKeepTheirOwnOrderAndLocksAcrossARestart) {
   StartWith();
   StartSorting();
-  ClickRow(kBrightness);
+  ClickRow(Feature::Brightness);
   Press(Qt::Key_Down);  // demo camera: Contrast first
   Press(Qt::Key_Escape);
-  Click(w.Ui().Row(kGain).Lock);
+  Click(w.Ui().Row(Feature::Gain).Lock);
 
   w.Ui().ComboBoxCameras->setCurrentIndex(3);
   EXPECT_EQ(ShownOrder(), kStandardOrder);
-  EXPECT_FALSE(Order().Locked(kGain));
+  EXPECT_FALSE(Order().Locked(Feature::Gain));
   StartSorting();
-  ClickRow(kBacklight);
+  ClickRow(Feature::BacklightCompensation);
   Click(w.Ui().Button7);
   Press(Qt::Key_Up);  // integrated camera: the feature-table order, saved by the move
   Press(Qt::Key_Escape);
-  Click(w.Ui().Row(kContrast).Lock);
+  Click(w.Ui().Row(Feature::Contrast).Lock);
   ASSERT_TRUE(w.Close());
 
   w.Restart();  // back on the integrated camera, the last one used
   EXPECT_EQ(ShownOrder(), kFeatureTableOrder);
-  EXPECT_TRUE(Order().Locked(kContrast));
-  EXPECT_FALSE(Order().Locked(kGain));
+  EXPECT_TRUE(Order().Locked(Feature::Contrast));
+  EXPECT_FALSE(Order().Locked(Feature::Gain));
   w.Ui().ComboBoxCameras->setCurrentIndex(0);
   std::vector<std::string> demo = kStandardOrder;
   std::swap(demo[0], demo[1]);
   EXPECT_EQ(ShownOrder(), demo);
-  EXPECT_TRUE(Order().Locked(kGain));
-  EXPECT_FALSE(Order().Locked(kContrast));
+  EXPECT_TRUE(Order().Locked(Feature::Gain));
+  EXPECT_FALSE(Order().Locked(Feature::Contrast));
 }
 
 // --- Captions ----------------------------------------------------------------------------------
@@ -487,8 +489,9 @@ using Captions = RowsFixture;
 
 TEST_F(Captions, OriginalGivesARowItsFeatureNameAndAnOptionItsOwnText) {
   StartWith();
-  CaptionMenu(Rows().Caption(kBacklight), "Original");
-  EXPECT_EQ(Rows().Caption(kBacklight)->text().toStdString(), "BacklightCompensation");
+  CaptionMenu(Rows().Caption(Feature::BacklightCompensation), "Original");
+  EXPECT_EQ(Rows().Caption(Feature::BacklightCompensation)->text().toStdString(),
+            "BacklightCompensation");
   EXPECT_EQ(w.Form().CaptionMenu().RenameCandidate(), "BacklightCompensationLabel_classic");
   CaptionMenu(w.Ui().LowLightCompensationLabel_classic, "Original");
   EXPECT_EQ(w.Ui().LowLightCompensationLabel_classic->text().toStdString(), "LowLightCompensation");
@@ -505,7 +508,7 @@ TEST_F(Captions, OriginalGivesARowItsFeatureNameAndAnOptionItsOwnText) {
 TEST_F(Captions, RelabelAsksWithTheFeatureNameAndCancelKeepsTheCaption) {
   StartWith();
   // The menu key of the keyboard reaches a row's caption from its slider.
-  QWidget* bar = Rows().TrackBar(kGain);
+  QWidget* bar = Rows().TrackBar(Feature::Gain);
   bar->setFocus(Qt::TabFocusReason);
   w.messages.inputs = {std::nullopt};
   QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5),
@@ -519,7 +522,7 @@ TEST_F(Captions, RelabelAsksWithTheFeatureNameAndCancelKeepsTheCaption) {
   EXPECT_EQ(w.messages.inputBoxes[0].caption, "Change label for Gain");
   EXPECT_EQ(w.messages.inputBoxes[0].prompt, "Please Enter your label");
   EXPECT_EQ(w.messages.inputBoxes[0].defaultText, "Gain");
-  EXPECT_EQ(Rows().Caption(kGain)->text().toStdString(), "Gain");
+  EXPECT_EQ(Rows().Caption(Feature::Gain)->text().toStdString(), "Gain");
 }
 
 struct CaptionCase {
@@ -537,8 +540,8 @@ class RelabelWith : public RowsFixture, public ::testing::WithParamInterface<Cap
 TEST_P(RelabelWith, ShowsPlainTextOnOneLineThatFitsAndKeepsItAcrossARestart) {
   StartWith();
   w.messages.inputs = {GetParam().typed};
-  CaptionMenu(Rows().Caption(kBrightness), "Relabel");
-  auto* caption = qobject_cast<desktop::CaptionLabel*>(Rows().Caption(kBrightness));
+  CaptionMenu(Rows().Caption(Feature::Brightness), "Relabel");
+  auto* caption = qobject_cast<desktop::CaptionLabel*>(Rows().Caption(Feature::Brightness));
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(caption->text().toStdString(), GetParam().shown);
   EXPECT_EQ(caption->textFormat(), Qt::PlainText);
@@ -550,7 +553,7 @@ TEST_P(RelabelWith, ShowsPlainTextOnOneLineThatFitsAndKeepsItAcrossARestart) {
   EXPECT_EQ(Ini().ReadString("language", "Brightness", ""), GetParam().shown);
 
   w.Restart();
-  EXPECT_EQ(Rows().Caption(kBrightness)->text().toStdString(), GetParam().shown);
+  EXPECT_EQ(Rows().Caption(Feature::Brightness)->text().toStdString(), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, RelabelWith,

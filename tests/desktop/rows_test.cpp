@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QSlider>
 
+#include "model/feature_table.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
@@ -123,18 +126,17 @@ TEST(Rows, EveryExposureTextOfTheRangeFitsBeforeTheAutoCheckbox) {
   w.Start();
   w.Ui().ComboBoxCameras->setCurrentIndex(1);
   desktop::RowsRoom& rows = w.Form().Rows();
-  constexpr int kExposure = 5;
-  QSlider* bar = rows.TrackBar(kExposure);
-  QLabel* value = rows.ValueLabel(kExposure);
+  QSlider* bar = rows.TrackBar(Feature::Exposure);
+  QLabel* value = rows.ValueLabel(Feature::Exposure);
   ASSERT_EQ(bar->minimum(), -13);
   for (int v = bar->minimum(); v <= bar->maximum(); ++v) {
     bar->setValue(v);
     const QString text = value->text();
-    ASSERT_EQ(text.toStdString(), desktop::RowsRoom::ValueText(kExposure, v));
+    ASSERT_EQ(text.toStdString(), desktop::RowsRoom::ValueText(Feature::Exposure, v));
     EXPECT_LE(value->fontMetrics().horizontalAdvance(text), value->contentsRect().width())
         << text.toStdString();
   }
-  EXPECT_LT(value->geometry().right(), rows.AutoBox(kExposure)->geometry().left());
+  EXPECT_LT(value->geometry().right(), rows.AutoBox(Feature::Exposure)->geometry().left());
   EXPECT_LT(bar->geometry().right(), value->geometry().left());
 }
 

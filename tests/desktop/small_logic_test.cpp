@@ -1,4 +1,4 @@
-// Texts and rules of the window that need no window: exposure times, the log panel's drag
+// Texts and rules of the window that need no window: the log panel's drag
 // limits, control lookup by name.
 #include <gtest/gtest.h>
 
@@ -6,34 +6,11 @@
 #include <QWidget>
 
 #include "desktop/control_index.h"
-#include "desktop/exposure_text.h"
 #include "desktop/help_text.h"
 #include "desktop/log_panel_drag.h"
 
 namespace lumora::testing {
 namespace {
-
-struct ExposureCase {
-  int value;
-  const char* text;
-};
-
-class ExposureTextTest : public ::testing::TestWithParam<ExposureCase> {};
-
-TEST_P(ExposureTextTest, ShowsTheTimeThePowerOfTwoMeans) {
-  EXPECT_EQ(desktop::ExposureText(GetParam().value), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ExposureTextTest,
-                         ::testing::Values(ExposureCase{-11, "-11 (1/2048 s)"},
-                                           ExposureCase{-7, "-7 (1/128 s)"},
-                                           ExposureCase{-5, "-5 (1/32 s)"},
-                                           ExposureCase{0, "0 (1 s)"}, ExposureCase{1, "1 (2 s)"},
-                                           ExposureCase{2, "2 (4 s)"}),
-                         [](const auto& info) {
-                           const int v = info.param.value;
-                           return (v < 0 ? "minus_" : "") + std::to_string(v < 0 ? -v : v);
-                         });
 
 struct DragCase {
   const char* name;

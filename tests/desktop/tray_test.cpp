@@ -14,13 +14,14 @@
 
 #include "desktop/tray_icon.h"
 #include "desktop/tray_room.h"
+#include "model/feature_table.h"
 #include "profiles/ini_file.h"
 #include "window_fixture.h"
 
+using lumora::model::Feature;
+
 namespace lumora::testing {
 namespace {
-
-constexpr int kBrightness = 2;
 
 class Tray : public ::testing::Test {
  protected:
@@ -113,7 +114,7 @@ TEST_F(Tray, ARefreshWhileInTheTrayKeepsTheIconAsTheWayBack) {
 
 TEST_F(Tray, NeverExitSendsTheCloseToTheTrayAndExitLumoraEndsWithoutTheQuestion) {
   StartWith("SendToTrayOnExit=1\r\n");
-  w.Form().Rows().TrackBar(kBrightness)->setValue(140);  // unsaved settings
+  w.Form().Rows().TrackBar(Feature::Brightness)->setValue(140);  // unsaved settings
 
   EXPECT_FALSE(w.Close());
   EXPECT_FALSE(w.Form().isVisible());

@@ -2,17 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "desktop/undo_history.h"
+#include "model/feature_table.h"
 #include "support/sim_fixture.h"
 #include "window_fixture.h"
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 namespace {
 
 using desktop::UndoHistory;
-
-constexpr int kBrightness = 2;
-constexpr int kGain = 7;
-constexpr int kLowLight = 19;
 
 nlohmann::json CameraDoc() {
   return {
@@ -36,9 +35,9 @@ class Host : public desktop::HistoryHost {
 class UndoHistoryTest : public ::testing::Test {
  protected:
   UndoHistoryTest() : sim_(CameraDoc()), cams_(sim_.Open()), history_(*cams_, host_) {
-    data_.CamSupportInfo[kBrightness] = {false, true};
-    data_.CamSupportInfo[kGain] = {true, true};
-    data_.CamSupportInfo[kLowLight] = {false, true};
+    data_.CamSupportInfo[Feature::Brightness] = {false, true};
+    data_.CamSupportInfo[Feature::Gain] = {true, true};
+    data_.CamSupportInfo[Feature::LowLight] = {false, true};
   }
 
   int Sim(const std::string& family, const std::string& name, const char* key = "value") {
@@ -60,20 +59,20 @@ TEST_F(UndoHistoryTest, ResetMakesTheCurrentStateTheOnlyEntry) {
   history_.ResetUndo(data_, 0);
   EXPECT_EQ(data_.CamUndoIndex, 1);
   EXPECT_EQ(data_.CamUndoMax, 1);
-  EXPECT_EQ(data_.CamHistory[1][kBrightness].FeatureValue, 128);
-  EXPECT_TRUE(data_.CamHistory[1][kGain].FeatureAutoCapable);
-  EXPECT_FALSE(data_.CamHistory[1][kGain].FeatureAutoSet);
-  EXPECT_TRUE(data_.CamHistory[1][kLowLight].FeatureSupported);
+  EXPECT_EQ(data_.CamHistory[1][Feature::Brightness].FeatureValue, 128);
+  EXPECT_TRUE(data_.CamHistory[1][Feature::Gain].FeatureAutoCapable);
+  EXPECT_FALSE(data_.CamHistory[1][Feature::Gain].FeatureAutoSet);
+  EXPECT_TRUE(data_.CamHistory[1][Feature::LowLight].FeatureSupported);
   EXPECT_FALSE(data_.CamHistory[1][5].FeatureSupported);
   EXPECT_EQ(data_.CamHistory[1][5].FeatureName, "Exposure");
 }
 
 TEST_F(UndoHistoryTest, UndoAndRedoWriteValuesAutoFlagsAndLowLightBack) {
   history_.ResetUndo(data_, 0);
-  Edit(kBrightness, 140);
-  cams_->SetFeatureAuto(0, kGain, true);
+  Edit(Feature::Brightness, 140);
+  cams_->SetFeatureAuto(0, Feature::Gain, true);
   history_.IncreaseUndo(data_, 0, "auto");
-  Edit(kLowLight, 1);
+  Edit(Feature::LowLight, 1);
   ASSERT_EQ(data_.CamUndoIndex, 4);
 
   history_.Undo(data_, 0);
@@ -101,10 +100,10 @@ TEST_F(UndoHistoryTest, UndoAndRedoWriteValuesAutoFlagsAndLowLightBack) {
 
 TEST_F(UndoHistoryTest, ANewEditAfterUndoDropsTheRedoEntries) {
   history_.ResetUndo(data_, 0);
-  Edit(kBrightness, 140);
-  Edit(kBrightness, 150);
+  Edit(Feature::Brightness, 140);
+  Edit(Feature::Brightness, 150);
   history_.Undo(data_, 0);
-  Edit(kBrightness, 90);
+  Edit(Feature::Brightness, 90);
   EXPECT_EQ(data_.CamUndoIndex, 3);
   EXPECT_EQ(data_.CamUndoMax, 3);
   history_.Redo(data_, 0);
@@ -113,44 +112,44 @@ TEST_F(UndoHistoryTest, ANewEditAfterUndoDropsTheRedoEntries) {
 
 TEST_F(UndoHistoryTest, ColoursFollowTheBaselineAndSaveFollowsValuesOnly) {
   history_.ResetUndo(data_, 0);
-  cams_->SetFeatureAuto(0, kGain, true);
+  cams_->SetFeatureAuto(0, Feature::Gain, true);
   history_.IncreaseUndo(data_, 0, "auto");
   desktop::UndoColours c = history_.Colours(data_);
-  EXPECT_TRUE(c.Red[kGain]);
+  EXPECT_TRUE(c.Red[Feature::Gain]);
   EXPECT_FALSE(c.SaveEnabled);  // the auto flag alone is no unsaved value
   ASSERT_FALSE(host_.traces.empty());
   EXPECT_EQ(host_.traces.back(), "SetUndoColors: now=-1, profile was=0");
 
-  Edit(kBrightness, 140);
+  Edit(Feature::Brightness, 140);
   c = history_.Colours(data_);
-  EXPECT_TRUE(c.Red[kBrightness]);
+  EXPECT_TRUE(c.Red[Feature::Brightness]);
   EXPECT_TRUE(c.SaveEnabled);
-  Edit(kBrightness, 128);
+  Edit(Feature::Brightness, 128);
   c = history_.Colours(data_);
-  EXPECT_FALSE(c.Red[kBrightness]);
-  EXPECT_FALSE(c.Red[kLowLight]);
+  EXPECT_FALSE(c.Red[Feature::Brightness]);
+  EXPECT_FALSE(c.Red[Feature::LowLight]);
 }
 
 TEST_F(UndoHistoryTest, AFullHistoryDropsTheOldestEditAndKeepsTheBaseline) {
   history_.ResetUndo(data_, 0);
   // Entries 2.. hold brightness 1, 2, 3, ...; one more than fits.
-  for (int v = 1; v <= model::kHistoryCapacity; ++v) Edit(kBrightness, v % 256);
+  for (int v = 1; v <= model::kHistoryCapacity; ++v) Edit(Feature::Brightness, v % 256);
   EXPECT_EQ(data_.CamUndoIndex, model::kHistoryCapacity);
   EXPECT_EQ(data_.CamUndoMax, model::kHistoryCapacity);
-  EXPECT_EQ(data_.CamHistory[1][kBrightness].FeatureValue, 128);
-  EXPECT_EQ(data_.CamHistory[2][kBrightness].FeatureValue, 2);  // edit 1 dropped
-  EXPECT_EQ(data_.CamHistory[model::kHistoryCapacity][kBrightness].FeatureValue,
+  EXPECT_EQ(data_.CamHistory[1][Feature::Brightness].FeatureValue, 128);
+  EXPECT_EQ(data_.CamHistory[2][Feature::Brightness].FeatureValue, 2);  // edit 1 dropped
+  EXPECT_EQ(data_.CamHistory[model::kHistoryCapacity][Feature::Brightness].FeatureValue,
             model::kHistoryCapacity % 256);
 }
 
 TEST_F(UndoHistoryTest, AFailedSnapshotLeavesTheHistoryAsItWas) {
   history_.ResetUndo(data_, 0);
-  Edit(kBrightness, 140);
+  Edit(Feature::Brightness, 140);
   sim_.Edit(
       [](nlohmann::json& d) { d["cameras"][0]["videoProcAmp"]["Brightness"]["failGet"] = true; });
   EXPECT_ANY_THROW(history_.IncreaseUndo(data_, 0, "test"));
   EXPECT_EQ(data_.CamUndoIndex, 2);
-  EXPECT_EQ(data_.CamHistory[2][kBrightness].FeatureValue, 140);
+  EXPECT_EQ(data_.CamHistory[2][Feature::Brightness].FeatureValue, 140);
 }
 
 }  // namespace

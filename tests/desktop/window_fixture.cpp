@@ -1,4 +1,5 @@
 #include "window_fixture.h"
+#include "model/feature_table.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWheelEvent>
+
+using lumora::model::Feature;
 
 namespace lumora::testing {
 
@@ -148,8 +151,7 @@ int WindowFixture::LogCount(const std::string& line) const {
 
 void WindowFixture::SaveNewProfile(int cam, const std::string& name, int brightness) {
   Ui().ComboBoxCameras->setCurrentIndex(cam);
-  constexpr int kBrightness = 2;
-  form_->Rows().TrackBar(kBrightness)->setValue(brightness);
+  form_->Rows().TrackBar(Feature::Brightness)->setValue(brightness);
   Ui().Edit3->setText(QString::fromStdString(name));
   Ui().New->click();
 }

@@ -20,23 +20,6 @@ bool Has(const std::string& page, const std::string& text) {
   return page.find(text) != std::string::npos;
 }
 
-struct ExposureCase {
-  int value;
-  const char* text;
-};
-
-class ExposureText : public ::testing::TestWithParam<ExposureCase> {};
-
-TEST_P(ExposureText, ShowsTheTimeOfTwoToThePowerOfTheValue) {
-  EXPECT_EQ(web::ExposureTimeText(GetParam().value), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Web, ExposureText,
-                         ::testing::Values(ExposureCase{-5, "(1/32 s)"}, ExposureCase{0, "(1 s)"},
-                                           ExposureCase{1, "(2 s)"},
-                                           ExposureCase{-13, "(1/8192 s)"},
-                                           ExposureCase{10, "(1024 s)"}));
-
 TEST(ControlPage, RowsComeFromTheLiveCamera) {
   WebHarness web;
   web.Start();

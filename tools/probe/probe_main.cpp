@@ -39,7 +39,7 @@ FeatureReport ProbeFeature(CameraControl& cams, int cam, int f) {
   r.number = f;
   try {
     r.supported = cams.IsFeatureSupported(cam, f);
-    if (f == lumora::model::kFeatureLowLight) {
+    if (f == lumora::model::Feature::LowLight) {
       // Always "supported" to the routines; only a read tells whether the camera has it.
       r.value = cams.GetFeatureValue(cam, f);
       return r;
@@ -54,7 +54,7 @@ FeatureReport ProbeFeature(CameraControl& cams, int cam, int f) {
       r.automatic = cams.GetFeatureAuto(cam, f);
     }
   } catch (const std::exception& e) {
-    if (f == lumora::model::kFeatureLowLight) r.supported = false;
+    if (f == lumora::model::Feature::LowLight) r.supported = false;
     r.error = e.what();
   }
   return r;

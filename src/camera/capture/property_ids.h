@@ -37,6 +37,9 @@ enum class CameraControlProperty : int32_t {
   AutoExposurePriority = 19,
 };
 
+// The two families of standard controls: the video-processing amplifier and the camera control.
+enum class ControlFamily { VideoProcAmp, CameraControl };
+
 inline constexpr int32_t kFlagsAuto = 1;
 inline constexpr int32_t kFlagsManual = 2;
 

@@ -15,7 +15,7 @@ using capture::HRESULT;
 using nlohmann::json;
 namespace hr = capture::hr;
 
-enum class Family { VideoProcAmp, CameraControl };
+using Family = capture::ControlFamily;
 
 const char* FamilyKey(Family f) {
   return f == Family::VideoProcAmp ? "videoProcAmp" : "cameraControl";

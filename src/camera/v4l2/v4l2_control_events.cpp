@@ -65,9 +65,10 @@ class V4l2ControlEvents final : public capture::ControlEvents {
 std::shared_ptr<capture::ControlEvents> SubscribeControlEvents(std::shared_ptr<V4l2Device> device) {
   std::set<uint32_t> controls;
   std::set<uint32_t> governed;
-  for (const bool cameraControl : {false, true}) {
+  for (const capture::ControlFamily family :
+       {capture::ControlFamily::VideoProcAmp, capture::ControlFamily::CameraControl}) {
     for (int32_t property = 0; property < 32; ++property) {
-      const ControlMapping m = MappingFor(cameraControl, property);
+      const ControlMapping m = MappingFor(family, property);
       if (m.Cid == 0 || !device->HasControl(m.Cid)) continue;
       controls.insert(m.Cid);
       if (m.AutoCid != 0 && device->HasControl(m.AutoCid)) {

@@ -17,8 +17,8 @@ int32_t Saturate(double v) {
 
 }  // namespace
 
-ControlMapping MappingFor(bool cameraControl, int32_t property) {
-  if (!cameraControl) {
+ControlMapping MappingFor(capture::ControlFamily family, int32_t property) {
+  if (family == capture::ControlFamily::VideoProcAmp) {
     switch (property) {
       case 0:
         return {V4L2_CID_BRIGHTNESS};

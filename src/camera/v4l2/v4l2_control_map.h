@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "camera/capture/property_ids.h"
+
 namespace lumora::v4l2 {
 
 enum class Unit {
@@ -26,8 +28,7 @@ struct ControlMapping {
   Unit Units = Unit::Raw;
 };
 
-// `cameraControl` selects the camera-control family, else the video-processing amplifier.
-ControlMapping MappingFor(bool cameraControl, int32_t property);
+ControlMapping MappingFor(capture::ControlFamily family, int32_t property);
 
 // Conversions between device and user units, both directions rounding to the nearest.
 int32_t ToUserUnits(Unit unit, int64_t deviceValue);

@@ -104,9 +104,10 @@ std::optional<int32_t> V4l2Device::AutoValue(const ControlMapping& m, bool on) {
   return std::nullopt;
 }
 
-HRESULT V4l2Device::Get(bool cc, int32_t property, int32_t& value, int32_t& flags) {
+HRESULT V4l2Device::Get(capture::ControlFamily family, int32_t property, int32_t& value,
+                        int32_t& flags) {
   lastRead_.reset();
-  const ControlMapping m = MappingFor(cc, property);
+  const ControlMapping m = MappingFor(family, property);
   if (m.Cid == 0) return hr::kPropIdUnsupported;
   const v4l2_queryctrl* q = nullptr;
   if (int r = Find(m.Cid, q); r != 0) return ResultFromErrno(r);
@@ -130,10 +131,10 @@ HRESULT V4l2Device::Get(bool cc, int32_t property, int32_t& value, int32_t& flag
   return hr::kOk;
 }
 
-HRESULT V4l2Device::GetRange(bool cc, int32_t property, int32_t& min, int32_t& max, int32_t& step,
-                             int32_t& def, int32_t& caps) {
+HRESULT V4l2Device::GetRange(capture::ControlFamily family, int32_t property, int32_t& min,
+                             int32_t& max, int32_t& step, int32_t& def, int32_t& caps) {
   lastRead_.reset();
-  const ControlMapping m = MappingFor(cc, property);
+  const ControlMapping m = MappingFor(family, property);
   if (m.Cid == 0) return hr::kPropIdUnsupported;
   const v4l2_queryctrl* q = nullptr;
   if (int r = Find(m.Cid, q); r != 0) return ResultFromErrno(r);
@@ -147,8 +148,9 @@ HRESULT V4l2Device::GetRange(bool cc, int32_t property, int32_t& min, int32_t& m
   return hr::kOk;
 }
 
-HRESULT V4l2Device::Set(bool cc, int32_t property, int32_t value, int32_t flags) {
-  const ControlMapping m = MappingFor(cc, property);
+HRESULT V4l2Device::Set(capture::ControlFamily family, int32_t property, int32_t value,
+                        int32_t flags) {
+  const ControlMapping m = MappingFor(family, property);
   const std::optional<Reading> seen = std::exchange(lastRead_, std::nullopt);
   if (m.Cid == 0) return hr::kPropIdUnsupported;
   const v4l2_queryctrl* q = nullptr;
@@ -192,9 +194,9 @@ HRESULT V4l2Device::SetStabilization(uint32_t mode) {
   return ResultFromErrno(SetCtrl(V4L2_CID_IMAGE_STABILIZATION, mode != 0 ? 1 : 0));
 }
 
-bool V4l2Device::HasAny(bool cc) {
+bool V4l2Device::HasAny(capture::ControlFamily family) {
   for (int32_t p = 0; p < 32; ++p) {
-    const ControlMapping m = MappingFor(cc, p);
+    const ControlMapping m = MappingFor(family, p);
     if (m.Cid != 0 && Query(m.Cid)) return true;
   }
   return false;
@@ -271,9 +273,10 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
 }
 
 void V4l2Device::MarkAutoSwitches(std::vector<capture::DeviceControl>& controls) {
-  for (const bool cc : {false, true}) {
+  for (const capture::ControlFamily family :
+       {capture::ControlFamily::VideoProcAmp, capture::ControlFamily::CameraControl}) {
     for (int32_t property = 0; property < 32; ++property) {
-      const ControlMapping m = MappingFor(cc, property);
+      const ControlMapping m = MappingFor(family, property);
       if (m.AutoCid == 0) continue;
       const std::optional<int32_t> on = AutoValue(m, true);
       const std::optional<int32_t> off = AutoValue(m, false);
@@ -298,17 +301,18 @@ namespace {
 
 class V4l2ControlInterface final : public capture::ControlInterface {
  public:
-  V4l2ControlInterface(std::shared_ptr<V4l2Device> d, bool cc) : device_(std::move(d)), cc_(cc) {}
-  HRESULT Get(int32_t p, int32_t& v, int32_t& f) override { return device_->Get(cc_, p, v, f); }
-  HRESULT Set(int32_t p, int32_t v, int32_t f) override { return device_->Set(cc_, p, v, f); }
+  V4l2ControlInterface(std::shared_ptr<V4l2Device> d, capture::ControlFamily family)
+      : device_(std::move(d)), family_(family) {}
+  HRESULT Get(int32_t p, int32_t& v, int32_t& f) override { return device_->Get(family_, p, v, f); }
+  HRESULT Set(int32_t p, int32_t v, int32_t f) override { return device_->Set(family_, p, v, f); }
   HRESULT GetRange(int32_t p, int32_t& mn, int32_t& mx, int32_t& st, int32_t& df,
                    int32_t& caps) override {
-    return device_->GetRange(cc_, p, mn, mx, st, df, caps);
+    return device_->GetRange(family_, p, mn, mx, st, df, caps);
   }
 
  private:
   std::shared_ptr<V4l2Device> device_;
-  bool cc_;
+  capture::ControlFamily family_;
 };
 
 class V4l2PropertySet final : public capture::KsPropertySet {
@@ -354,11 +358,16 @@ class V4l2Filter final : public capture::CaptureFilter {
  public:
   explicit V4l2Filter(std::shared_ptr<V4l2Device> d) : device_(std::move(d)) {}
   std::shared_ptr<capture::ControlInterface> QueryVideoProcAmp() override {
-    return device_->HasAny(false) ? std::make_shared<V4l2ControlInterface>(device_, false)
-                                  : nullptr;
+    return device_->HasAny(capture::ControlFamily::VideoProcAmp)
+               ? std::make_shared<V4l2ControlInterface>(device_,
+                                                        capture::ControlFamily::VideoProcAmp)
+               : nullptr;
   }
   std::shared_ptr<capture::ControlInterface> QueryCameraControl() override {
-    return device_->HasAny(true) ? std::make_shared<V4l2ControlInterface>(device_, true) : nullptr;
+    return device_->HasAny(capture::ControlFamily::CameraControl)
+               ? std::make_shared<V4l2ControlInterface>(device_,
+                                                        capture::ControlFamily::CameraControl)
+               : nullptr;
   }
   HRESULT QueryKsPropertySet(std::shared_ptr<capture::KsPropertySet>& out) override {
     out = std::make_shared<V4l2PropertySet>(device_);

@@ -25,10 +25,12 @@ class V4l2Device {
   V4l2Device& operator=(const V4l2Device&) = delete;
 
   // The capture-interface operations, in platform units and result codes.
-  capture::HRESULT Get(bool cameraControl, int32_t property, int32_t& value, int32_t& flags);
-  capture::HRESULT Set(bool cameraControl, int32_t property, int32_t value, int32_t flags);
-  capture::HRESULT GetRange(bool cameraControl, int32_t property, int32_t& min, int32_t& max,
-                            int32_t& step, int32_t& def, int32_t& caps);
+  capture::HRESULT Get(capture::ControlFamily family, int32_t property, int32_t& value,
+                       int32_t& flags);
+  capture::HRESULT Set(capture::ControlFamily family, int32_t property, int32_t value,
+                       int32_t flags);
+  capture::HRESULT GetRange(capture::ControlFamily family, int32_t property, int32_t& min,
+                            int32_t& max, int32_t& step, int32_t& def, int32_t& caps);
 
   // Image stabilisation as the 8-byte stabilisation record (mode, capabilities).
   capture::HRESULT GetStabilization(uint32_t& mode, uint32_t& caps);
@@ -39,7 +41,7 @@ class V4l2Device {
   capture::HRESULT SetControl(uint32_t cid, int64_t value);
 
   // True when any control of the two interfaces exists.
-  bool HasAny(bool cameraControl);
+  bool HasAny(capture::ControlFamily family);
   // True when the driver has control `cid` (enabled).
   bool HasControl(uint32_t cid) { return Query(cid) != nullptr; }
 

@@ -59,7 +59,7 @@ TEST_F(Vivid, ListsTheTwoCaptureNodesAndNothingElse) {
 
 TEST_F(Vivid, SupportAutoCapabilityAndRanges) {
   EXPECT_TRUE(cams->IsCameraConfigurable(0, "vivid", false));
-  for (int f = 1; f <= 17; ++f) {
+  for (int f = 1; f <= lumora::model::kRowFeatureCount; ++f) {
     const bool offered = std::find(std::begin(kVividFeatures), std::end(kVividFeatures), f) !=
                          std::end(kVividFeatures);
     EXPECT_EQ(cams->IsFeatureSupported(0, f), offered) << f;
