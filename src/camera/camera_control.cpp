@@ -364,17 +364,17 @@ void CameraControl::ShowCameraSystemDialog(int cam) {
   }
 }
 
-bool SetFeatureToValue(CameraControl& cameras, int activeCam, int32_t SValue,
-                       int32_t FEATURENUMBER) {
-  if (SValue < cameras.GetFeatureMin(activeCam, FEATURENUMBER) ||
-      SValue > cameras.GetFeatureMax(activeCam, FEATURENUMBER))
+bool SetFeatureToValue(CameraControl& cameras, int activeCam, int32_t value,
+                       int32_t featureNumber) {
+  if (value < cameras.GetFeatureMin(activeCam, featureNumber) ||
+      value > cameras.GetFeatureMax(activeCam, featureNumber))
     return false;
-  cameras.SetFeatureValue(activeCam, FEATURENUMBER, SValue);
+  cameras.SetFeatureValue(activeCam, featureNumber, value);
   return true;
 }
 
-int32_t GetValueFromFeature(CameraControl& cameras, int activeCam, int32_t FEATURENUMBER) {
-  return cameras.GetFeatureValue(activeCam, FEATURENUMBER);
+int32_t GetValueFromFeature(CameraControl& cameras, int activeCam, int32_t featureNumber) {
+  return cameras.GetFeatureValue(activeCam, featureNumber);
 }
 
 }  // namespace lumora::camera

@@ -100,9 +100,8 @@ class CameraControl {
 };
 
 // The checked write and the read of a feature of the active camera, shared by both windows.
-// Writes only when SValue lies within the feature's minimum and maximum (signed).
-bool SetFeatureToValue(CameraControl& cameras, int activeCam, int32_t SValue,
-                       int32_t FEATURENUMBER);
-int32_t GetValueFromFeature(CameraControl& cameras, int activeCam, int32_t FEATURENUMBER);
+// Writes only when value lies within the feature's minimum and maximum (signed).
+bool SetFeatureToValue(CameraControl& cameras, int activeCam, int32_t value, int32_t featureNumber);
+int32_t GetValueFromFeature(CameraControl& cameras, int activeCam, int32_t featureNumber);
 
 }  // namespace lumora::camera

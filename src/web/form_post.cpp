@@ -230,11 +230,11 @@ class FormPost {
 
 }  // namespace
 
-bool ExecuteCommands(WebContext& ctx, const std::string& Erinn) {
+bool ExecuteCommands(WebContext& ctx, const std::string& commands) {
   ctx.State.NewProfileName.clear();
   ctx.Log.ClearLastMessage();
   FormPost post(ctx);
-  for (const TCommandSet& s : ParseCommandSets(Erinn, "&", false)) {
+  for (const TCommandSet& s : ParseCommandSets(commands, "&", false)) {
     if (s.CName.empty()) continue;
     if (post.Execute(s) == Outcome::Stop) break;
   }

@@ -9,6 +9,6 @@ namespace lumora::web {
 
 // Executes a form body ("SetCamera=...&Brightness=128&..."); clears the last message first.
 // Throws when a feature field carries a value that is not an integer.
-bool ExecuteCommands(WebContext& ctx, const std::string& Erinn);
+bool ExecuteCommands(WebContext& ctx, const std::string& commands);
 
 }  // namespace lumora::web

@@ -16,8 +16,8 @@ bool IsOneOf(const std::string& command, std::initializer_list<const char*> word
   return std::any_of(words.begin(), words.end(), [&](const char* w) { return command == w; });
 }
 
-bool StepFeature(WebContext& ctx, const std::string& Erinn, int direction) {
-  const int feature = RowFeatureByNameOrAlias(ctx.State, Erinn);
+bool StepFeature(WebContext& ctx, const std::string& featureName, int direction) {
+  const int feature = RowFeatureByNameOrAlias(ctx.State, featureName);
   if (feature == 0) return false;
   camera::CameraControl& cams = ctx.Cameras;
   const int cam = ctx.State.ActiveCam;
@@ -51,12 +51,12 @@ int RowFeatureByNameOrAlias(const WebState& state, const std::string& text) {
   return feature >= 1 && feature <= model::kRowFeatureCount ? feature : 0;
 }
 
-void SetProfile(WebContext& ctx, const std::string& Erinn) {
+void SetProfile(WebContext& ctx, const std::string& profileName) {
   WebState& state = ctx.State;
   // The active camera's own folder decides: a name listed for the camera of an earlier page
   // could name a file this camera lacks, and loading a missing file writes defaults.
   state.ProfileList.Items = ProfilesOf(ctx, state.ActiveCam);
-  const int index = profiles::FindProfileName(state.ProfileList.Items, Erinn);
+  const int index = profiles::FindProfileName(state.ProfileList.Items, profileName);
   if (index < 0) return;
   const std::string name = state.ProfileList.Items[index];
   state.ActiveProfileName = name;
@@ -68,8 +68,8 @@ void SetProfile(WebContext& ctx, const std::string& Erinn) {
   MakeValuesListNew(ctx, "SetProfile");
 }
 
-bool ExecuteSetCommands(WebContext& ctx, const std::string& Erinn) {
-  const std::vector<TCommandSet> sets = ParseCommandSets(Erinn, ",", true);
+bool ExecuteSetCommands(WebContext& ctx, const std::string& commands) {
+  const std::vector<TCommandSet> sets = ParseCommandSets(commands, ",", true);
   for (const TCommandSet& s : sets)
     if (!s.CName.empty()) ctx.Log.Logme("--> command " + s.CName + " = " + s.CValueString);
 
@@ -106,12 +106,12 @@ bool ExecuteSetCommands(WebContext& ctx, const std::string& Erinn) {
   return true;
 }
 
-bool ExecuteIncCommands(WebContext& ctx, const std::string& Erinn) {
-  return StepFeature(ctx, Erinn, +1);
+bool ExecuteIncCommands(WebContext& ctx, const std::string& featureName) {
+  return StepFeature(ctx, featureName, +1);
 }
 
-bool ExecuteDecCommands(WebContext& ctx, const std::string& Erinn) {
-  return StepFeature(ctx, Erinn, -1);
+bool ExecuteDecCommands(WebContext& ctx, const std::string& featureName) {
+  return StepFeature(ctx, featureName, -1);
 }
 
 }  // namespace lumora::web

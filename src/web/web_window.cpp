@@ -63,76 +63,76 @@ WebWindow::WebWindow(const std::vector<std::string>& args, const ServerSwitches&
   titleFont.setBold(true);
   title->setFont(titleFont);
 
-  Image1 = new RotatingPicture(this);
-  Image1->setObjectName("Image1");
-  Image1->move(292, 8);
+  activityPicture = new RotatingPicture(this);
+  activityPicture->setObjectName("Image1");
+  activityPicture->move(292, 8);
 
-  CornerButton1 = new QPushButton("Run web server", this);
-  CornerButton1->setObjectName("CornerButton1");
-  CornerButton1->setGeometry(10, 50, 180, 32);
-  connect(CornerButton1, &QPushButton::clicked, this, [this] { CornerButton1Click(); });
+  runServerButton = new QPushButton("Run web server", this);
+  runServerButton->setObjectName("CornerButton1");
+  runServerButton->setGeometry(10, 50, 180, 32);
+  connect(runServerButton, &QPushButton::clicked, this, [this] { OnRunServerClicked(); });
 
-  ServerAddress = new QLabel(this);
-  ServerAddress->setObjectName("ServerAddress");
-  ServerAddress->setGeometry(10, 90, 270, 24);
-  ServerAddress->setTextFormat(Qt::RichText);
-  ServerAddress->setOpenExternalLinks(false);
-  connect(ServerAddress, &QLabel::linkActivated, this, [this] { ServerAddressClick(); });
+  serverAddressLabel = new QLabel(this);
+  serverAddressLabel->setObjectName("ServerAddress");
+  serverAddressLabel->setGeometry(10, 90, 270, 24);
+  serverAddressLabel->setTextFormat(Qt::RichText);
+  serverAddressLabel->setOpenExternalLinks(false);
+  connect(serverAddressLabel, &QLabel::linkActivated, this, [this] { OnServerAddressClicked(); });
 
-  CornerButton3 = new QPushButton("Copy IP to clipboard", this);
-  CornerButton3->setObjectName("CornerButton3");
-  CornerButton3->setGeometry(10, 120, 180, 28);
-  CornerButton3->hide();
-  connect(CornerButton3, &QPushButton::clicked, this, [this] { CornerButton3Click(); });
+  copyAddressButton = new QPushButton("Copy IP to clipboard", this);
+  copyAddressButton->setObjectName("CornerButton3");
+  copyAddressButton->setGeometry(10, 120, 180, 28);
+  copyAddressButton->hide();
+  connect(copyAddressButton, &QPushButton::clicked, this, [this] { OnCopyAddressClicked(); });
 
-  Label2 = new QLabel("Webserver port:", this);
-  Label2->setObjectName("Label2");
-  Label2->setGeometry(10, 165, 120, 24);
-  Edit2 = new QLineEdit("8080", this);
-  Edit2->setObjectName("Edit2");
-  Edit2->setGeometry(135, 165, 80, 24);
-  connect(Edit2, &QLineEdit::editingFinished, this, [this] {
-    if (Edit2->text().toStdString() != app_->PortText())
-      app_->PortEdited(Edit2->text().toStdString());
+  portLabel = new QLabel("Webserver port:", this);
+  portLabel->setObjectName("Label2");
+  portLabel->setGeometry(10, 165, 120, 24);
+  portEdit = new QLineEdit("8080", this);
+  portEdit->setObjectName("Edit2");
+  portEdit->setGeometry(135, 165, 80, 24);
+  connect(portEdit, &QLineEdit::editingFinished, this, [this] {
+    if (portEdit->text().toStdString() != app_->PortText())
+      app_->PortEdited(portEdit->text().toStdString());
   });
 
-  AutostartCheckBox = new QCheckBox("Webserver autostart", this);
-  AutostartCheckBox->setObjectName("AutostartCheckBox");
-  AutostartCheckBox->setGeometry(10, 198, 220, 24);
-  connect(AutostartCheckBox, &QCheckBox::toggled, this,
+  autostartCheckBox = new QCheckBox("Webserver autostart", this);
+  autostartCheckBox->setObjectName("AutostartCheckBox");
+  autostartCheckBox->setGeometry(10, 198, 220, 24);
+  connect(autostartCheckBox, &QCheckBox::toggled, this,
           [this](bool on) { app_->SetAutostart(on); });
 
-  CornerButton5 = new QPushButton("Show log", this);
-  CornerButton5->setObjectName("CornerButton5");
-  CornerButton5->setGeometry(10, 232, 100, 28);
-  connect(CornerButton5, &QPushButton::clicked, this,
-          [this] { LogPanel->setVisible(!LogPanel->isVisible()); });
+  showLogButton = new QPushButton("Show log", this);
+  showLogButton->setObjectName("CornerButton5");
+  showLogButton->setGeometry(10, 232, 100, 28);
+  connect(showLogButton, &QPushButton::clicked, this,
+          [this] { logPanel->setVisible(!logPanel->isVisible()); });
 
-  LastMessageLabel = new QLabel(this);
-  LastMessageLabel->setObjectName("LastMessageLabel");
-  LastMessageLabel->setGeometry(10, 270, 378, 70);
-  LastMessageLabel->setWordWrap(true);
-  LastMessageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lastMessageLabel = new QLabel(this);
+  lastMessageLabel->setObjectName("LastMessageLabel");
+  lastMessageLabel->setGeometry(10, 270, 378, 70);
+  lastMessageLabel->setWordWrap(true);
+  lastMessageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  LogPanel = new LogPanelFrame(this);
-  LogPanel->setObjectName("LogPanel");
-  LogPanel->setGeometry(10, 40, 378, 300);
-  LogPanel->setFrameShape(QFrame::StyledPanel);
-  LogPanel->setAutoFillBackground(true);
-  auto* strip = new QLabel("  Log", LogPanel);
+  logPanel = new LogPanelFrame(this);
+  logPanel->setObjectName("LogPanel");
+  logPanel->setGeometry(10, 40, 378, 300);
+  logPanel->setFrameShape(QFrame::StyledPanel);
+  logPanel->setAutoFillBackground(true);
+  auto* strip = new QLabel("  Log", logPanel);
   strip->setGeometry(0, 0, 340, 25);
   strip->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* CornerButton4 = new QPushButton("x", LogPanel);
-  CornerButton4->setObjectName("CornerButton4");
-  CornerButton4->setGeometry(348, 1, 28, 23);
-  connect(CornerButton4, &QPushButton::clicked, LogPanel, &QWidget::hide);
-  LogMemo = new QPlainTextEdit(LogPanel);
-  LogMemo->setObjectName("LogMemo");
-  LogMemo->setGeometry(2, 26, 374, 272);
-  LogMemo->setReadOnly(true);
-  LogPanel->hide();
+  auto* hideLogButton = new QPushButton("x", logPanel);
+  hideLogButton->setObjectName("CornerButton4");
+  hideLogButton->setGeometry(348, 1, 28, 23);
+  connect(hideLogButton, &QPushButton::clicked, logPanel, &QWidget::hide);
+  logMemo = new QPlainTextEdit(logPanel);
+  logMemo->setObjectName("LogMemo");
+  logMemo->setGeometry(2, 26, 374, 272);
+  logMemo->setReadOnly(true);
+  logPanel->hide();
 
-  connect(&RotationTimer, &QTimer::timeout, this, [this] { RotationTimerTimer(); });
+  connect(&rotationTimer, &QTimer::timeout, this, [this] { OnRotationTick(); });
 
   WebAppOptions options = ProgramOptions(args, switches, executor_, pump_);
   app_ = std::make_unique<WebApp>(std::move(options), *this);
@@ -142,7 +142,7 @@ WebWindow::~WebWindow() = default;
 
 profiles::AutomationOutcome WebWindow::Start() {
   const profiles::AutomationOutcome outcome = app_->Start();
-  AutostartCheckBox->setChecked(app_->Autostart());
+  autostartCheckBox->setChecked(app_->Autostart());
   move(app_->WindowPosX(), app_->WindowPosY());
   if (!app_->IsRunning()) ServerStateChanged(false);
   return outcome;
@@ -153,8 +153,8 @@ void WebWindow::ShowUnlessHidden() {
 }
 
 void WebWindow::AppendLogLine(const std::string& line) {
-  LogMemo->appendPlainText(QString::fromStdString(line));
-  LastMessageLabel->setText(QString::fromStdString(app_ ? app_->Log().LastMessage() : line));
+  logMemo->appendPlainText(QString::fromStdString(line));
+  lastMessageLabel->setText(QString::fromStdString(app_ ? app_->Log().LastMessage() : line));
 }
 
 void WebWindow::ShowMessage(const std::string& text) {
@@ -165,7 +165,7 @@ void WebWindow::ShowMessage(const std::string& text) {
 }
 
 void WebWindow::SetPortText(const std::string& text) {
-  Edit2->setText(QString::fromStdString(text));
+  portEdit->setText(QString::fromStdString(text));
 }
 
 void WebWindow::SetAddressText(const std::string& address) {
@@ -175,22 +175,23 @@ void WebWindow::SetAddressText(const std::string& address) {
 
 void WebWindow::ServerStateChanged(bool running) {
   const QString address = QString::fromStdString(address_).toHtmlEscaped();
-  CornerButton1->setText(running ? "Stop web server" : "Run web server");
-  CornerButton3->setVisible(running);
-  ServerAddress->setEnabled(running);
+  runServerButton->setText(running ? "Stop web server" : "Run web server");
+  copyAddressButton->setVisible(running);
+  serverAddressLabel->setEnabled(running);
   if (running) {
-    ServerAddress->setText(QString("<a href=\"%1\" style=\"color:%2\">%1</a>").arg(address, kBlue));
-    RotationTimer.start(1000);
+    serverAddressLabel->setText(
+        QString("<a href=\"%1\" style=\"color:%2\">%1</a>").arg(address, kBlue));
+    rotationTimer.start(1000);
   } else {
-    ServerAddress->setText(QString("<span style=\"color:%2\">%1</span>").arg(address, kGrey));
-    RotationTimer.stop();
-    Image1->SetAngle(0);
+    serverAddressLabel->setText(QString("<span style=\"color:%2\">%1</span>").arg(address, kGrey));
+    rotationTimer.stop();
+    activityPicture->SetAngle(0);
   }
 }
 
 void WebWindow::ShowLogPanel() {
-  LogPanel->show();
-  LogPanel->raise();
+  logPanel->show();
+  logPanel->raise();
 }
 
 void WebWindow::RunLater(std::function<void()> work) {
@@ -199,7 +200,7 @@ void WebWindow::RunLater(std::function<void()> work) {
 
 void WebWindow::closeEvent(QCloseEvent* event) {
   app_->SetWindowPos(x(), y());
-  app_->SetAutostart(AutostartCheckBox->isChecked());
+  app_->SetAutostart(autostartCheckBox->isChecked());
   if (!app_->Close()) {
     // A request is in the middle of its work: close once it is done.
     event->ignore();
@@ -212,31 +213,31 @@ void WebWindow::closeEvent(QCloseEvent* event) {
 void WebWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
     app_->ShowHelp();
-    LogPanel->raise();
+    logPanel->raise();
   } else if (event->key() == Qt::Key_Escape) {
-    LogPanel->hide();
+    logPanel->hide();
   } else {
     QWidget::keyPressEvent(event);
   }
 }
 
-void WebWindow::CornerButton1Click() {
+void WebWindow::OnRunServerClicked() {
   app_->ToggleServer();
 }
 
-void WebWindow::CornerButton3Click() {
+void WebWindow::OnCopyAddressClicked() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return;
   clipboard->setText(QString::fromStdString(app_->Address()));
   ShowMessage("The following has been copied to the clipboard:\r\n\r\n" + app_->Address());
 }
 
-void WebWindow::ServerAddressClick() {
+void WebWindow::OnServerAddressClicked() {
   if (app_->IsRunning()) QDesktopServices::openUrl(QUrl(QString::fromStdString(app_->Address())));
 }
 
-void WebWindow::RotationTimerTimer() {
-  Image1->Step();
+void WebWindow::OnRotationTick() {
+  activityPicture->Step();
 }
 
 }  // namespace lumora::web

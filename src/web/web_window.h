@@ -55,25 +55,25 @@ class WebWindow final : public QWidget, public WebView {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void CornerButton1Click();
-  void CornerButton3Click();
-  void ServerAddressClick();
-  void RotationTimerTimer();
+  void OnRunServerClicked();
+  void OnCopyAddressClicked();
+  void OnServerAddressClicked();
+  void OnRotationTick();
 
   platform::QtEventPump pump_;
   platform::QtUiExecutor executor_;
-  QPushButton* CornerButton1;
-  QLabel* ServerAddress;
-  QPushButton* CornerButton3;
-  QCheckBox* AutostartCheckBox;
-  QLabel* Label2;
-  QLineEdit* Edit2;
-  RotatingPicture* Image1;
-  QTimer RotationTimer;
-  QLabel* LastMessageLabel;
-  QPushButton* CornerButton5;
-  LogPanelFrame* LogPanel;
-  QPlainTextEdit* LogMemo;
+  QPushButton* runServerButton;
+  QLabel* serverAddressLabel;
+  QPushButton* copyAddressButton;
+  QCheckBox* autostartCheckBox;
+  QLabel* portLabel;
+  QLineEdit* portEdit;
+  RotatingPicture* activityPicture;
+  QTimer rotationTimer;
+  QLabel* lastMessageLabel;
+  QPushButton* showLogButton;
+  LogPanelFrame* logPanel;
+  QPlainTextEdit* logMemo;
   std::string address_;
   bool hidden_ = false;
   std::function<void(const std::string&)> presentMessage_;

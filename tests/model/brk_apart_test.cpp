@@ -1,4 +1,5 @@
 #include "model/brk_apart.h"
+#include "support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"abc", ";", false, {"abc"}}, SplitCase{"a;b", "", false, {"a;b"}},
                       SplitCase{"x - y - z", " - ", false, {"x", "y", "z"}},
                       SplitCase{"x-y", " - ", false, {"x-y"}}, SplitCase{"aaa", "aa", false, {"a"}},
-                      SplitCase{"A;B", "a", false, {"A;B"}}));
+                      SplitCase{"A;B", "a", false, {"A;B"}}),
+    [](const auto& info) {
+      const SplitCase& c = info.param;
+      return lumora::testing::SpelledOut(c.base) + "_By_" + lumora::testing::SpelledOut(c.sep) +
+             (c.allowEmpty ? "_KeepingEmpty" : "");
+    });
 
 TEST(BrkApart, ReverseJoinsAndSkipsEmptyPiecesUnlessAllowed) {
   TBrkApart b;

@@ -1,5 +1,6 @@
 // The private-profile rules on INI text: finding keys, reading numbers, changing keys in place.
 #include "profiles/ini_document.h"
+#include "support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"-2147483648", INT32_MIN}, IntegerCase{"2147483648", {}},
                       IntegerCase{"0x100000000", {}}, IntegerCase{"", {}}, IntegerCase{"-", {}},
                       IntegerCase{"abc", {}}, IntegerCase{"12abc", {}}, IntegerCase{"1 2", {}},
-                      IntegerCase{"- 1", {}}, IntegerCase{"1.5", {}}, IntegerCase{"0x", {}}));
+                      IntegerCase{"- 1", {}}, IntegerCase{"1.5", {}}, IntegerCase{"0x", {}}),
+    [](const auto& info) { return lumora::testing::SpelledOut(info.param.text); });
 
 TEST(IniDocument, FindsSectionsAndKeysWithoutRegardToLetterCase) {
   const IniDocument doc = IniDocument::Parse(

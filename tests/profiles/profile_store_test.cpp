@@ -8,6 +8,7 @@
 
 #include "profiles/ini_file.h"
 #include "profiles/web_profile_store.h"
+#include "support/param_names.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::profiles {
@@ -73,7 +74,8 @@ TEST_P(StoreRefusesName, EveryOperationRefusesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Names, StoreRefusesName,
                          ::testing::Values("", "../../escape", "sub/name", "..\\up",
-                                           std::string("a\0/../b", 7)));
+                                           std::string("a\0/../b", 7)),
+                         [](const auto& info) { return lumora::testing::SpelledOut(info.param); });
 
 TEST_F(Store, ListsProfilesAlphabeticallyIgnoringCaseAndNothingElse) {
   for (const char* file : {"b.ccs", "A.ccs", "studio.ccs", "Studio 2.ccs", "c.CCS", ".hidden.ccs",

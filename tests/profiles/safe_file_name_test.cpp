@@ -1,5 +1,6 @@
 // Camera and profile names cleaned for use as folder and file names.
 #include "profiles/safe_file_name.h"
+#include "support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"../../etc/passwd", "etcpasswd"}, NameCase{"..", ""},
                       NameCase{"C:\\Windows\\x", "CWindowsx"},
                       NameCase{"Caf\xC3\xA9 Cam\xE2\x84\xA2", "Caf_Cam"},  // UTF-8 bytes drop
-                      NameCase{"!?*", ""}, NameCase{"", ""}));
+                      NameCase{"!?*", ""}, NameCase{"", ""}),
+    [](const auto& info) { return lumora::testing::SpelledOut(info.param.text); });
 
 }  // namespace
 }  // namespace lumora::profiles

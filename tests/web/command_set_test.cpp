@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "support/param_names.h"
 #include "web/command_set.h"
 
 namespace lumora::web {
@@ -42,13 +43,13 @@ TEST_P(IntegerText, IsReadAsDecimalWithin32Bits) {
   EXPECT_EQ(ParseInteger(GetParam().text), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Web, IntegerText,
-                         ::testing::Values(IntegerCase{"0", 0}, IntegerCase{"-13", -13},
-                                           IntegerCase{"+5", 5},
-                                           IntegerCase{"2147483647", 2147483647},
-                                           IntegerCase{"2147483648", {}}, IntegerCase{"12a", {}},
-                                           IntegerCase{"", {}}, IntegerCase{"+", {}},
-                                           IntegerCase{" 5", {}}, IntegerCase{"0x10", {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Web, IntegerText,
+    ::testing::Values(IntegerCase{"0", 0}, IntegerCase{"-13", -13}, IntegerCase{"+5", 5},
+                      IntegerCase{"2147483647", 2147483647}, IntegerCase{"2147483648", {}},
+                      IntegerCase{"12a", {}}, IntegerCase{"", {}}, IntegerCase{"+", {}},
+                      IntegerCase{" 5", {}}, IntegerCase{"0x10", {}}),
+    [](const auto& info) { return lumora::testing::SpelledOut(info.param.text); });
 
 TEST(FormValues, PlusAndPercentEscapesAreDecoded) {
   EXPECT_EQ(DecodeFormValue("Lumora+Demo+PTZ+Camera"), "Lumora Demo PTZ Camera");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "profiles/ini_file.h"
+#include "support/param_names.h"
 #include "web/local_addresses.h"
 #include "web/web_settings.h"
 #include "web_harness.h"
@@ -123,7 +124,10 @@ TEST_P(StoredCamera, DecidesTheActiveCameraAndItsFirstProfile) {
 
 INSTANTIATE_TEST_SUITE_P(Web, StoredCamera,
                          ::testing::Values(LastCamCase{0, 0}, LastCamCase{1, 1},
-                                           LastCamCase{-1, -1}, LastCamCase{7, -1}));
+                                           LastCamCase{-1, -1}, LastCamCase{7, -1}),
+                         [](const auto& info) {
+                           return "Stored" + SpelledOut(std::to_string(info.param.stored));
+                         });
 
 TEST(WebStartUp, AutostartRunsTheServer) {
   WebHarness web;
@@ -262,6 +266,7 @@ TEST(WebCommandLine, HelpSpeaksOfV5AndF1AddsTheUrlCommands) {
 }
 
 struct AddressCase {
+  const char* name;
   std::vector<std::string> addresses;
   const char* text;
 };
@@ -272,13 +277,15 @@ TEST_P(AddressLabel, UsesTheLastAddressThatIsNotLinkLocal) {
   EXPECT_EQ(web::ServerAddressText(GetParam().addresses, 8080), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Web, AddressLabel,
-                         ::testing::Values(AddressCase{{"192.168.1.5"}, "http://192.168.1.5:8080"},
-                                           AddressCase{{"10.0.0.1", "192.168.0.2", "169.254.0.1"},
-                                                       "http://192.168.0.2:8080"},
-                                           AddressCase{{"169.254.3.4", "169.1.1.1"},
-                                                       "http://:8080"},
-                                           AddressCase{{}, "http://:8080"}));
+INSTANTIATE_TEST_SUITE_P(
+    Web, AddressLabel,
+    ::testing::Values(
+        AddressCase{"One", {"192.168.1.5"}, "http://192.168.1.5:8080"},
+        AddressCase{
+            "LinkLocalLast", {"10.0.0.1", "192.168.0.2", "169.254.0.1"}, "http://192.168.0.2:8080"},
+        AddressCase{"LinkLocalAndALookalike", {"169.254.3.4", "169.1.1.1"}, "http://:8080"},
+        AddressCase{"None", {}, "http://:8080"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumora::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/udev_monitor.h"
+#include "vivid_support.h"
 
 namespace lumora::platform {
 namespace {
@@ -28,6 +29,7 @@ std::vector<DeviceChange> ReceiveUntil(UdevMonitor& monitor, DeviceChange::Kind 
 }
 
 TEST(KernelUevent, AddAndRemoveOfTheCameraNodeArriveAsChanges) {
+  SKIP_WITHOUT_VIVID();
   std::string error;
   auto monitor = UdevMonitor::Open(error, UdevMonitor::Messages::Kernel);
   ASSERT_TRUE(monitor) << error;

@@ -13,15 +13,12 @@
 
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
+#include "vivid_support.h"
 
 namespace lumora::camera {
 namespace {
 
-class NoWait : public platform::Clock {
- public:
-  void SleepMs(int) override {}
-  std::chrono::steady_clock::time_point Now() const override { return {}; }
-};
+using vivid::NoWait;
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -38,6 +35,7 @@ double MeanLuma(const std::vector<uint8_t>& bmp) {
 class VividPicture : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_VIVID();
     static NoWait clock;
     CameraAccessSettings s;
     s.Clock = &clock;

@@ -16,15 +16,12 @@
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "profiles/automation.h"
+#include "vivid_support.h"
 
 namespace lumora::camera {
 namespace {
 
-class NoWait : public platform::Clock {
- public:
-  void SleepMs(int) override {}
-  std::chrono::steady_clock::time_point Now() const override { return {}; }
-};
+using vivid::NoWait;
 
 std::unique_ptr<CameraControl> OpenCameras(v4l2::V4l2Paths paths = {}) {
   static NoWait clock;
@@ -42,6 +39,7 @@ constexpr int kVividFeatures[] = {2, 4, 7, 9, 13};
 class Vivid : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_VIVID();
     cams = OpenCameras();
     ASSERT_EQ(cams->GetCameraCount(), 2) << "expected the two vivid capture nodes";
   }
@@ -206,6 +204,7 @@ class Folder : public platform::ProcessPaths {
 };
 
 TEST(VividCommandLine, AppliesAFourValueProfileOpeningEachNodeOnce) {
+  SKIP_WITHOUT_VIVID();
   std::ofstream("/tmp/four.ccs", std::ios::binary)
       << "[Camera Settings]\r\nCamera Name=vivid\r\n"
          "Camera Path=/dev/v4l/by-id/usb-vivid_Webcam_000-video-index0\r\n"
@@ -235,6 +234,7 @@ TEST(VividCommandLine, AppliesAFourValueProfileOpeningEachNodeOnce) {
 }
 
 TEST(VividWithoutLinks, ListsNothingButBindsByPath) {
+  SKIP_WITHOUT_VIVID();
   // A device folder without udev links: the node's path is its sysfs device (no "usb").
   const std::string dir = "/tmp/dev-nolinks";
   std::filesystem::create_directories(dir);
