@@ -61,19 +61,22 @@ class Folder : public lumora::platform::ProcessPaths {
 // every automatic mode turned round as a second one) and returns a function that applies it
 // (or the two in turn).
 struct Applier {
-  Applier(CameraControl& cams, Way way, Profile profile)
-      : cams(cams), desktop(cams, root, window, pump, clock), web(cams, root), paths(root) {
-    window.ReadFrom(cams, 0);
+  Applier(CameraControl& cameras, Way way, Profile profile)
+      : cams(cameras),
+        desktop(cameras, root, window, pump, clock),
+        web(cameras, root),
+        paths(root) {
+    window.ReadFrom(cameras, 0);
     web.Saveprofile(0, "Bench");
     names = {"Bench"};
     if (profile == Profile::Switching) {
       web.Saveprofile(0, "Turned");
       lumora::profiles::IniFile(web.ProfilePath(0, "Turned"))
-          .Update([&cams](lumora::profiles::IniDocument& doc) {
+          .Update([&cameras](lumora::profiles::IniDocument& doc) {
             for (int f = 1; f <= lumora::model::kRowFeatureCount; ++f)
-              if (cams.IsFeatureSupported(0, f) && cams.IsFeatureAutoCapable(0, f))
+              if (cameras.IsFeatureSupported(0, f) && cameras.IsFeatureAutoCapable(0, f))
                 doc.WriteBool(lumora::profiles::kProfileSection,
-                              lumora::profiles::FeatureAutoKey(f), !cams.GetFeatureAuto(0, f));
+                              lumora::profiles::FeatureAutoKey(f), !cameras.GetFeatureAuto(0, f));
           });
       names = {"Turned", "Bench"};
     }

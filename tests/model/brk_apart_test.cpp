@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"x - y - z", " - ", false, {"x", "y", "z"}},
                       SplitCase{"x-y", " - ", false, {"x-y"}}, SplitCase{"aaa", "aa", false, {"a"}},
                       SplitCase{"A;B", "a", false, {"A;B"}}),
-    [](const auto& info) {
-      const SplitCase& c = info.param;
+    [](const auto& test) {
+      const SplitCase& c = test.param;
       return lumora::testing::SpelledOut(c.base) + "_By_" + lumora::testing::SpelledOut(c.sep) +
              (c.allowEmpty ? "_KeepingEmpty" : "");
     });

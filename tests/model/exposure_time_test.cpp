@@ -26,8 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Exposure, ExposureTime,
                                            ExposureCase{-5, "(1/32 s)"}, ExposureCase{0, "(1 s)"},
                                            ExposureCase{1, "(2 s)"}, ExposureCase{2, "(4 s)"},
                                            ExposureCase{10, "(1024 s)"}),
-                         [](const auto& info) {
-                           const int v = info.param.value;
+                         [](const auto& test) {
+                           const int v = test.param.value;
                            return (v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v);
                          });
 

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LowerCaseKey", "Alt+q", -1, 0, "\"q\" is not a key"},
         ParseCase{"RepeatedModifier", "Ctrl+Ctrl+A", -1, 0, "given twice"},
         ParseCase{"FourPieces", "Ctrl+Alt+Ctrl+X", -1, 0, "at most two modifiers"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ParseCase>& test) { return std::string(test.param.name); });
 
 TEST(HotkeyConflictMessage, NamesTheHotkeyThePositionAndTheEntry) {
   EXPECT_EQ(HotkeyConflictMessage("Ctrl+Alt+F5", 5, "Cam A - Studio"),

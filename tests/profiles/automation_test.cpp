@@ -227,9 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "Ending automation - no changes made", kCarryOn},
                         {}}),
         ::testing::Bool()),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) ? "Silent" : "Visible");
+    [](const auto& test) {
+      return std::string(std::get<0>(test.param).name) +
+             (std::get<1>(test.param) ? "Silent" : "Visible");
     });
 
 struct LookupCase {
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineLookup,
                                            LookupCase{"RelativeFolder", false, false, "sub/q.ccs",
                                                       43},
                                            LookupCase{"NoName", false, false, "", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CommandLine, HelpAloneListsTheSyntaxAndAppliesNothing) {
   const json before = sim.Read();

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"TraceExactOnly", {"-trace", "-tracex"}, true, false, false, {}},
         SwitchCase{"CapitalTraceIsNotTrace", {"-TRACE"}, false, false, false, {}},
         SwitchCase{"ThirdParameterIgnored", {"a", "b", "-silent"}, false, false, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HelpLines, NameTheVersionOfEachProgram) {
   const std::vector<std::string> desktop = HelpLines(Edition::Desktop);

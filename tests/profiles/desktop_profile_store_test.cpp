@@ -153,7 +153,7 @@ TEST_P(DesktopStoreNothingToApply, LeavesTheCameraAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DesktopStoreNothingToApply,
                          ::testing::Values("missing", "binary", "folder"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& test) { return std::string(test.param); });
 
 TEST_F(DesktopStore, ACameraErrorEndsTheLoadAndKeepsWhatWasWritten) {
   Put("P", "[Camera Settings]\r\nBrightness=11\r\nHueAUTO=1\r\nContrast=12\r\n");

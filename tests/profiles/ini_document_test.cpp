@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"0x100000000", {}}, IntegerCase{"", {}}, IntegerCase{"-", {}},
                       IntegerCase{"abc", {}}, IntegerCase{"12abc", {}}, IntegerCase{"1 2", {}},
                       IntegerCase{"- 1", {}}, IntegerCase{"1.5", {}}, IntegerCase{"0x", {}}),
-    [](const auto& info) { return lumora::testing::SpelledOut(info.param.text); });
+    [](const auto& test) { return lumora::testing::SpelledOut(test.param.text); });
 
 TEST(IniDocument, FindsSectionsAndKeysWithoutRegardToLetterCase) {
   const IniDocument doc = IniDocument::Parse(
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniDocumentRefuses,
                                            BadWrite{"EmptyKey", "S", " ", "1"},
                                            BadWrite{"SectionWithLineBreak", "S\nT", "a", "1"},
                                            BadWrite{"EmptySection", "", "a", "1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumora::profiles

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Utf16",
             [](const fs::path& p) { Put(p, std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12)); }},
         UnusableCase{"FolderInItsPlace", [](const fs::path& p) { fs::create_directory(p); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(IniFile, ACrashBeforeTheRenameLeavesTheOldFile) {
   TempDir dir;

@@ -189,7 +189,7 @@ TEST_P(ApplyOnFakeUvc, ACameraErrorMidApplyStillEndsTheLoadWithFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ApplyOnFakeUvc,
                          ::testing::Values(Way::Desktop, Way::Web, Way::CommandLine),
-                         [](const auto& info) { return WayName(info.param); });
+                         [](const auto& test) { return WayName(test.param); });
 
 ino_t FileIdentity(const std::string& path) {
   struct stat st {};
@@ -215,7 +215,7 @@ TEST_P(ApplyOnSimulated, AProfileEqualToTheCameraLeavesTheFileAndWaitsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ApplyOnSimulated,
                          ::testing::Values(Way::Desktop, Way::Web, Way::CommandLine),
-                         [](const auto& info) { return WayName(info.param); });
+                         [](const auto& test) { return WayName(test.param); });
 
 TEST(CommandLineOnFakeUvc, OpensNoNodeTwice) {
   FakeUvcTree tree;

@@ -75,7 +75,7 @@ TEST_P(StoreRefusesName, EveryOperationRefusesIt) {
 INSTANTIATE_TEST_SUITE_P(Names, StoreRefusesName,
                          ::testing::Values("", "../../escape", "sub/name", "..\\up",
                                            std::string("a\0/../b", 7)),
-                         [](const auto& info) { return lumora::testing::SpelledOut(info.param); });
+                         [](const auto& test) { return lumora::testing::SpelledOut(test.param); });
 
 TEST_F(Store, ListsProfilesAlphabeticallyIgnoringCaseAndNothingElse) {
   for (const char* file : {"b.ccs", "A.ccs", "studio.ccs", "Studio 2.ccs", "c.CCS", ".hidden.ccs",

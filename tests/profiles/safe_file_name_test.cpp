@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"C:\\Windows\\x", "CWindowsx"},
                       NameCase{"Caf\xC3\xA9 Cam\xE2\x84\xA2", "Caf_Cam"},  // UTF-8 bytes drop
                       NameCase{"!?*", ""}, NameCase{"", ""}),
-    [](const auto& info) { return lumora::testing::SpelledOut(info.param.text); });
+    [](const auto& test) { return lumora::testing::SpelledOut(test.param.text); });
 
 }  // namespace
 }  // namespace lumora::profiles

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"2147483647", 2147483647}, IntegerCase{"2147483648", {}},
                       IntegerCase{"12a", {}}, IntegerCase{"", {}}, IntegerCase{"+", {}},
                       IntegerCase{" 5", {}}, IntegerCase{"0x10", {}}),
-    [](const auto& info) { return lumora::testing::SpelledOut(info.param.text); });
+    [](const auto& test) { return lumora::testing::SpelledOut(test.param.text); });
 
 TEST(FormValues, PlusAndPercentEscapesAreDecoded) {
   EXPECT_EQ(DecodeFormValue("Lumora+Demo+PTZ+Camera"), "Lumora Demo PTZ Camera");

@@ -126,7 +126,7 @@ TEST_P(FormPostTest, ExecutesTheFieldsInBodyOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Web, FormPostTest, ::testing::ValuesIn(kPostCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FormPost, FeatureFieldWithoutANumberGivesTheFiller) {
   WebHarness web;

@@ -396,7 +396,7 @@ TEST_P(RequestFraming, IsServedOrRefusedAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Web, RequestFraming, ::testing::ValuesIn(kFramingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ServerLimitsTest, AClientThatAsksBeforeSendingItsBodyIsToldToGoOn) {
   Start({});
@@ -474,7 +474,7 @@ TEST_P(MalformedRequestLine, GetsOneAnswerAndTheConnectionCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Web, MalformedRequestLine, ::testing::ValuesIn(kMalformedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ServerLimitsTest, AbsoluteTargetsAndLeadingBlankLinesAreServed) {
   Start({});

@@ -149,7 +149,7 @@ TEST_P(JsonApiErrors, SayWhatWentWrongAndNeverClaimSuccess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Web, JsonApiErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(JsonApi, APairBeforeARefusedOneStaysApplied) {
   WebHarness web;

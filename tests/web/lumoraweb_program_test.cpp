@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "[Camera Settings]\r\nCamera Name=Cam_B\r\nCamera Path=elsewhere\r\n", 4},
         SilentCase{"NoIdentity", "[Camera Settings]\r\nContrast=7\r\n", 8},
         SilentCase{"FileMissing", nullptr, 16}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumora::testing

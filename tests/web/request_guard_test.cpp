@@ -66,7 +66,7 @@ TEST_P(HostCheck, AnswersOnlyToNamesOfThisMachine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Web, HostCheck, ::testing::ValuesIn(kHostCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HostCheck, ARequestWithoutHostIsServed) {
   WebHarness web;
@@ -128,7 +128,7 @@ TEST_P(CrossSite, ChangesComeOnlyFromThisSiteOrFromOutsideABrowser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Web, CrossSite, ::testing::ValuesIn(kSiteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BindAddress, TheFilesAddressIsTheOnlyOneListenedOn) {
   WebHarness web;

@@ -116,7 +116,7 @@ TEST_P(UrlCommandTest, ChangesTheCamerasAsTheCommandSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Web, UrlCommandTest, ::testing::ValuesIn(kUrlCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(UrlCommands, IncreaseAtTheMaximumChangesNothing) {
   WebHarness web;

@@ -125,8 +125,8 @@ TEST_P(StoredCamera, DecidesTheActiveCameraAndItsFirstProfile) {
 INSTANTIATE_TEST_SUITE_P(Web, StoredCamera,
                          ::testing::Values(LastCamCase{0, 0}, LastCamCase{1, 1},
                                            LastCamCase{-1, -1}, LastCamCase{7, -1}),
-                         [](const auto& info) {
-                           return "Stored" + SpelledOut(std::to_string(info.param.stored));
+                         [](const auto& test) {
+                           return "Stored" + SpelledOut(std::to_string(test.param.stored));
                          });
 
 TEST(WebStartUp, AutostartRunsTheServer) {
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LinkLocalLast", {"10.0.0.1", "192.168.0.2", "169.254.0.1"}, "http://192.168.0.2:8080"},
         AddressCase{"LinkLocalAndALookalike", {"169.254.3.4", "169.1.1.1"}, "http://:8080"},
         AddressCase{"None", {}, "http://:8080"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumora::testing

@@ -56,7 +56,7 @@ class RecordingView final : public web::WebView {
   void AppendLogLine(const std::string& line) override { log.push_back(line); }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void SetPortText(const std::string& text) override { portText = text; }
-  void SetAddressText(const std::string& address) override { this->address = address; }
+  void SetAddressText(const std::string& text) override { address = text; }
   void ServerStateChanged(bool isRunning) override { running = isRunning; }
   void RunLater(std::function<void()> work) override { loop_.Post(std::move(work)); }
 
