@@ -316,26 +316,26 @@ std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot
   return html;
 }
 
-std::string MakeFooterstring(WebContext& ctx, const std::string& Host,
-                             const std::string& Useragent) {
-  return MakeFooterstring(ctx, Host, Useragent, ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam));
+std::string MakeFooterstring(WebContext& ctx, const std::string& host,
+                             const std::string& userAgent) {
+  return MakeFooterstring(ctx, host, userAgent, ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam));
 }
 
-std::string MakeFooterstring(WebContext& ctx, const std::string& Host, const std::string& Useragent,
+std::string MakeFooterstring(WebContext& ctx, const std::string& host, const std::string& userAgent,
                              const camera::CameraSnapshot& snapshot) {
   return Join({
       "<span style=\"font-size:10px;font-family:Tahoma\">" + MakeHelpList(ctx, snapshot) +
           "</span>",
       "<hr>",
-      "<span style=\"font-size:10px;font-family:Tahoma;color:#FDFDFD\">Host: " + EscapeHtml(Host) +
+      "<span style=\"font-size:10px;font-family:Tahoma;color:#FDFDFD\">Host: " + EscapeHtml(host) +
           "</span>",
       "<br>",
-      "<span style=\"font-size:10px;font-family:Tahoma\">UserAgent: " + EscapeHtml(Useragent) +
+      "<span style=\"font-size:10px;font-family:Tahoma\">UserAgent: " + EscapeHtml(userAgent) +
           "</span>",
   });
 }
 
-std::string BuildPage(WebContext& ctx, const std::string& Host, const std::string& Useragent) {
+std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent) {
   std::vector<std::string> lines;
   lines.push_back(PageHead());
   lines.push_back(MakeCamList(ctx));
@@ -345,7 +345,7 @@ std::string BuildPage(WebContext& ctx, const std::string& Host, const std::strin
   lines.push_back(values.Html);
   if (values.SupportedCount > 0) {
     if (!ctx.Log.LastMessage().empty()) lines.push_back("<hr>" + EscapeHtml(ctx.Log.LastMessage()));
-    lines.push_back(MakeFooterstring(ctx, Host, Useragent, snapshot));
+    lines.push_back(MakeFooterstring(ctx, host, userAgent, snapshot));
   }
   return Join(lines) + kCrLf;
 }

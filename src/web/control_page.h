@@ -36,12 +36,12 @@ std::string MakeHelpList(WebContext& ctx);
 std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot);
 
 // Help section, Host and User-Agent (both escaped).
-std::string MakeFooterstring(WebContext& ctx, const std::string& Host,
-                             const std::string& Useragent);
-std::string MakeFooterstring(WebContext& ctx, const std::string& Host, const std::string& Useragent,
+std::string MakeFooterstring(WebContext& ctx, const std::string& host,
+                             const std::string& userAgent);
+std::string MakeFooterstring(WebContext& ctx, const std::string& host, const std::string& userAgent,
                              const camera::CameraSnapshot& snapshot);
 
 // The whole page, lines joined with CR LF.
-std::string BuildPage(WebContext& ctx, const std::string& Host, const std::string& Useragent);
+std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent);
 
 }  // namespace lumora::web

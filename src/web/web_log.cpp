@@ -4,23 +4,23 @@
 
 namespace lumora::web {
 
-void WebLog::SetLastmessage(const std::string& Txt) {
-  LastMessage_ = platform::FormatLogLine(Txt);
+void WebLog::SetLastmessage(const std::string& text) {
+  LastMessage_ = platform::FormatLogLine(text);
   if (sink_) sink_->AppendLogLine(LastMessage_);
 }
 
-void WebLog::SetLastmessage(const std::string& Txt, const std::string& localTxt) {
+void WebLog::SetLastmessage(const std::string& text, const std::string& localText) {
   const std::string time = platform::FormatLogLine("");
-  LastMessage_ = time + Txt;
-  if (sink_) sink_->AppendLogLine(time + localTxt);
+  LastMessage_ = time + text;
+  if (sink_) sink_->AppendLogLine(time + localText);
 }
 
 void WebLog::AppendPlain(const std::string& line) {
   if (sink_) sink_->AppendLogLine(line);
 }
 
-void WebLog::Logme(const std::string& Txt) {
-  debug_.Write(Txt);
+void WebLog::Logme(const std::string& text) {
+  debug_.Write(text);
 }
 
 }  // namespace lumora::web

@@ -22,14 +22,14 @@ class WebLog {
   void SetSink(LogSink* sink) { sink_ = sink; }
 
   // Appends "HH:MM:SS.mmm Txt" to the log and keeps the line as the last message.
-  void SetLastmessage(const std::string& Txt);
+  void SetLastmessage(const std::string& text);
   // The same, but the log on this machine gets `localTxt` (which may name local paths) while
-  // the page, which any client may read, gets `Txt`.
-  void SetLastmessage(const std::string& Txt, const std::string& localTxt);
+  // the page, which any client may read, gets `text`.
+  void SetLastmessage(const std::string& text, const std::string& localText);
   // Appends a line as it is (help text), without touching the last message.
   void AppendPlain(const std::string& line);
   // Trace to the debugger output only.
-  void Logme(const std::string& Txt);
+  void Logme(const std::string& text);
 
   const std::string& LastMessage() const { return LastMessage_; }
   void ClearLastMessage() { LastMessage_.clear(); }
