@@ -15,7 +15,7 @@
 #include "desktop/log_room.h"
 #include "desktop/message_presenter.h"
 #include "desktop/pair_list_room.h"
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 
 namespace lumora::desktop {
 
@@ -26,7 +26,7 @@ class AutoloadRoom : public QObject {
     FormControls& ui;
     FormState& state;
     CameraListRoom& cameraList;
-    ProfileControlsRoom& profiles;
+    ProfileBarRoom& profiles;
     LogRoom& log;
     MessagePresenter& messages;
     HandlerGuard& guard;

@@ -14,7 +14,7 @@
 #include "desktop/history_room.h"
 #include "desktop/log_room.h"
 #include "desktop/message_presenter.h"
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 #include "desktop/rows_room.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -35,7 +35,7 @@ class EditingRoom : public QObject {
     RowsRoom& rows;
     HistoryRoom& history;
     LogRoom& log;
-    ProfileControlsRoom& profiles;
+    ProfileBarRoom& profiles;
     MessagePresenter& messages;
     platform::Clock& clock;
     platform::EventPump& pump;

@@ -6,7 +6,7 @@
 #include <QTime>
 #include <QWidget>
 
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 #include "desktop/scoped_guards.h"
 
 namespace lumora::desktop {

@@ -11,7 +11,7 @@
 #include "desktop/form_controls.h"
 #include "desktop/form_state.h"
 #include "desktop/message_presenter.h"
-#include "desktop/row_order_locks.h"
+#include "desktop/row_order_locks_room.h"
 #include "desktop/tracer.h"
 #include "platform/clock.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 
 namespace lumora::desktop {
 
-ProfileControlsRoom::ProfileControlsRoom(Parts parts) : p_(std::move(parts)) {
+ProfileBarRoom::ProfileBarRoom(Parts parts) : p_(std::move(parts)) {
   FormControls& ui = p_.ui;
   connect(ui.ComboBoxProfiles, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) ComboBoxProfilesChange();
@@ -27,17 +27,17 @@ ProfileControlsRoom::ProfileControlsRoom(Parts parts) : p_(std::move(parts)) {
   ui.DeleteProfileButton_classic->setEnabled(false);
 }
 
-std::string ProfileControlsRoom::SelectedName() const {
+std::string ProfileBarRoom::SelectedName() const {
   const QComboBox* list = p_.ui.ComboBoxProfiles;
   return list->currentIndex() < 0 ? std::string() : list->currentText().toStdString();
 }
 
-int ProfileControlsRoom::ShowNoProfile() {
+int ProfileBarRoom::ShowNoProfile() {
   p_.ui.ComboBoxProfiles->setCurrentIndex(-1);
   return 0;
 }
 
-bool ProfileControlsRoom::SelectProfile(const std::string& name) {
+bool ProfileBarRoom::SelectProfile(const std::string& name) {
   QComboBox* list = p_.ui.ComboBoxProfiles;
   for (int i = 0; i < list->count(); ++i) {
     if (list->itemText(i).toStdString() != name) continue;
@@ -47,7 +47,7 @@ bool ProfileControlsRoom::SelectProfile(const std::string& name) {
   return false;
 }
 
-void ProfileControlsRoom::LoadProfiles() {
+void ProfileBarRoom::LoadProfiles() {
   const int cam = p_.state.ActiveCam;
   if (p_.cameras.IsCameraConfigurable(cam, "LoadProfiles,1", p_.trace.Enabled())) {
     QComboBox* list = p_.ui.ComboBoxProfiles;
@@ -70,14 +70,14 @@ void ProfileControlsRoom::LoadProfiles() {
   SelectProfile(p_.state.ActiveProfileName);
 }
 
-void ProfileControlsRoom::ComboBoxProfilesChange() {
+void ProfileBarRoom::ComboBoxProfilesChange() {
   p_.guard.Run([this] {
     p_.ui.DeleteProfileButton_classic->setEnabled(p_.ui.ComboBoxProfiles->currentIndex() >= 0);
     LoadProfileGo();
   });
 }
 
-bool ProfileControlsRoom::ReportUnreadableProfile(const std::string& name) {
+bool ProfileBarRoom::ReportUnreadableProfile(const std::string& name) {
   std::string reason;
   try {
     if (profiles::ReadProfileFile(p_.store.ProfilePath(p_.state.ActiveCam, name), reason))
@@ -96,7 +96,7 @@ bool ProfileControlsRoom::ReportUnreadableProfile(const std::string& name) {
   return true;
 }
 
-void ProfileControlsRoom::LoadProfileGo() {
+void ProfileBarRoom::LoadProfileGo() {
   const std::string name = SelectedName();
   if (name.empty() || !p_.state.ActiveInTable()) return;
   const Counter applying(applying_);
@@ -118,11 +118,11 @@ void ProfileControlsRoom::LoadProfileGo() {
   p_.setFormCaption();
 }
 
-void ProfileControlsRoom::Button18Click() {
+void ProfileBarRoom::Button18Click() {
   p_.guard.Run([this] { LoadProfileGo(); });
 }
 
-void ProfileControlsRoom::NewClick() {
+void ProfileBarRoom::NewClick() {
   p_.guard.Run([this] {
     QLineEdit* edit = p_.ui.Edit3;
     const std::string name = profiles::MakeSafeFileName(edit->text().toStdString());
@@ -160,7 +160,7 @@ void ProfileControlsRoom::NewClick() {
   });
 }
 
-void ProfileControlsRoom::SaveProfileButton_classicClick() {
+void ProfileBarRoom::SaveProfileButton_classicClick() {
   p_.guard.Run([this] {
     const std::string name = SelectedName();
     if (name.empty()) {
@@ -188,7 +188,7 @@ void ProfileControlsRoom::SaveProfileButton_classicClick() {
   });
 }
 
-void ProfileControlsRoom::DeleteProfileButton_classicClick() {
+void ProfileBarRoom::DeleteProfileButton_classicClick() {
   p_.guard.Run([this] {
     const std::string name = SelectedName();
     if (name.empty()) return;
@@ -209,7 +209,7 @@ void ProfileControlsRoom::DeleteProfileButton_classicClick() {
   });
 }
 
-void ProfileControlsRoom::ExplorerButtonClick() {
+void ProfileBarRoom::ExplorerButtonClick() {
   p_.guard.Run([this] {
     if (!p_.state.ActiveInTable()) return;
     const std::filesystem::path folder = p_.store.CameraFolder(p_.state.ActiveCam);

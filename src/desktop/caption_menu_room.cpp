@@ -1,4 +1,4 @@
-#include "desktop/caption_menu.h"
+#include "desktop/caption_menu_room.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "desktop/row_order_locks.h"
+#include "desktop/row_order_locks_room.h"
 
 #include <QAbstractButton>
 #include <QApplication>
