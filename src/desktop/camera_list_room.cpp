@@ -46,7 +46,7 @@ void CameraListRoom::CheckSupport(int j) {
 
 int CameraListRoom::FillCamList(const std::string& /*Sender*/) {
   Trace("-->   Entered FillCamList");
-  p_.state.JustAboutToRebuildCamlist = true;
+  const FlagScope rebuilding(p_.state.JustAboutToRebuildCamlist);
   const int count = p_.cameras.GetCameraCount();
   p_.state.NumCams = count;
   Trace("-->   NumCams : " + std::to_string(count));
@@ -84,7 +84,6 @@ int CameraListRoom::FillCamList(const std::string& /*Sender*/) {
   }
   list->setCurrentIndex(toSelect);
   ColourClosedBox();
-  p_.state.JustAboutToRebuildCamlist = false;
   Trace(" ");
   Trace("-->   FillCamList exited");
   return count;

@@ -218,9 +218,10 @@ void EditingRoom::Button4Click() {
 
 void EditingRoom::SystemDialogBtnClick() {
   p_.guard.Run([&] {
-    p_.state.Global_Sysdialog_in_Progess = true;
-    p_.cameras.ShowCameraSystemDialog(p_.state.ActiveCam);
-    p_.state.Global_Sysdialog_in_Progess = false;
+    {
+      const FlagScope dialogOpen(p_.state.Global_Sysdialog_in_Progess);
+      p_.cameras.ShowCameraSystemDialog(p_.state.ActiveCam);
+    }
     p_.rows.CreateUI("SystemDialogBtnClick");
   });
 }

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "desktop/app_icons.h"
-#include "desktop/scoped_guards.h"
+#include "desktop/handler_guard.h"
 
 namespace lumora::desktop {
 namespace {

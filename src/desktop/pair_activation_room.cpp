@@ -6,8 +6,8 @@
 #include <QTime>
 #include <QWidget>
 
+#include "desktop/handler_guard.h"
 #include "desktop/profile_bar_room.h"
-#include "desktop/scoped_guards.h"
 
 namespace lumora::desktop {
 namespace {

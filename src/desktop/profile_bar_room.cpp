@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "desktop/scoped_guards.h"
+#include "desktop/handler_guard.h"
 #include "profiles/profile_reading.h"
 #include "profiles/safe_file_name.h"
 
@@ -51,20 +51,21 @@ void ProfileBarRoom::LoadProfiles() {
   const int cam = p_.state.ActiveCam;
   if (p_.cameras.IsCameraConfigurable(cam, "LoadProfiles,1", p_.trace.Enabled())) {
     QComboBox* list = p_.ui.ComboBoxProfiles;
-    filling_ = true;
-    try {
-      const std::vector<std::string> names = p_.store.ProfileNames(cam);
-      list->clear();
-      for (const std::string& name : names) {
-        p_.pump.ProcessMessages();
-        list->addItem(QString::fromStdString(name));
-        list->setCurrentIndex(-1);
+    {
+      const FlagScope filling(filling_);
+      try {
+        const std::vector<std::string> names = p_.store.ProfileNames(cam);
+        list->clear();
+        for (const std::string& name : names) {
+          p_.pump.ProcessMessages();
+          list->addItem(QString::fromStdString(name));
+          list->setCurrentIndex(-1);
+        }
+      } catch (const std::exception& e) {
+        // The list keeps what it could show; the folder's trouble goes to the log.
+        Log(std::string("The profiles could not be listed: ") + e.what());
       }
-    } catch (const std::exception& e) {
-      // The list keeps what it could show; the folder's trouble goes to the log.
-      Log(std::string("The profiles could not be listed: ") + e.what());
     }
-    filling_ = false;
     p_.ui.DeleteProfileButton_classic->setEnabled(false);
   }
   SelectProfile(p_.state.ActiveProfileName);
@@ -99,7 +100,7 @@ bool ProfileBarRoom::ReportUnreadableProfile(const std::string& name) {
 void ProfileBarRoom::LoadProfileGo() {
   const std::string name = SelectedName();
   if (name.empty() || !p_.state.ActiveInTable()) return;
-  const Counter applying(applying_);
+  const CountScope applying(applying_);
   const int cam = p_.state.ActiveCam;
   p_.state.ActiveProfileName = name;
   if (p_.store.Loadprofile(cam, name)) {

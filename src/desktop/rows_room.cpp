@@ -1,5 +1,5 @@
 #include "desktop/rows_room.h"
-#include "desktop/scoped_guards.h"
+#include "desktop/handler_guard.h"
 #include "model/feature_table.h"
 
 #include <QCheckBox>
@@ -192,7 +192,7 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
   Trace("-->   Entered CreateUI, called from " + Sender);
   Trace("-->   ActiveCam : " + std::to_string(state_.ActiveCam));
   if (!state_.ActiveInTable()) return {};
-  Counter rebuilding(rebuilding_);
+  CountScope rebuilding(rebuilding_);
   lastOutcome_ = Outcome::Shown;
   model::TCameraData& data = state_.Active();
   const int cam = state_.ActiveCam;
@@ -287,7 +287,7 @@ std::string RowsRoom::ListenToOthers(const std::string& Sender) {
   Trace("-->   Entered ListenToOthers, called from " + Sender);
   Trace("-->   ActiveCam : " + std::to_string(state_.ActiveCam + 1));
   if (!state_.ActiveInTable()) return {};
-  Counter rebuilding(rebuilding_);
+  CountScope rebuilding(rebuilding_);
   lastOutcome_ = Outcome::Shown;
   model::TCameraData& data = state_.Active();
   const int cam = state_.ActiveCam;
