@@ -109,7 +109,7 @@ void CameraListRoom::ComboBoxCamerasChange() {
   if (p_.state.JustAboutToRebuildCamlist) return;
   p_.guard.Run([this] {
     ColourClosedBox();
-    if (p_.ui.LayoutVideo->isVisible())
+    if (p_.ui.cameraBar->isVisible())
       SetCaptionColour(p_.ui.LowLightCompensationLabel_classic, kBlack);
     const int index = p_.ui.ComboBoxCameras->currentIndex();
     if (index < 0) return;

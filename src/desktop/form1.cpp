@@ -181,8 +181,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
     });
 
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
-  connect(ui_.Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
-  connect(ui_.Button5, &QPushButton::clicked, this, [this] { SupportClick(); });
+  connect(ui_.infoOkButton, &QPushButton::clicked, this, [this] { InfoOkButtonClick(); });
+  connect(ui_.supportButton, &QPushButton::clicked, this, [this] { SupportClick(); });
   connect(ui_.TagwellURL, &QLabel::linkActivated, this, [this] { TagwellURLClick(); });
 
   // Autoload is on at every program start and not stored; a refresh keeps the user's choice.
@@ -240,7 +240,7 @@ void TForm1::EndFollowingModes() {
   watch_->Stop();
 }
 
-void TForm1::Button16Click() {
+void TForm1::InfoOkButtonClick() {
   ui_.InfoPanel->hide();
 }
 
@@ -276,7 +276,7 @@ void TForm1::RunStartup() {
 
   commandLine_->EvaluateTrace(deps_.Arguments);
 
-  ui_.ProdRectangle->show();
+  ui_.rowsPanel->show();
   setFixedSize(kFormWidth, kFormHeight);
   setWindowTitle(Q(kProgramTitle));
 
@@ -309,7 +309,7 @@ void TForm1::RunStartup() {
   ui_.NocamsLabel->hide();
   const int count = cameraList_->FillCamList("FormCreate");
   if (count == 0) {
-    ui_.LayoutVideo->show();
+    ui_.cameraBar->show();
     ui_.ComboBoxCameras->setEnabled(true);
     rows_->CreateUI("null cams");
     cameraList_->SetFormCaption();
@@ -334,15 +334,15 @@ void TForm1::RunStartup() {
   if (outcome.end == profiles::AutomationOutcome::End::ExitAfterStartup)
     lifetime_->Terminate(outcome.exitCode);
 
-  ui_.LayoutVideo->show();
+  ui_.cameraBar->show();
   ui_.ComboBoxCameras->setEnabled(true);
   cameraList_->SetFormCaption();
 
   for (int f = 1; f <= model::kRowFeatureCount; ++f) rows_->TrackBar(f)->setProperty("tag", f);
   ui_.TrackingCheckBox->setChecked(true);
   editing_->TrackingCheckBoxChange();
-  ui_.Layout5->setEnabled(true);
-  ui_.LayoutClassicButtons->setEnabled(true);
+  ui_.powerLineLowLightStrip->setEnabled(true);
+  ui_.profileBar->setEnabled(true);
 
   tracer_.Userlog("-->  Calling CreateUI");
   rows_->CreateUI("FormCreate");

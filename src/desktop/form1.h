@@ -60,7 +60,7 @@ class TForm1 : public QWidget {
   bool FormCloseQuery();
   void FormClose();
   // The information panel: OK, the support page and the Tagwell page.
-  void Button16Click();
+  void InfoOkButtonClick();
   void SupportClick();
   void TagwellURLClick();
   // The window's key handler; true when the key was used.

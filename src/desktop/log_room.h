@@ -30,7 +30,7 @@ class LogRoom : public QObject {
   void HidePanel();
   bool PanelVisible() const;
   void LogButtonClick();
-  void CornerButton4Click() { HidePanel(); }
+  void CloseLogButtonClick() { HidePanel(); }
   // F1: shows the panel and appends the help text as it is.
   void AppendHelp();
   // Dragging by the title strip; positions in panel coordinates.

@@ -16,14 +16,15 @@ ProfileBarRoom::ProfileBarRoom(Parts parts) : p_(std::move(parts)) {
   connect(ui.ComboBoxProfiles, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) ComboBoxProfilesChange();
   });
-  connect(ui.Button18, &QToolButton::clicked, this, [this] { Button18Click(); });
-  connect(ui.New, &QToolButton::clicked, this, [this] { NewClick(); });
-  connect(ui.Edit3, &QLineEdit::returnPressed, this, [this] { NewClick(); });
+  connect(ui.loadProfileButton, &QToolButton::clicked, this, [this] { LoadProfileButtonClick(); });
+  connect(ui.saveAsNewButton, &QToolButton::clicked, this, [this] { SaveAsNewClick(); });
+  connect(ui.profileNameEdit, &QLineEdit::returnPressed, this, [this] { SaveAsNewClick(); });
   connect(ui.SaveProfileButton_classic, &QToolButton::clicked, this,
           [this] { SaveProfileButton_classicClick(); });
   connect(ui.DeleteProfileButton_classic, &QToolButton::clicked, this,
           [this] { DeleteProfileButton_classicClick(); });
-  connect(ui.profilesFolderButton, &QToolButton::clicked, this, [this] { ExplorerButtonClick(); });
+  connect(ui.profilesFolderButton, &QToolButton::clicked, this,
+          [this] { ProfilesFolderButtonClick(); });
   ui.DeleteProfileButton_classic->setEnabled(false);
 }
 
@@ -119,13 +120,13 @@ void ProfileBarRoom::LoadProfileGo() {
   p_.setFormCaption();
 }
 
-void ProfileBarRoom::Button18Click() {
+void ProfileBarRoom::LoadProfileButtonClick() {
   p_.guard.Run([this] { LoadProfileGo(); });
 }
 
-void ProfileBarRoom::NewClick() {
+void ProfileBarRoom::SaveAsNewClick() {
   p_.guard.Run([this] {
-    QLineEdit* edit = p_.ui.Edit3;
+    QLineEdit* edit = p_.ui.profileNameEdit;
     const std::string name = profiles::MakeSafeFileName(edit->text().toStdString());
     edit->setText(QString::fromStdString(name));
     QComboBox* list = p_.ui.ComboBoxProfiles;
@@ -210,7 +211,7 @@ void ProfileBarRoom::DeleteProfileButton_classicClick() {
   });
 }
 
-void ProfileBarRoom::ExplorerButtonClick() {
+void ProfileBarRoom::ProfilesFolderButtonClick() {
   p_.guard.Run([this] {
     if (!p_.state.ActiveInTable()) return;
     const std::filesystem::path folder = p_.store.CameraFolder(p_.state.ActiveCam);

@@ -58,11 +58,11 @@ class ProfileBarRoom : public QObject {
   bool Applying() const { return applying_ > 0; }
 
   void ComboBoxProfilesChange();
-  void Button18Click();
-  void NewClick();
+  void LoadProfileButtonClick();
+  void SaveAsNewClick();
   void SaveProfileButton_classicClick();
   void DeleteProfileButton_classicClick();
-  void ExplorerButtonClick();
+  void ProfilesFolderButtonClick();
 
  private:
   std::string SelectedName() const;

@@ -44,9 +44,9 @@ void ProfileStoreHooks::SetClassicPanelEnabled(bool enabled) {
 }
 
 void ProfileStoreHooks::ShowPowerLineHz(int hz) {
-  const FlagScope showing(state_.Global_ComboBox3_change);
-  ShowPowerLineMode(ui_.ComboBox3, hz == 50 ? camera::TFPowerLineFrequency::Pf50Hz
-                                            : camera::TFPowerLineFrequency::Pf60Hz);
+  const FlagScope showing(state_.Global_PowerLine_change);
+  ShowPowerLineMode(ui_.powerLineChoice, hz == 50 ? camera::TFPowerLineFrequency::Pf50Hz
+                                                  : camera::TFPowerLineFrequency::Pf60Hz);
 }
 
 void ProfileStoreHooks::SetLowLightTicked(bool ticked) {

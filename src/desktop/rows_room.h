@@ -29,7 +29,8 @@ class RowsRoom {
            AppLifetime& lifetime, platform::Clock& clock, RowOrderLocksRoom& orderLocks);
 
   // Full rebuild from the active camera. A driver that fails a value read of a feature it
-  // reports as supported gets a message naming it; the rows after it stay incomplete.
+  // reports as supported gets a message naming it; the rows after it stay incomplete. `Sender`
+  // only labels the trace line; callers keep the labels the trace has always shown.
   std::string CreateUI(const std::string& Sender);
   // Refresh for monitoring. A camera that fails here is gone: the user is told and the
   // program ends.

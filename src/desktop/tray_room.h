@@ -52,7 +52,7 @@ class TrayRoom : public QObject {
   void TrayButtonClick() { SendToTray(); }
   void PopHideClick() { SendToTray(); }
   void PopRestoreClick();
-  void MenuItem5Click();
+  void ExitActionClick();
 
   bool InTray() const { return inTray_; }
   TTrayIcon* Icon() const { return icon_.get(); }
