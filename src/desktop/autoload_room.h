@@ -44,8 +44,6 @@ class AutoloadRoom : public QObject {
   void WriteIniAutoLoad(const std::string& CamName, const std::string& ProfileName);
   std::string ReadIniAutoLoad(const std::string& CamName, const std::string& ProfileName) const;
   std::string GetCurrentAutoLoadProfileName(const std::string& CamName) const;
-  // Whether the pair-list entry text names its camera's autoload profile.
-  bool IsDefaultProfileForCam(const std::string& ProfileString) const;
   bool IsAutoloadProfile(const std::string& camera, const std::string& profile) const;
 
   void MakeAutostartClick();

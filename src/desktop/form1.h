@@ -77,7 +77,6 @@ class TForm1 : public QWidget {
   RowsRoom& Rows() { return *rows_; }
   RowOrderLocksRoom& RowOrderLocks() { return *orderLocks_; }
   CaptionMenuRoom& CaptionMenu() { return *captionMenu_; }
-  HistoryRoom& History() { return *history_; }
   EditingRoom& Editing() { return *editing_; }
   CameraListRoom& CameraList() { return *cameraList_; }
   SettingsRoom& Settings() { return *settings_; }

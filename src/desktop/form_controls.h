@@ -220,6 +220,5 @@ FormControls BuildFormControls(QWidget* form);
 // Widens the value column of every row to `width` (at least the design width), taking the room
 // from the trackbars; the header follows.
 void PlaceValueColumn(FormControls& c, int width);
-int ValueColumnWidth(const FormControls& c);
 
 }  // namespace lumora::desktop

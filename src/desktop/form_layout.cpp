@@ -700,10 +700,6 @@ void PlaceValueColumn(FormControls& c, int width) {
   FitHeaderText(c.ValueHeader, c.HeaderFont);
 }
 
-int ValueColumnWidth(const FormControls& c) {
-  return c.Rows[1].Value->width();
-}
-
 FormControls BuildFormControls(QWidget* form) {
   FormControls c;
   c.Form = form;

@@ -23,8 +23,6 @@ class LogRoom : public QObject {
   void SetLastmessage(std::string_view txt);
   // Also hands every time-stamped line to `mirror` (a run without a display prints them).
   void SetMirror(std::function<void(const std::string&)> mirror) { mirror_ = std::move(mirror); }
-  // Kept for callers of older code; does nothing.
-  void Logme(std::string_view) {}
 
   void ShowPanel();
   void HidePanel();

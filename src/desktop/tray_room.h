@@ -54,7 +54,6 @@ class TrayRoom : public QObject {
   void PopRestoreClick();
   void ExitActionClick();
 
-  bool InTray() const { return inTray_; }
   TTrayIcon* Icon() const { return icon_.get(); }
   QMenu* Menu() const { return menu_.get(); }
   QAction* RestoreAction() const { return restoreAction_; }
