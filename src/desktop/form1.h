@@ -1,7 +1,7 @@
 // TForm1, the main window of the desktop tool. It owns the controls, the camera routines and
 // one room per concern (log, rows, history, editing, camera list, settings file, command line,
-// and the rooms later issues fill in), runs the start-up sequence, the refresh and the two close
-// steps, and routes the window's keys.
+// profiles, hotkeys, the modes that follow the camera, tray and more), runs the start-up
+// sequence, the refresh and the two close steps, and routes the window's keys.
 #pragma once
 
 #include <QWidget>

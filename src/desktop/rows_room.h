@@ -58,7 +58,8 @@ class RowsRoom {
  private:
   void SetRowOpacity(int feature, double opacity);
   void LowLightTreatment();
-  // Steps 6.5 to 6.7 for one supported feature whose value `v` has been read.
+  // Shows one supported feature whose value `v` has been read: range, step and position of its
+  // trackbar, the value text, and the auto checkbox where the camera offers automatic mode.
   void ShowFeature(int f, int32_t v, bool traceErrors);
   void ShowPowerLine();
   // Empties what a rebuild fills, so a failing read leaves nothing of the camera shown before.
