@@ -132,8 +132,8 @@ void Measure(Rig& rig, int seconds) {
   ui.monitorButton->click();
 
   bar->setValue(27);
-  ui.Edit3->setText("Bench");
-  ui.New->click();
+  ui.profileNameEdit->setText("Bench");
+  ui.saveAsNewButton->click();
   ui.forceButton->click();
   std::vector<double> restored;
   for (int i = 0; i < 10; ++i) {

@@ -304,12 +304,6 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
 
 }  // namespace
 
-const char* ThemeName(AppIcon icon) {
-  for (const IconEntry& e : kThemeNames)
-    if (e.icon == icon) return e.themeName;
-  return "";
-}
-
 QIcon IconFor(AppIcon icon, const QStyle* style) {
   for (const IconEntry& e : kThemeNames) {
     if (e.icon != icon) continue;

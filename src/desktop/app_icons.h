@@ -37,8 +37,6 @@ enum class AppIcon {
   Preview,
 };
 
-// The icon theme name of `icon` ("edit-undo", "document-save-as", ...).
-const char* ThemeName(AppIcon icon);
 QIcon IconFor(AppIcon icon, const QStyle* style);
 
 }  // namespace lumora::desktop

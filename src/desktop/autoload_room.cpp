@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "model/brk_apart.h"
 #include "profiles/ini_file.h"
 
 namespace lumora::desktop {
@@ -34,12 +33,6 @@ std::string AutoloadRoom::ReadIniAutoLoad(const std::string& CamName,
 
 std::string AutoloadRoom::GetCurrentAutoLoadProfileName(const std::string& CamName) const {
   return ReadIniAutoLoad(CamName, "");
-}
-
-bool AutoloadRoom::IsDefaultProfileForCam(const std::string& ProfileString) const {
-  const std::vector<std::string> parts = model::TBrkApart::Split(ProfileString, " - ");
-  if (parts.size() < 2) return false;
-  return IsAutoloadProfile(parts[0], parts[1]);
 }
 
 bool AutoloadRoom::IsAutoloadProfile(const std::string& camera, const std::string& profile) const {

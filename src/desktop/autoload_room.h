@@ -15,7 +15,7 @@
 #include "desktop/log_room.h"
 #include "desktop/message_presenter.h"
 #include "desktop/pair_list_room.h"
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 
 namespace lumora::desktop {
 
@@ -26,7 +26,7 @@ class AutoloadRoom : public QObject {
     FormControls& ui;
     FormState& state;
     CameraListRoom& cameraList;
-    ProfileControlsRoom& profiles;
+    ProfileBarRoom& profiles;
     LogRoom& log;
     MessagePresenter& messages;
     HandlerGuard& guard;
@@ -44,8 +44,6 @@ class AutoloadRoom : public QObject {
   void WriteIniAutoLoad(const std::string& CamName, const std::string& ProfileName);
   std::string ReadIniAutoLoad(const std::string& CamName, const std::string& ProfileName) const;
   std::string GetCurrentAutoLoadProfileName(const std::string& CamName) const;
-  // Whether the pair-list entry text names its camera's autoload profile.
-  bool IsDefaultProfileForCam(const std::string& ProfileString) const;
   bool IsAutoloadProfile(const std::string& camera, const std::string& profile) const;
 
   void MakeAutostartClick();

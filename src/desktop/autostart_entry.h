@@ -44,7 +44,6 @@ bool IsOurAutostartEntry(std::string_view text);
 class AutostartEntry {
  public:
   explicit AutostartEntry(std::filesystem::path file) : file_(std::move(file)) {}
-  const std::filesystem::path& File() const { return file_; }
 
   // Makes the entry start `data` (the program file) at login. An entry of ours keeps the lines
   // it does not concern (a user's own additions); its disabled markers stay until

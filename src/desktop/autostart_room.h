@@ -22,7 +22,6 @@ class AutostartRoom : public QObject {
                 std::filesystem::path program);
 
   void StartWithWindowsCheckBoxChange();
-  const std::filesystem::path& EntryFile() const { return entry_.File(); }
 
  private:
   // Says what went wrong in the log and the status line; true when something did.

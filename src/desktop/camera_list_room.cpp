@@ -46,7 +46,7 @@ void CameraListRoom::CheckSupport(int j) {
 
 int CameraListRoom::FillCamList(const std::string& /*Sender*/) {
   Trace("-->   Entered FillCamList");
-  p_.state.JustAboutToRebuildCamlist = true;
+  const FlagScope rebuilding(p_.state.JustAboutToRebuildCamlist);
   const int count = p_.cameras.GetCameraCount();
   p_.state.NumCams = count;
   Trace("-->   NumCams : " + std::to_string(count));
@@ -84,7 +84,6 @@ int CameraListRoom::FillCamList(const std::string& /*Sender*/) {
   }
   list->setCurrentIndex(toSelect);
   ColourClosedBox();
-  p_.state.JustAboutToRebuildCamlist = false;
   Trace(" ");
   Trace("-->   FillCamList exited");
   return count;
@@ -110,7 +109,7 @@ void CameraListRoom::ComboBoxCamerasChange() {
   if (p_.state.JustAboutToRebuildCamlist) return;
   p_.guard.Run([this] {
     ColourClosedBox();
-    if (p_.ui.LayoutVideo->isVisible())
+    if (p_.ui.cameraBar->isVisible())
       SetCaptionColour(p_.ui.LowLightCompensationLabel_classic, kBlack);
     const int index = p_.ui.ComboBoxCameras->currentIndex();
     if (index < 0) return;

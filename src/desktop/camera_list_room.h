@@ -11,8 +11,8 @@
 #include "desktop/handler_guard.h"
 #include "desktop/history_room.h"
 #include "desktop/log_room.h"
-#include "desktop/profile_controls.h"
-#include "desktop/row_order_locks.h"
+#include "desktop/profile_bar_room.h"
+#include "desktop/row_order_locks_room.h"
 #include "desktop/rows_room.h"
 #include "desktop/tracer.h"
 
@@ -30,7 +30,7 @@ class CameraListRoom : public QObject {
     RowsRoom& rows;
     HistoryRoom& history;
     RowOrderLocksRoom& orderLocks;
-    ProfileControlsRoom& profiles;
+    ProfileBarRoom& profiles;
     HandlerGuard& guard;
   };
   explicit CameraListRoom(Parts parts);

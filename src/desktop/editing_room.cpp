@@ -47,18 +47,18 @@ EditingRoom::EditingRoom(Parts parts) : p_(std::move(parts)) {
   FormControls& ui = p_.ui;
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     QSlider* bar = p_.rows.TrackBar(f);
-    connect(bar, &QSlider::valueChanged, this,
-            [this, bar] { BacklightCompensationTrackBar_ClassicChange(bar); });
+    connect(bar, &QSlider::valueChanged, this, [this, bar] { RowTrackBarChange(bar); });
     bar->installEventFilter(this);
     QCheckBox* box = p_.rows.AutoBox(f);
-    connect(box, &QCheckBox::toggled, this, [this, box] { Brightness_Auto_classicChange(box); });
+    connect(box, &QCheckBox::toggled, this, [this, box] { RowAutoBoxChange(box); });
   }
   ui.SmoothingTrackBar->installEventFilter(this);
-  connect(ui.ComboBox3, &QComboBox::currentIndexChanged, this,
-          [this](int index) { ComboBox3Change(index); });
+  connect(ui.powerLineChoice, &QComboBox::currentIndexChanged, this,
+          [this](int index) { PowerLineChoiceChange(index); });
   connect(ui.LowLightCompensation_Classic, &QCheckBox::clicked, this,
           [this](bool checked) { LowLightCompensation_ClassicClick(checked); });
-  connect(ui.Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(ui.factoryDefaultsButton, &QPushButton::clicked, this,
+          [this] { FactoryDefaultsButtonClick(); });
   connect(ui.SystemDialogBtn, &QPushButton::clicked, this, [this] { SystemDialogBtnClick(); });
   connect(ui.TrackingCheckBox, &QCheckBox::toggled, this, [this] { TrackingCheckBoxChange(); });
   connect(ui.MonitorUSBCheckBox, &QCheckBox::toggled, this, [this] { TrackingCheckBoxChange(); });
@@ -72,7 +72,7 @@ void EditingRoom::ShowDisablePanel() {
   p_.ui.DisablePanel->raise();
 }
 
-void EditingRoom::BacklightCompensationTrackBar_ClassicChange(QSlider* bar) {
+void EditingRoom::RowTrackBarChange(QSlider* bar) {
   if (p_.rows.Rebuilding()) return;
   p_.guard.Run([&] {
     // Pending events first, so a handler interrupted by newer positions writes the latest one.
@@ -97,17 +97,16 @@ void EditingRoom::BacklightCompensationTrackBar_ClassicChange(QSlider* bar) {
     value->setText(QString::number(p_.cameras.GetFeatureValue(cam, f)));
     if (f == Feature::Exposure)
       value->setText(QString::fromStdString(model::ExposureValueText(position)));
-    p_.history.IncreaseUndo("BacklightCompensationTrackBar_ClassicChange");
+    p_.history.IncreaseUndo("RowTrackBarChange");
     p_.history.SetUndoColors();
   });
 }
 
-void EditingRoom::BacklightCompensationTrackBar_ClassicClick(QSlider* bar) {
+void EditingRoom::RowTrackBarClick(QSlider* bar) {
   p_.state.Global_TrackBarName = bar->objectName().toStdString();
 }
 
-void EditingRoom::BacklightCompensationTrackBar_ClassicMouseWheel(QSlider* bar, int wheelDelta,
-                                                                  bool ctrl) {
+void EditingRoom::RowTrackBarMouseWheel(QSlider* bar, int wheelDelta, bool ctrl) {
   if (wheelDelta == 0) return;
   const int steps = (wheelDelta < 0 ? 1 : -1) * (ctrl ? kWheelFastSteps : 1);
   bar->setValue(bar->value() + steps * bar->singleStep());
@@ -124,28 +123,26 @@ bool EditingRoom::eventFilter(QObject* watched, QEvent* event) {
   auto* bar = qobject_cast<QSlider*>(watched);
   if (!bar) return false;
   if (event->type() == QEvent::MouseButtonPress) {
-    BacklightCompensationTrackBar_ClassicClick(bar);
+    RowTrackBarClick(bar);
     return false;
   }
   if (event->type() == QEvent::FocusIn) {
     // Reached by Tab: the arrow keys move this trackbar, as after a click.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-      BacklightCompensationTrackBar_ClassicClick(bar);
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) RowTrackBarClick(bar);
     return false;
   }
   if (IsWheelWithoutFocus(bar, event)) return true;
   if (event->type() == QEvent::Wheel) {
     auto* e = static_cast<QWheelEvent*>(event);
     if (bar->isEnabled())
-      BacklightCompensationTrackBar_ClassicMouseWheel(bar, e->angleDelta().y(),
-                                                      e->modifiers() & Qt::ControlModifier);
+      RowTrackBarMouseWheel(bar, e->angleDelta().y(), e->modifiers() & Qt::ControlModifier);
     return true;
   }
   return false;
 }
 
-void EditingRoom::Brightness_Auto_classicChange(QCheckBox* box) {
+void EditingRoom::RowAutoBoxChange(QCheckBox* box) {
   if (p_.state.Global_Auto_change) return;
   p_.guard.Run([&] {
     const int f = TagOf(box);
@@ -158,18 +155,18 @@ void EditingRoom::Brightness_Auto_classicChange(QCheckBox* box) {
     } catch (const std::exception&) {
       // A driver that refuses automatic mode: the rebuild below shows what it really does.
     }
-    p_.history.IncreaseUndo("Brightness_Auto_classicChange");
+    p_.history.IncreaseUndo("RowAutoBoxChange");
     p_.history.SetUndoColors();
     p_.rows.CreateUI("Brightness_Auto_classicChange");
   });
 }
 
-void EditingRoom::ComboBox3Change(int index) {
+void EditingRoom::PowerLineChoiceChange(int index) {
   const int hz = PowerLineHzOfItem(index);
-  if (p_.state.Global_ComboBox3_change || hz == 0) return;
+  if (p_.state.Global_PowerLine_change || hz == 0) return;
   p_.guard.Run([&] {
     p_.cameras.SetPowerLineHz(p_.state.ActiveCam, hz);
-    p_.history.IncreaseUndo("ComboBox3Change");
+    p_.history.IncreaseUndo("PowerLineChoiceChange");
     p_.history.SetUndoColors();
     p_.rows.CreateUI("ComboBox3Change");
   });
@@ -183,7 +180,7 @@ void EditingRoom::LowLightCompensation_ClassicClick(bool checked) {
   });
 }
 
-void EditingRoom::Button4Click() {
+void EditingRoom::FactoryDefaultsButtonClick() {
   p_.guard.Run([&] {
     if (p_.messages.AskYesNo("Warning! There will be no 'undo' from this other than completely "
                              "reloading a previously saved profile\r\n\r\nReset camera to factory "
@@ -218,9 +215,10 @@ void EditingRoom::Button4Click() {
 
 void EditingRoom::SystemDialogBtnClick() {
   p_.guard.Run([&] {
-    p_.state.Global_Sysdialog_in_Progess = true;
-    p_.cameras.ShowCameraSystemDialog(p_.state.ActiveCam);
-    p_.state.Global_Sysdialog_in_Progess = false;
+    {
+      const FlagScope dialogOpen(p_.state.Global_Sysdialog_in_Progess);
+      p_.cameras.ShowCameraSystemDialog(p_.state.ActiveCam);
+    }
     p_.rows.CreateUI("SystemDialogBtnClick");
   });
 }

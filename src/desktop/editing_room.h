@@ -14,7 +14,7 @@
 #include "desktop/history_room.h"
 #include "desktop/log_room.h"
 #include "desktop/message_presenter.h"
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 #include "desktop/rows_room.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -35,7 +35,7 @@ class EditingRoom : public QObject {
     RowsRoom& rows;
     HistoryRoom& history;
     LogRoom& log;
-    ProfileControlsRoom& profiles;
+    ProfileBarRoom& profiles;
     MessagePresenter& messages;
     platform::Clock& clock;
     platform::EventPump& pump;
@@ -45,17 +45,19 @@ class EditingRoom : public QObject {
   explicit EditingRoom(Parts parts);
 
   // One user edit of a row (the change event of all 17 row trackbars).
-  void BacklightCompensationTrackBar_ClassicChange(QSlider* bar);
-  void BacklightCompensationTrackBar_ClassicClick(QSlider* bar);
+  void RowTrackBarChange(QSlider* bar);
+  // A click on a row trackbar, or Tab onto it: the arrow keys move it from now on.
+  void RowTrackBarClick(QSlider* bar);
   // One wheel notch over a trackbar: towards the user (negative) adds a step, away subtracts;
   // with Ctrl 50 steps.
-  void BacklightCompensationTrackBar_ClassicMouseWheel(QSlider* bar, int wheelDelta, bool ctrl);
+  void RowTrackBarMouseWheel(QSlider* bar, int wheelDelta, bool ctrl);
   // Left/Right: the last clicked trackbar one step down/up; nothing before any click.
   void MoveLastClickedTrackBar(int direction);
-  void Brightness_Auto_classicChange(QCheckBox* box);
-  void ComboBox3Change(int index);
+  // The auto checkbox of any row.
+  void RowAutoBoxChange(QCheckBox* box);
+  void PowerLineChoiceChange(int index);
   void LowLightCompensation_ClassicClick(bool checked);
-  void Button4Click();
+  void FactoryDefaultsButtonClick();
   void SystemDialogBtnClick();
   void TrackingCheckBoxChange();
   void SmoothPTZCheckBoxChange();

@@ -13,7 +13,7 @@
 #include "desktop/handler_guard.h"
 #include "desktop/log_room.h"
 #include "desktop/message_presenter.h"
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 #include "desktop/rows_room.h"
 
 class QTimer;
@@ -26,7 +26,7 @@ class ForceModeRoom : public QObject {
   struct Parts {
     FormControls& ui;
     FormState& state;
-    ProfileControlsRoom& profiles;
+    ProfileBarRoom& profiles;
     RowsRoom& rows;
     ControlChangeWatch& watch;
     LogRoom& log;

@@ -105,27 +105,27 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   profileHooks_ = std::make_unique<ProfileStoreHooks>(ui_, state_, *rows_);
   profileStore_ = std::make_unique<profiles::DesktopProfileStore>(*cameras_, dataFolder,
                                                                   *profileHooks_, *pump_, clock_);
-  profileControls_ = std::make_unique<ProfileControlsRoom>(ProfileControlsRoom::Parts{
+  profileBar_ = std::make_unique<ProfileBarRoom>(ProfileBarRoom::Parts{
       ui_, state_, *cameras_, *profileStore_, *profileHooks_, *rows_, *history_, *log_, tracer_,
       *messages_, *pump_, guard_, [this] { cameraList_->SetFormCaption(); },
       [this](const std::string& folder) { return OpenFolder(folder); }});
   cameraList_ = std::make_unique<CameraListRoom>(
       CameraListRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *rows_, *history_, *orderLocks_,
-                            *profileControls_, guard_});
+                            *profileBar_, guard_});
   history_->SetCaptionRefresher([this] { cameraList_->SetFormCaption(); });
   preview_ = std::make_unique<PreviewRoom>(PreviewRoom::Parts{ui_, state_, *cameras_});
   // After the camera list's own handler, which sets the active camera.
   connect(ui_.ComboBoxCameras, &QComboBox::currentIndexChanged, this,
           [this] { preview_->FollowActiveCamera(); });
   editing_ = std::make_unique<EditingRoom>(EditingRoom::Parts{
-      ui_, controls_, state_, *cameras_, *rows_, *history_, *log_, *profileControls_, *messages_,
-      clock_, *pump_, guard_, [this] { cameraList_->SetFormCaption(); }});
+      ui_, controls_, state_, *cameras_, *rows_, *history_, *log_, *profileBar_, *messages_, clock_,
+      *pump_, guard_, [this] { cameraList_->SetFormCaption(); }});
   settings_ = std::make_unique<SettingsRoom>(ui_, controls_, state_, dataFolder, paths_);
   commandLine_ = std::make_unique<CommandLineRoom>(
       CommandLineRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *cameraList_, *rows_, paths_});
   optionsPanel_ = std::make_unique<OptionsPanelRoom>(ui_);
   autoload_ = std::make_unique<AutoloadRoom>(
-      AutoloadRoom::Parts{ui_, state_, *cameraList_, *profileControls_, *log_, *messages_, guard_,
+      AutoloadRoom::Parts{ui_, state_, *cameraList_, *profileBar_, *log_, *messages_, guard_,
                           settings_->SettingsFile()});
   pairList_ = std::make_unique<PairListRoom>(
       PairListRoom::Parts{ui_, *cameras_, *profileStore_,
@@ -134,7 +134,7 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
                           }});
   autoload_->SetPairList(pairList_.get());
   pairActivation_ =
-      std::make_unique<PairActivationRoom>(PairActivationRoom::Parts{ui_, *profileControls_});
+      std::make_unique<PairActivationRoom>(PairActivationRoom::Parts{ui_, *profileBar_});
   hotkeys_ = std::make_unique<HotkeyRoom>(HotkeyRoom::Parts{
       ui_, *pairList_, *optionsPanel_, *pairActivation_, *log_, *messages_, guard_,
       settings_->SettingsFile(), [this] {
@@ -152,8 +152,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   monitoring_ = std::make_unique<MonitoringRoom>(MonitoringRoom::Parts{
       ui_, state_, *rows_, *watch_, *log_, *messages_, guard_, [this] { EndFollowingModes(); }});
   forceMode_ = std::make_unique<ForceModeRoom>(
-      ForceModeRoom::Parts{ui_, state_, *profileControls_, *rows_, *watch_, *log_, *messages_,
-                           guard_, [this] { return cameraList_->FormCaption(); }});
+      ForceModeRoom::Parts{ui_, state_, *profileBar_, *rows_, *watch_, *log_, *messages_, guard_,
+                           [this] { return cameraList_->FormCaption(); }});
   tray_ = std::make_unique<TrayRoom>(
       TrayRoom::Parts{ui_, *this,
                       deps_.TrayAvailable ? deps_.TrayAvailable
@@ -181,8 +181,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
     });
 
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
-  connect(ui_.Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
-  connect(ui_.Button5, &QPushButton::clicked, this, [this] { SupportClick(); });
+  connect(ui_.infoOkButton, &QPushButton::clicked, this, [this] { InfoOkButtonClick(); });
+  connect(ui_.supportButton, &QPushButton::clicked, this, [this] { SupportClick(); });
   connect(ui_.TagwellURL, &QLabel::linkActivated, this, [this] { TagwellURLClick(); });
 
   // Autoload is on at every program start and not stored; a refresh keeps the user's choice.
@@ -240,7 +240,7 @@ void TForm1::EndFollowingModes() {
   watch_->Stop();
 }
 
-void TForm1::Button16Click() {
+void TForm1::InfoOkButtonClick() {
   ui_.InfoPanel->hide();
 }
 
@@ -276,7 +276,7 @@ void TForm1::RunStartup() {
 
   commandLine_->EvaluateTrace(deps_.Arguments);
 
-  ui_.ProdRectangle->show();
+  ui_.rowsPanel->show();
   setFixedSize(kFormWidth, kFormHeight);
   setWindowTitle(Q(kProgramTitle));
 
@@ -309,7 +309,7 @@ void TForm1::RunStartup() {
   ui_.NocamsLabel->hide();
   const int count = cameraList_->FillCamList("FormCreate");
   if (count == 0) {
-    ui_.LayoutVideo->show();
+    ui_.cameraBar->show();
     ui_.ComboBoxCameras->setEnabled(true);
     rows_->CreateUI("null cams");
     cameraList_->SetFormCaption();
@@ -334,15 +334,15 @@ void TForm1::RunStartup() {
   if (outcome.end == profiles::AutomationOutcome::End::ExitAfterStartup)
     lifetime_->Terminate(outcome.exitCode);
 
-  ui_.LayoutVideo->show();
+  ui_.cameraBar->show();
   ui_.ComboBoxCameras->setEnabled(true);
   cameraList_->SetFormCaption();
 
   for (int f = 1; f <= model::kRowFeatureCount; ++f) rows_->TrackBar(f)->setProperty("tag", f);
   ui_.TrackingCheckBox->setChecked(true);
   editing_->TrackingCheckBoxChange();
-  ui_.Layout5->setEnabled(true);
-  ui_.LayoutClassicButtons->setEnabled(true);
+  ui_.powerLineLowLightStrip->setEnabled(true);
+  ui_.profileBar->setEnabled(true);
 
   tracer_.Userlog("-->  Calling CreateUI");
   rows_->CreateUI("FormCreate");
@@ -351,7 +351,7 @@ void TForm1::RunStartup() {
   tracer_.Userlog("-->  ResetUndo done");
   history_->SetUndoColors();
   tracer_.Userlog("-->  SetUndoColors done");
-  profileControls_->ShowNoProfile();
+  profileBar_->ShowNoProfile();
   tracer_.Userlog("-->  ShowNoProfile done");
 
   tray_->StartBootTimer(ui_.StartIntoTrayCheckBox->isChecked());

@@ -1,7 +1,7 @@
 // TForm1, the main window of the desktop tool. It owns the controls, the camera routines and
 // one room per concern (log, rows, history, editing, camera list, settings file, command line,
-// and the rooms later issues fill in), runs the start-up sequence, the refresh and the two close
-// steps, and routes the window's keys.
+// profiles, hotkeys, the modes that follow the camera, tray and more), runs the start-up
+// sequence, the refresh and the two close steps, and routes the window's keys.
 #pragma once
 
 #include <QWidget>
@@ -13,7 +13,7 @@
 #include "desktop/autoload_room.h"
 #include "desktop/autostart_room.h"
 #include "desktop/camera_list_room.h"
-#include "desktop/caption_menu.h"
+#include "desktop/caption_menu_room.h"
 #include "desktop/command_line_room.h"
 #include "desktop/control_change_watch.h"
 #include "desktop/control_index.h"
@@ -33,9 +33,9 @@
 #include "desktop/pair_activation_room.h"
 #include "desktop/pair_list_room.h"
 #include "desktop/preview_room.h"
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 #include "desktop/profile_store_hooks.h"
-#include "desktop/row_order_locks.h"
+#include "desktop/row_order_locks_room.h"
 #include "desktop/rows_room.h"
 #include "desktop/settings_room.h"
 #include "desktop/system_device_changes.h"
@@ -60,7 +60,7 @@ class TForm1 : public QWidget {
   bool FormCloseQuery();
   void FormClose();
   // The information panel: OK, the support page and the Tagwell page.
-  void Button16Click();
+  void InfoOkButtonClick();
   void SupportClick();
   void TagwellURLClick();
   // The window's key handler; true when the key was used.
@@ -77,13 +77,12 @@ class TForm1 : public QWidget {
   RowsRoom& Rows() { return *rows_; }
   RowOrderLocksRoom& RowOrderLocks() { return *orderLocks_; }
   CaptionMenuRoom& CaptionMenu() { return *captionMenu_; }
-  HistoryRoom& History() { return *history_; }
   EditingRoom& Editing() { return *editing_; }
   CameraListRoom& CameraList() { return *cameraList_; }
   SettingsRoom& Settings() { return *settings_; }
   CommandLineRoom& CommandLine() { return *commandLine_; }
   OptionsPanelRoom& OptionsPanel() { return *optionsPanel_; }
-  ProfileControlsRoom& Profiles() { return *profileControls_; }
+  ProfileBarRoom& Profiles() { return *profileBar_; }
   AutoloadRoom& Autoload() { return *autoload_; }
   PairListRoom& PairList() { return *pairList_; }
   HotkeyRoom& Hotkeys() { return *hotkeys_; }
@@ -130,7 +129,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<LogRoom> log_;
   std::unique_ptr<RowOrderLocksRoom> orderLocks_;
   std::unique_ptr<CaptionMenuRoom> captionMenu_;
-  std::unique_ptr<ProfileControlsRoom> profileControls_;
+  std::unique_ptr<ProfileBarRoom> profileBar_;
   std::unique_ptr<AutoloadRoom> autoload_;
   std::unique_ptr<RowsRoom> rows_;
   std::unique_ptr<HistoryRoom> history_;

@@ -1,6 +1,7 @@
 // The controls of the main window, created once by BuildFormControls and kept for the whole
-// run (a refresh reuses them). Names follow the window's naming: a feature row's controls are
-// the feature name plus a fixed suffix.
+// run (a refresh reuses them). A feature row's controls are named the feature name plus a fixed
+// suffix. Members say their role; where a control's object name differs, the table below the
+// struct gives it.
 #pragma once
 
 #include <QFont>
@@ -38,55 +39,55 @@ struct SettingsRow {
 struct FormControls {
   QWidget* Form = nullptr;
 
-  // Tool bar along the top; later rooms add their buttons to TopBarLayout.
+  // Tool bar along the top; rooms built after the layout add their buttons to TopBarLayout.
   QWidget* TopBar = nullptr;
   QHBoxLayout* TopBarLayout = nullptr;
   QToolButton* UndoButton = nullptr;
   QToolButton* RedoButton = nullptr;
   QToolButton* LogButton = nullptr;
-  QToolButton* HotkeyButton = nullptr;          // opens the options panel
-  QToolButton* profilesFolderButton = nullptr;  // "ExplorerButton"
-  QToolButton* monitorButton = nullptr;         // "Button15", stays pressed while monitoring
+  QToolButton* HotkeyButton = nullptr;  // opens the options panel
+  QToolButton* profilesFolderButton = nullptr;
+  QToolButton* monitorButton = nullptr;  // stays pressed while monitoring
   QToolButton* RefreshButton = nullptr;
-  QToolButton* trayButton = nullptr;     // "TrayButton"
-  QToolButton* previewButton = nullptr;  // "PreviewButton", pressed while the preview is open
+  QToolButton* trayButton = nullptr;
+  QToolButton* previewButton = nullptr;  // pressed while the preview is open
 
   // Camera list.
-  QWidget* LayoutVideo = nullptr;
+  QWidget* cameraBar = nullptr;
   QComboBox* ComboBoxCameras = nullptr;
   QLabel* NocamsLabel = nullptr;
 
   // The main controls panel: profile bar, rows, bottom strip and tool buttons.
   QWidget* ClassicPanel = nullptr;
-  QWidget* LayoutClassicButtons = nullptr;
+  QWidget* profileBar = nullptr;
   QComboBox* ComboBoxProfiles = nullptr;
-  QToolButton* Button18 = nullptr;  // load current profile
+  QToolButton* loadProfileButton = nullptr;  // applies the selected profile again
   QToolButton* SaveProfileButton_classic = nullptr;
   QToolButton* DeleteProfileButton_classic = nullptr;
-  QLineEdit* Edit3 = nullptr;  // save as name
-  QToolButton* New = nullptr;
-  QToolButton* forceButton = nullptr;  // "ForceButton", stays pressed while forcing
+  QLineEdit* profileNameEdit = nullptr;  // the name to save as
+  QToolButton* saveAsNewButton = nullptr;
+  QToolButton* forceButton = nullptr;  // stays pressed while forcing
 
-  QWidget* ProdRectangle = nullptr;  // header and rows
-  QLabel* MoveHeader = nullptr;      // header over the trackbars
-  QLabel* ValueHeader = nullptr;     // header over the values
+  QWidget* rowsPanel = nullptr;   // header and rows
+  QLabel* MoveHeader = nullptr;   // header over the trackbars
+  QLabel* ValueHeader = nullptr;  // header over the values
   QFont HeaderFont;
   QWidget* RowsArea = nullptr;                                  // the rows, placed by order number
   std::array<SettingsRow, model::kRowFeatureCount + 1> Rows{};  // element n: feature n
 
-  QWidget* Layout5 = nullptr;  // power-line and low-light strip
+  QWidget* powerLineLowLightStrip = nullptr;
   QWidget* FrequencyMasterLayout = nullptr;
   QLabel* FrequencyLabel_classic = nullptr;
-  QComboBox* ComboBox3 = nullptr;
+  QComboBox* powerLineChoice = nullptr;
   QToolButton* Frequency_Lock = nullptr;
   QWidget* LowLightMasterLayout = nullptr;
   QLabel* LowLightCompensationLabel_classic = nullptr;
   QCheckBox* LowLightCompensation_Classic = nullptr;
   QToolButton* LowLightCompensation_Lock = nullptr;
 
-  QWidget* Layout9 = nullptr;  // tool buttons below the rows
-  QHBoxLayout* Layout9Layout = nullptr;
-  QPushButton* Button4 = nullptr;  // factory defaults
+  QWidget* toolButtonsStrip = nullptr;  // below the rows
+  QHBoxLayout* toolButtonsLayout = nullptr;
+  QPushButton* factoryDefaultsButton = nullptr;
   QPushButton* SystemDialogBtn = nullptr;
   QLabel* StreamDeckMessage = nullptr;  // one-line status
 
@@ -95,15 +96,15 @@ struct FormControls {
   QLabel* Infolabel = nullptr;
   QLabel* TagwellURL = nullptr;
   QCheckBox* NoInitMessageCheckBox = nullptr;
-  QPushButton* Button5 = nullptr;   // support
-  QPushButton* Button16 = nullptr;  // OK
+  QPushButton* supportButton = nullptr;
+  QPushButton* infoOkButton = nullptr;  // closes the panel
 
   // Covers the window when the camera has gone.
   QFrame* DisablePanel = nullptr;
 
   // Options panel, out of sight until opened.
   QFrame* HotkeyPanel = nullptr;
-  QToolButton* Button17 = nullptr;  // closes the panel
+  QToolButton* closeOptionsButton = nullptr;
   QCheckBox* TrackingCheckBox = nullptr;
   QCheckBox* SmoothPTZCheckBox = nullptr;
   QLabel* SmoothingLabel = nullptr;
@@ -115,29 +116,29 @@ struct FormControls {
   QCheckBox* AutoloadingCheckbox = nullptr;
   QCheckBox* ShowLogAfterAutoloadCheckBox = nullptr;
   QCheckBox* MonitorUSBCheckBox = nullptr;
-  QWidget* OptionsExtensionArea = nullptr;  // hotkey list and other options of later rooms
-  // The camera/profile pairs ("KeyListBox") with their popup menu ("PopupMenu3").
+  QWidget* OptionsExtensionArea = nullptr;  // the pair list with its key chooser
+  // The camera/profile pairs with their popup menu.
   QListWidget* pairList = nullptr;
   QMenu* pairListMenu = nullptr;
-  QAction* assignHotkeyAction = nullptr;      // "CreateHotkey"
-  QAction* removeHotkeyAction = nullptr;      // "DeleteHotkey"
-  QAction* makeAutostartAction = nullptr;     // "MakeAutostart"
-  QAction* removeAutostartAction = nullptr;   // "RemoveAutostart"
-  QPushButton* deleteHotkeyButton = nullptr;  // "DeleteHotKeyButton"
-  QLineEdit* hotkeyHolder = nullptr;  // "KeyHotKeyEdit", hidden: the hotkey text being stored
-  // The key chooser ("Hotkey_Selector"), a layer over the pair list.
+  QAction* assignHotkeyAction = nullptr;
+  QAction* removeHotkeyAction = nullptr;
+  QAction* makeAutostartAction = nullptr;
+  QAction* removeAutostartAction = nullptr;
+  QPushButton* deleteHotkeyButton = nullptr;
+  QLineEdit* hotkeyHolder = nullptr;  // hidden: the hotkey text being stored
+  // The key chooser, a layer over the pair list.
   QFrame* hotkeySelector = nullptr;
-  QLabel* hotkeySelectorEntry = nullptr;      // "Label23": the entry being given a hotkey
-  QCheckBox* hotkeyCtrlBox = nullptr;         // "CheckBoxCtrl"
-  QCheckBox* hotkeyAltBox = nullptr;          // "CheckBoxAlt"
-  QComboBox* hotkeyKeyChooser = nullptr;      // "KeyComboBox"
-  QPushButton* assignHotkeyButton = nullptr;  // "Button14"
-  QPushButton* cancelHotkeyButton = nullptr;  // "Button19"
+  QLabel* hotkeySelectorEntry = nullptr;  // the entry being given a hotkey
+  QCheckBox* hotkeyCtrlBox = nullptr;
+  QCheckBox* hotkeyAltBox = nullptr;
+  QComboBox* hotkeyKeyChooser = nullptr;
+  QPushButton* assignHotkeyButton = nullptr;
+  QPushButton* cancelHotkeyButton = nullptr;
 
   // Log panel.
   QFrame* LogPanel = nullptr;
   QPlainTextEdit* LogMemo = nullptr;
-  QToolButton* CornerButton4 = nullptr;
+  QToolButton* closeLogButton = nullptr;
 
   // Pictures of the lock buttons.
   QLabel* UnlockedImage = nullptr;
@@ -149,14 +150,69 @@ struct FormControls {
   QFrame* MovecontrolPanel = nullptr;
   QToolButton* MoveUpButton = nullptr;
   QToolButton* MoveDownButton = nullptr;
-  QPushButton* Button7 = nullptr;   // the feature table's order, not saved
-  QPushButton* Button10 = nullptr;  // back to the saved order
-  QPushButton* Button12 = nullptr;  // end sorting
+  QPushButton* standardOrderButton = nullptr;  // the feature table's order, not saved
+  QPushButton* savedOrderButton = nullptr;     // back to the saved order
+  QPushButton* endSortingButton = nullptr;
   QFrame* FocusRectangle = nullptr;
   QFrame* RowDropIndicator = nullptr;
 
   SettingsRow& Row(int feature) { return Rows.at(feature); }
 };
+
+// The object names that differ from the role names the code knows their controls by: a member
+// of FormControls (kLoadProfileButtonObjectName names loadProfileButton's control) or, where a
+// group says so, a room's accessor. The object names stay as they are: controls are found by
+// them (FindComponent, the tests), without regard to letter case.
+// Tool bar.
+inline constexpr const char* kProfilesFolderButtonObjectName = "ExplorerButton";
+inline constexpr const char* kMonitorButtonObjectName = "Button15";
+inline constexpr const char* kTrayButtonObjectName = "TrayButton";
+inline constexpr const char* kPreviewButtonObjectName = "PreviewButton";
+// Camera list and profile bar.
+inline constexpr const char* kCameraBarObjectName = "LayoutVideo";
+inline constexpr const char* kProfileBarObjectName = "LayoutClassicButtons";
+inline constexpr const char* kLoadProfileButtonObjectName = "Button18";
+inline constexpr const char* kProfileNameEditObjectName = "Edit3";
+inline constexpr const char* kSaveAsNewButtonObjectName = "New";
+inline constexpr const char* kForceButtonObjectName = "ForceButton";
+// Rows, the strip below them and the tool buttons.
+inline constexpr const char* kRowsPanelObjectName = "ProdRectangle";
+inline constexpr const char* kPowerLineLowLightStripObjectName = "Layout5";
+inline constexpr const char* kPowerLineChoiceObjectName = "ComboBox3";
+inline constexpr const char* kToolButtonsStripObjectName = "Layout9";
+inline constexpr const char* kFactoryDefaultsButtonObjectName = "Button4";
+// Information panel.
+inline constexpr const char* kSupportButtonObjectName = "Button5";
+inline constexpr const char* kInfoOkButtonObjectName = "Button16";
+// Options panel, pair list and key chooser.
+inline constexpr const char* kCloseOptionsButtonObjectName = "Button17";
+inline constexpr const char* kPairListObjectName = "KeyListBox";
+inline constexpr const char* kPairListMenuObjectName = "PopupMenu3";
+inline constexpr const char* kAssignHotkeyActionObjectName = "CreateHotkey";
+inline constexpr const char* kRemoveHotkeyActionObjectName = "DeleteHotkey";
+inline constexpr const char* kMakeAutostartActionObjectName = "MakeAutostart";
+inline constexpr const char* kRemoveAutostartActionObjectName = "RemoveAutostart";
+inline constexpr const char* kDeleteHotkeyButtonObjectName = "DeleteHotKeyButton";
+inline constexpr const char* kHotkeyHolderObjectName = "KeyHotKeyEdit";
+inline constexpr const char* kHotkeySelectorObjectName = "Hotkey_Selector";
+inline constexpr const char* kHotkeySelectorEntryObjectName = "Label23";
+inline constexpr const char* kHotkeyCtrlBoxObjectName = "CheckBoxCtrl";
+inline constexpr const char* kHotkeyAltBoxObjectName = "CheckBoxAlt";
+inline constexpr const char* kHotkeyKeyChooserObjectName = "KeyComboBox";
+inline constexpr const char* kAssignHotkeyButtonObjectName = "Button14";
+inline constexpr const char* kCancelHotkeyButtonObjectName = "Button19";
+// Log panel.
+inline constexpr const char* kCloseLogButtonObjectName = "CornerButton4";
+// Sorting mode.
+inline constexpr const char* kStandardOrderButtonObjectName = "Button7";
+inline constexpr const char* kSavedOrderButtonObjectName = "Button10";
+inline constexpr const char* kEndSortingButtonObjectName = "Button12";
+// The rooms' own menus: CaptionMenuRoom::Menu, TrayRoom::Menu and its actions.
+inline constexpr const char* kCaptionMenuObjectName = "PopupMenu1";
+inline constexpr const char* kTrayMenuObjectName = "PopupMenu2";
+inline constexpr const char* kTrayRestoreActionObjectName = "PopRestore";
+inline constexpr const char* kTrayHideActionObjectName = "PopHide";
+inline constexpr const char* kTrayExitActionObjectName = "MenuItem5";
 
 // Creates every control as a child of `form` with its name, text, hint and place.
 FormControls BuildFormControls(QWidget* form);
@@ -164,6 +220,5 @@ FormControls BuildFormControls(QWidget* form);
 // Widens the value column of every row to `width` (at least the design width), taking the room
 // from the trackbars; the header follows.
 void PlaceValueColumn(FormControls& c, int width);
-int ValueColumnWidth(const FormControls& c);
 
 }  // namespace lumora::desktop

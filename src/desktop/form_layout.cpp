@@ -137,10 +137,10 @@ void BuildTopBar(FormControls& c) {
   c.LogButton = ToolButton(c.TopBar, "LogButton", AppIcon::Log, "Show Log");
   c.HotkeyButton =
       ToolButton(c.TopBar, "HotkeyButton", AppIcon::Options, "Options and Hotkey settings");
-  c.profilesFolderButton =
-      ToolButton(c.TopBar, "ExplorerButton", AppIcon::ProfilesFolder, "Open profiles folder");
+  c.profilesFolderButton = ToolButton(c.TopBar, kProfilesFolderButtonObjectName,
+                                      AppIcon::ProfilesFolder, "Open profiles folder");
   c.monitorButton = ToolButton(
-      c.TopBar, "Button15", AppIcon::Monitor,
+      c.TopBar, kMonitorButtonObjectName, AppIcon::Monitor,
       "Lumora refresh 10x/second to see what other apps do with cam(s). Controls disabled in this "
       "mode. ");
   c.monitorButton->setCheckable(true);
@@ -152,25 +152,25 @@ void BuildTopBar(FormControls& c) {
   c.TopBarLayout->addWidget(c.LogButton);
   c.TopBarLayout->addWidget(c.HotkeyButton);
   c.TopBarLayout->addWidget(c.profilesFolderButton);
-  c.previewButton = ToolButton(c.TopBar, "PreviewButton", AppIcon::Preview,
+  c.previewButton = ToolButton(c.TopBar, kPreviewButtonObjectName, AppIcon::Preview,
                                "Show the camera's live picture in a window of its own");
   c.previewButton->setCheckable(true);
   c.TopBarLayout->addWidget(c.previewButton);
   c.TopBarLayout->addStretch(1);
   c.TopBarLayout->addWidget(c.monitorButton);
   c.TopBarLayout->addWidget(c.RefreshButton);
-  c.trayButton =
-      ToolButton(c.TopBar, "TrayButton", AppIcon::SendToTray, "Send Lumora to system tray");
+  c.trayButton = ToolButton(c.TopBar, kTrayButtonObjectName, AppIcon::SendToTray,
+                            "Send Lumora to system tray");
   c.TopBarLayout->addWidget(c.trayButton);
 }
 
 void BuildCameraList(FormControls& c) {
-  c.LayoutVideo = new QWidget(c.Form);
-  c.LayoutVideo->setObjectName("LayoutVideo");
-  c.LayoutVideo->setGeometry(6, 36, kContentWidth, 28);
-  auto* caption = Label(c.LayoutVideo, "CameraCaption", "Camera", QRect(0, 0, 56, 28));
+  c.cameraBar = new QWidget(c.Form);
+  c.cameraBar->setObjectName(kCameraBarObjectName);
+  c.cameraBar->setGeometry(6, 36, kContentWidth, 28);
+  auto* caption = Label(c.cameraBar, "CameraCaption", "Camera", QRect(0, 0, 56, 28));
   caption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-  c.ComboBoxCameras = new QComboBox(c.LayoutVideo);
+  c.ComboBoxCameras = new QComboBox(c.cameraBar);
   c.ComboBoxCameras->setObjectName("ComboBoxCameras");
   c.ComboBoxCameras->setGeometry(58, 1, kContentWidth - 58, 26);
   c.ComboBoxCameras->setToolTip("Choose camera - be aware: all UNDO history will be erased");
@@ -186,47 +186,47 @@ void BuildCameraList(FormControls& c) {
 }
 
 void BuildProfileBar(FormControls& c) {
-  c.LayoutClassicButtons = new QWidget(c.ClassicPanel);
-  c.LayoutClassicButtons->setObjectName("LayoutClassicButtons");
-  c.LayoutClassicButtons->setGeometry(0, 0, kContentWidth, 44);
+  c.profileBar = new QWidget(c.ClassicPanel);
+  c.profileBar->setObjectName(kProfileBarObjectName);
+  c.profileBar->setGeometry(0, 0, kContentWidth, 44);
   const QFont small = Smaller(c.Form->font(), 1);
-  Label(c.LayoutClassicButtons, "ProfilesCaption", "Load an existing profile", QRect(0, 0, 200, 15))
+  Label(c.profileBar, "ProfilesCaption", "Load an existing profile", QRect(0, 0, 200, 15))
       ->setFont(small);
-  c.ComboBoxProfiles = new QComboBox(c.LayoutClassicButtons);
+  c.ComboBoxProfiles = new QComboBox(c.profileBar);
   c.ComboBoxProfiles->setObjectName("ComboBoxProfiles");
   c.ComboBoxProfiles->setGeometry(0, 16, 148, 26);
   c.ComboBoxProfiles->setToolTip(
       "To make a profile autostart, press the \"Options & Hotkeys\" button");
-  c.Button18 =
-      ToolButton(c.LayoutClassicButtons, "Button18", AppIcon::OpenProfile, "Load current profile");
-  c.Button18->move(152, 16);
+  c.loadProfileButton = ToolButton(c.profileBar, kLoadProfileButtonObjectName, AppIcon::OpenProfile,
+                                   "Load current profile");
+  c.loadProfileButton->move(152, 16);
   c.SaveProfileButton_classic =
-      ToolButton(c.LayoutClassicButtons, "SaveProfileButton_classic", AppIcon::SaveProfile,
+      ToolButton(c.profileBar, "SaveProfileButton_classic", AppIcon::SaveProfile,
                  "Save current settings to active profile");
   c.SaveProfileButton_classic->move(180, 16);
-  c.DeleteProfileButton_classic = ToolButton(c.LayoutClassicButtons, "DeleteProfileButton_classic",
+  c.DeleteProfileButton_classic = ToolButton(c.profileBar, "DeleteProfileButton_classic",
                                              AppIcon::DeleteProfile, "Delete current profile");
   c.DeleteProfileButton_classic->move(208, 16);
-  c.forceButton = ToolButton(c.LayoutClassicButtons, "ForceButton", AppIcon::Force,
+  c.forceButton = ToolButton(c.profileBar, kForceButtonObjectName, AppIcon::Force,
                              "Experimental: Force current profile repeatedly");
   c.forceButton->setCheckable(true);
   c.forceButton->move(236, 16);
-  Label(c.LayoutClassicButtons, "SaveAsCaption", "Save as name", QRect(272, 0, 130, 15))
-      ->setFont(small);
-  c.Edit3 = new QLineEdit(c.LayoutClassicButtons);
-  c.Edit3->setObjectName("Edit3");
-  c.Edit3->setGeometry(272, 16, 140, 26);
-  c.New = ToolButton(c.LayoutClassicButtons, "New", AppIcon::SaveProfileAs, "Save as new profile");
-  c.New->move(415, 16);
+  Label(c.profileBar, "SaveAsCaption", "Save as name", QRect(272, 0, 130, 15))->setFont(small);
+  c.profileNameEdit = new QLineEdit(c.profileBar);
+  c.profileNameEdit->setObjectName(kProfileNameEditObjectName);
+  c.profileNameEdit->setGeometry(272, 16, 140, 26);
+  c.saveAsNewButton = ToolButton(c.profileBar, kSaveAsNewButtonObjectName, AppIcon::SaveProfileAs,
+                                 "Save as new profile");
+  c.saveAsNewButton->move(415, 16);
 }
 
 void BuildRows(FormControls& c) {
-  c.ProdRectangle = new QWidget(c.ClassicPanel);
-  c.ProdRectangle->setObjectName("ProdRectangle");
-  c.ProdRectangle->setGeometry(0, 50, kContentWidth, 18 + model::kRowFeatureCount * kRowHeight);
+  c.rowsPanel = new QWidget(c.ClassicPanel);
+  c.rowsPanel->setObjectName(kRowsPanelObjectName);
+  c.rowsPanel->setGeometry(0, 50, kContentWidth, 18 + model::kRowFeatureCount * kRowHeight);
 
   // Header line over the columns; "Auto" and "Lock" centred over their own column each.
-  auto* header = new QWidget(c.ProdRectangle);
+  auto* header = new QWidget(c.rowsPanel);
   header->setObjectName("RowsHeader");
   header->setGeometry(0, 0, kContentWidth, 18);
   c.HeaderFont = Smaller(c.Form->font(), 1.5);
@@ -252,7 +252,7 @@ void BuildRows(FormControls& c) {
     if (col.handle) *col.handle = l;
   }
 
-  c.RowsArea = new QWidget(c.ProdRectangle);
+  c.RowsArea = new QWidget(c.rowsPanel);
   c.RowsArea->setObjectName("RowsArea");
   c.RowsArea->setGeometry(0, 18, kContentWidth, model::kRowFeatureCount * kRowHeight);
 
@@ -282,25 +282,25 @@ void BuildRows(FormControls& c) {
 
 void BuildStrip(FormControls& c) {
   const int top = 50 + 18 + model::kRowFeatureCount * kRowHeight + 6;
-  c.Layout5 = new QFrame(c.ClassicPanel);
-  c.Layout5->setObjectName("Layout5");
-  c.Layout5->setGeometry(0, top, kContentWidth, 30);
-  static_cast<QFrame*>(c.Layout5)->setFrameShape(QFrame::StyledPanel);
+  c.powerLineLowLightStrip = new QFrame(c.ClassicPanel);
+  c.powerLineLowLightStrip->setObjectName(kPowerLineLowLightStripObjectName);
+  c.powerLineLowLightStrip->setGeometry(0, top, kContentWidth, 30);
+  static_cast<QFrame*>(c.powerLineLowLightStrip)->setFrameShape(QFrame::StyledPanel);
 
-  c.FrequencyMasterLayout = new QWidget(c.Layout5);
+  c.FrequencyMasterLayout = new QWidget(c.powerLineLowLightStrip);
   c.FrequencyMasterLayout->setObjectName("FrequencyMasterLayout");
   c.FrequencyMasterLayout->setGeometry(2, 2, 224, 26);
   c.FrequencyLabel_classic = Caption(c.FrequencyMasterLayout, "FrequencyLabel_classic",
                                      "PowerLine Frequency", QRect(4, 0, 136, 26));
   FitBoldText(c.FrequencyLabel_classic, 134);
-  c.ComboBox3 = new QComboBox(c.FrequencyMasterLayout);
-  c.ComboBox3->setObjectName("ComboBox3");
-  c.ComboBox3->addItems({"50 Hz", "60 Hz"});
-  c.ComboBox3->setGeometry(140, 1, 64, 24);
+  c.powerLineChoice = new QComboBox(c.FrequencyMasterLayout);
+  c.powerLineChoice->setObjectName(kPowerLineChoiceObjectName);
+  c.powerLineChoice->addItems({"50 Hz", "60 Hz"});
+  c.powerLineChoice->setGeometry(140, 1, 64, 24);
   c.Frequency_Lock =
       LockButton(c.FrequencyMasterLayout, "Frequency_Lock", QRect(206, 4, kLockSize, kLockSize));
 
-  c.LowLightMasterLayout = new QWidget(c.Layout5);
+  c.LowLightMasterLayout = new QWidget(c.powerLineLowLightStrip);
   c.LowLightMasterLayout->setObjectName("LowLightMasterLayout");
   c.LowLightMasterLayout->setGeometry(230, 2, 211, 26);
   c.LowLightCompensationLabel_classic =
@@ -317,26 +317,26 @@ void BuildStrip(FormControls& c) {
 
 void BuildToolButtons(FormControls& c) {
   const int top = 50 + 18 + model::kRowFeatureCount * kRowHeight + 6 + 34;
-  c.Layout9 = new QWidget(c.ClassicPanel);
-  c.Layout9->setObjectName("Layout9");
-  c.Layout9->setGeometry(0, top, kContentWidth, 28);
-  c.Layout9Layout = new QHBoxLayout(c.Layout9);
-  c.Layout9Layout->setContentsMargins(0, 0, 0, 0);
-  c.Layout9Layout->setSpacing(6);
-  c.Button4 = new QPushButton(IconFor(AppIcon::FactoryDefaults, c.Form->style()),
-                              "Factory defaults", c.Layout9);
-  c.Button4->setObjectName("Button4");
-  c.Button4->setToolTip("Set camera's factory defaults");
+  c.toolButtonsStrip = new QWidget(c.ClassicPanel);
+  c.toolButtonsStrip->setObjectName(kToolButtonsStripObjectName);
+  c.toolButtonsStrip->setGeometry(0, top, kContentWidth, 28);
+  c.toolButtonsLayout = new QHBoxLayout(c.toolButtonsStrip);
+  c.toolButtonsLayout->setContentsMargins(0, 0, 0, 0);
+  c.toolButtonsLayout->setSpacing(6);
+  c.factoryDefaultsButton = new QPushButton(IconFor(AppIcon::FactoryDefaults, c.Form->style()),
+                                            "Factory defaults", c.toolButtonsStrip);
+  c.factoryDefaultsButton->setObjectName(kFactoryDefaultsButtonObjectName);
+  c.factoryDefaultsButton->setToolTip("Set camera's factory defaults");
   c.SystemDialogBtn = new QPushButton(IconFor(AppIcon::DriverSettings, c.Form->style()),
-                                      "Driver settings", c.Layout9);
+                                      "Driver settings", c.toolButtonsStrip);
   c.SystemDialogBtn->setObjectName("SystemDialogBtn");
   c.SystemDialogBtn->setToolTip("Start standard camera system dialog");
-  c.StreamDeckMessage = new QLabel(c.Layout9);
+  c.StreamDeckMessage = new QLabel(c.toolButtonsStrip);
   c.StreamDeckMessage->setObjectName("StreamDeckMessage");
   c.StreamDeckMessage->setStyleSheet("color: #5a5a5a;");
-  c.Layout9Layout->addWidget(c.Button4);
-  c.Layout9Layout->addWidget(c.SystemDialogBtn);
-  c.Layout9Layout->addWidget(c.StreamDeckMessage, 1);
+  c.toolButtonsLayout->addWidget(c.factoryDefaultsButton);
+  c.toolButtonsLayout->addWidget(c.SystemDialogBtn);
+  c.toolButtonsLayout->addWidget(c.StreamDeckMessage, 1);
 }
 
 // The sort button joins the tool bar after the options button; the sorting panel waits above
@@ -372,9 +372,11 @@ void BuildSortControls(FormControls& c) {
     const char* text;
     const char* hint;
   } pushButtons[] = {
-      {&c.Button7, "Button7", "Standard order", "Lumora standard order of trackbars"},
-      {&c.Button10, "Button10", "Your order", "Your customized order of trackbars"},
-      {&c.Button12, "Button12", "End sorting", "End sorting"},
+      {&c.standardOrderButton, kStandardOrderButtonObjectName, "Standard order",
+       "Lumora standard order of trackbars"},
+      {&c.savedOrderButton, kSavedOrderButtonObjectName, "Your order",
+       "Your customized order of trackbars"},
+      {&c.endSortingButton, kEndSortingButtonObjectName, "End sorting", "End sorting"},
   };
   for (const auto& b : pushButtons) {
     *b.handle = new QPushButton(QString::fromLatin1(b.text), buttons);
@@ -384,10 +386,10 @@ void BuildSortControls(FormControls& c) {
   row->addWidget(c.MoveUpButton);
   row->addWidget(c.MoveDownButton);
   row->addSpacing(8);
-  row->addWidget(c.Button7);
-  row->addWidget(c.Button10);
+  row->addWidget(c.standardOrderButton);
+  row->addWidget(c.savedOrderButton);
   row->addStretch(1);
-  row->addWidget(c.Button12);
+  row->addWidget(c.endSortingButton);
 
   // The frame fills the selected row, draws over its controls and lets clicks through to it; the
   // dots at its left edge are the handle to drag it by. While sorting the row itself holds the
@@ -439,15 +441,15 @@ void BuildInfoPanel(FormControls& c) {
   c.NoInitMessageCheckBox = new QCheckBox("Don't show this again", c.InfoPanel);
   c.NoInitMessageCheckBox->setObjectName("NoInitMessageCheckBox");
   auto* buttons = new QHBoxLayout;
-  c.Button5 = new QPushButton("Support", c.InfoPanel);
-  c.Button5->setObjectName("Button5");
-  c.Button5->setToolTip("Support");
-  c.Button16 = new QPushButton("OK", c.InfoPanel);
-  c.Button16->setObjectName("Button16");
-  c.Button16->setDefault(true);
-  buttons->addWidget(c.Button5);
+  c.supportButton = new QPushButton("Support", c.InfoPanel);
+  c.supportButton->setObjectName(kSupportButtonObjectName);
+  c.supportButton->setToolTip("Support");
+  c.infoOkButton = new QPushButton("OK", c.InfoPanel);
+  c.infoOkButton->setObjectName(kInfoOkButtonObjectName);
+  c.infoOkButton->setDefault(true);
+  buttons->addWidget(c.supportButton);
   buttons->addStretch(1);
-  buttons->addWidget(c.Button16);
+  buttons->addWidget(c.infoOkButton);
   v->addWidget(c.Infolabel, 1);
   v->addWidget(c.TagwellURL);
   v->addWidget(c.NoInitMessageCheckBox);
@@ -496,23 +498,23 @@ QCheckBox* Option(QWidget* parent, const char* name, const char* text, const cha
 // The layer over the pair list where a hotkey is chosen: modifiers, key, assign or cancel.
 void BuildKeyChooser(FormControls& c) {
   c.hotkeySelector = new QFrame(c.OptionsExtensionArea);
-  c.hotkeySelector->setObjectName("Hotkey_Selector");
+  c.hotkeySelector->setObjectName(kHotkeySelectorObjectName);
   c.hotkeySelector->setFrameShape(QFrame::StyledPanel);
   c.hotkeySelector->setAutoFillBackground(true);
   c.hotkeySelector->setGeometry(40, 60, c.OptionsExtensionArea->width() - 80, 120);
   auto* v = new QVBoxLayout(c.hotkeySelector);
   c.hotkeySelectorEntry = new QLabel(c.hotkeySelector);
-  c.hotkeySelectorEntry->setObjectName("Label23");
+  c.hotkeySelectorEntry->setObjectName(kHotkeySelectorEntryObjectName);
   QFont bold = c.hotkeySelectorEntry->font();
   bold.setBold(true);
   c.hotkeySelectorEntry->setFont(bold);
   auto* keys = new QHBoxLayout;
   c.hotkeyCtrlBox = new QCheckBox("Ctrl", c.hotkeySelector);
-  c.hotkeyCtrlBox->setObjectName("CheckBoxCtrl");
+  c.hotkeyCtrlBox->setObjectName(kHotkeyCtrlBoxObjectName);
   c.hotkeyAltBox = new QCheckBox("Alt", c.hotkeySelector);
-  c.hotkeyAltBox->setObjectName("CheckBoxAlt");
+  c.hotkeyAltBox->setObjectName(kHotkeyAltBoxObjectName);
   c.hotkeyKeyChooser = new QComboBox(c.hotkeySelector);
-  c.hotkeyKeyChooser->setObjectName("KeyComboBox");
+  c.hotkeyKeyChooser->setObjectName(kHotkeyKeyChooserObjectName);
   c.hotkeyKeyChooser->setMaxVisibleItems(16);
   keys->addWidget(c.hotkeyCtrlBox);
   keys->addWidget(new QLabel("+", c.hotkeySelector));
@@ -521,10 +523,10 @@ void BuildKeyChooser(FormControls& c) {
   keys->addWidget(c.hotkeyKeyChooser, 1);
   auto* buttons = new QHBoxLayout;
   c.assignHotkeyButton = new QPushButton("Assign hotkey", c.hotkeySelector);
-  c.assignHotkeyButton->setObjectName("Button14");
+  c.assignHotkeyButton->setObjectName(kAssignHotkeyButtonObjectName);
   c.assignHotkeyButton->setDefault(true);
   c.cancelHotkeyButton = new QPushButton("Cancel", c.hotkeySelector);
-  c.cancelHotkeyButton->setObjectName("Button19");
+  c.cancelHotkeyButton->setObjectName(kCancelHotkeyButtonObjectName);
   buttons->addStretch(1);
   buttons->addWidget(c.assignHotkeyButton);
   buttons->addWidget(c.cancelHotkeyButton);
@@ -552,25 +554,25 @@ void BuildPairList(FormControls& c) {
   hint->setObjectName("PairListHint");
   hint->setWordWrap(true);
   c.pairList = new QListWidget(c.OptionsExtensionArea);
-  c.pairList->setObjectName("KeyListBox");
+  c.pairList->setObjectName(kPairListObjectName);
   c.pairList->setContextMenuPolicy(Qt::CustomContextMenu);
   c.pairList->setSelectionMode(QAbstractItemView::SingleSelection);
   c.pairListMenu = new QMenu(c.pairList);
-  c.pairListMenu->setObjectName("PopupMenu3");
+  c.pairListMenu->setObjectName(kPairListMenuObjectName);
   c.assignHotkeyAction = c.pairListMenu->addAction("Assign Hotkey");
-  c.assignHotkeyAction->setObjectName("CreateHotkey");
+  c.assignHotkeyAction->setObjectName(kAssignHotkeyActionObjectName);
   c.removeHotkeyAction = c.pairListMenu->addAction("Remove Hotkey");
-  c.removeHotkeyAction->setObjectName("DeleteHotkey");
+  c.removeHotkeyAction->setObjectName(kRemoveHotkeyActionObjectName);
   c.pairListMenu->addSeparator();
   c.makeAutostartAction = c.pairListMenu->addAction("Make this profile autostart");
-  c.makeAutostartAction->setObjectName("MakeAutostart");
+  c.makeAutostartAction->setObjectName(kMakeAutostartActionObjectName);
   c.removeAutostartAction = c.pairListMenu->addAction("Remove autostart from profile");
-  c.removeAutostartAction->setObjectName("RemoveAutostart");
+  c.removeAutostartAction->setObjectName(kRemoveAutostartActionObjectName);
   c.hotkeyHolder = new QLineEdit(c.OptionsExtensionArea);
-  c.hotkeyHolder->setObjectName("KeyHotKeyEdit");
+  c.hotkeyHolder->setObjectName(kHotkeyHolderObjectName);
   c.hotkeyHolder->hide();
   c.deleteHotkeyButton = new QPushButton("Delete", c.OptionsExtensionArea);
-  c.deleteHotkeyButton->setObjectName("DeleteHotKeyButton");
+  c.deleteHotkeyButton->setObjectName(kDeleteHotkeyButtonObjectName);
   c.deleteHotkeyButton->setToolTip("DEL key will do the same");
   auto* heading = new QHBoxLayout;
   heading->addWidget(hint, 1);
@@ -592,8 +594,9 @@ void BuildOptionsPanel(FormControls& c) {
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() + 1);
   title->setFont(bold);
-  c.Button17 = ToolButton(c.HotkeyPanel, "Button17", AppIcon::Close, "Close");
-  c.Button17->move(c.Form->width() - 38, 8);
+  c.closeOptionsButton =
+      ToolButton(c.HotkeyPanel, kCloseOptionsButtonObjectName, AppIcon::Close, "Close");
+  c.closeOptionsButton->move(c.Form->width() - 38, 8);
 
   auto* body = new QWidget(c.HotkeyPanel);
   body->setObjectName("OptionsBody");
@@ -663,10 +666,10 @@ void BuildLogPanel(FormControls& c) {
   bold.setBold(true);
   title->setFont(bold);
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
-  c.CornerButton4 = ToolButton(c.LogPanel, "CornerButton4", AppIcon::Close, "Close");
-  c.CornerButton4->setFixedSize(22, 20);
-  c.CornerButton4->move(403 - 26, 3);
-  c.CornerButton4->setCursor(Qt::ArrowCursor);
+  c.closeLogButton = ToolButton(c.LogPanel, kCloseLogButtonObjectName, AppIcon::Close, "Close");
+  c.closeLogButton->setFixedSize(22, 20);
+  c.closeLogButton->move(403 - 26, 3);
+  c.closeLogButton->setCursor(Qt::ArrowCursor);
   c.LogMemo = new QPlainTextEdit(c.LogPanel);
   c.LogMemo->setObjectName("LogMemo");
   c.LogMemo->setGeometry(5, 25, 403 - 10, 299 - 30);
@@ -697,10 +700,6 @@ void PlaceValueColumn(FormControls& c, int width) {
   FitHeaderText(c.ValueHeader, c.HeaderFont);
 }
 
-int ValueColumnWidth(const FormControls& c) {
-  return c.Rows[1].Value->width();
-}
-
 FormControls BuildFormControls(QWidget* form) {
   FormControls c;
   c.Form = form;
@@ -724,7 +723,7 @@ FormControls BuildFormControls(QWidget* form) {
   // Drop-downs that switch the camera, load a profile or write the camera take the wheel only
   // with the focus, like the trackbars.
   auto* wheelGuard = new WheelGuard(form);
-  for (QComboBox* box : {c.ComboBoxCameras, c.ComboBoxProfiles, c.ComboBox3})
+  for (QComboBox* box : {c.ComboBoxCameras, c.ComboBoxProfiles, c.powerLineChoice})
     wheelGuard->Guard(box);
 
   c.UnlockedImage = new QLabel(form);

@@ -27,7 +27,7 @@ struct FormState {
   bool Auto_Silent = false;
   // The rebuild ticks auto checkboxes / chooses the power-line item: their handlers stand still.
   bool Global_Auto_change = false;
-  bool Global_ComboBox3_change = false;
+  bool Global_PowerLine_change = false;
   bool Global_Undo_in_Progress = false;
   bool Global_Redo_in_Progress = false;
   int SupportedFeatureCount = 0;

@@ -39,9 +39,4 @@ QImage FrameToImage(const uint8_t* data, size_t size, const capture::VideoMode& 
   return {};
 }
 
-QImage StillImageToImage(const camera::TFCamera::TFStillImage& image) {
-  return QImage::fromData(image.Bytes.data(), static_cast<int>(image.Bytes.size()),
-                          image.Format == camera::TFImageFormat::IfJpeg ? "JPEG" : "BMP");
-}
-
 }  // namespace lumora::desktop

@@ -37,7 +37,6 @@ class HotPlugRoom : public QObject {
   // The watcher lives from start-up to the next refresh; changes while none exists are lost.
   void CreateUsbWatcher();
   void FreeUsbWatcher();
-  bool Watching() const { return source_ != nullptr; }
 
   // Any change: with the option on, the refresh is due 100 ms after the first one of a burst.
   // The descriptions are traced, not used.

@@ -15,7 +15,7 @@ LogRoom::LogRoom(FormControls& ui, std::filesystem::path documentsFolder)
     : ui_(ui), documentsFolder_(std::move(documentsFolder)) {
   ui_.LogPanel->installEventFilter(this);
   connect(ui_.LogButton, &QToolButton::clicked, this, [this] { LogButtonClick(); });
-  connect(ui_.CornerButton4, &QToolButton::clicked, this, [this] { CornerButton4Click(); });
+  connect(ui_.closeLogButton, &QToolButton::clicked, this, [this] { CloseLogButtonClick(); });
 }
 
 void LogRoom::Append(const QString& line) {

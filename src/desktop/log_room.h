@@ -23,14 +23,12 @@ class LogRoom : public QObject {
   void SetLastmessage(std::string_view txt);
   // Also hands every time-stamped line to `mirror` (a run without a display prints them).
   void SetMirror(std::function<void(const std::string&)> mirror) { mirror_ = std::move(mirror); }
-  // Kept for callers of older code; does nothing.
-  void Logme(std::string_view) {}
 
   void ShowPanel();
   void HidePanel();
   bool PanelVisible() const;
   void LogButtonClick();
-  void CornerButton4Click() { HidePanel(); }
+  void CloseLogButtonClick() { HidePanel(); }
   // F1: shows the panel and appends the help text as it is.
   void AppendHelp();
   // Dragging by the title strip; positions in panel coordinates.

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "desktop/app_icons.h"
-#include "desktop/scoped_guards.h"
+#include "desktop/handler_guard.h"
 
 namespace lumora::desktop {
 namespace {
@@ -19,7 +19,7 @@ MonitoringRoom::MonitoringRoom(Parts parts)
   monitorTimer_->setObjectName("MonitorTimer");
   monitorTimer_->setInterval(kMonitorIntervalMs);
   connect(monitorTimer_, &QTimer::timeout, this, [this] { MonitorTimerTimer(); });
-  connect(p_.ui.monitorButton, &QToolButton::clicked, this, [this] { Button15Click(); });
+  connect(p_.ui.monitorButton, &QToolButton::clicked, this, [this] { MonitorButtonClick(); });
   connect(&p_.watch, &ControlChangeWatch::Changed, this, [this] {
     if (!Active() || rebuildQueued_) return;
     // A burst of changes (another program setting several controls) gives one rebuild.
@@ -37,13 +37,13 @@ bool MonitoringRoom::Active() const {
 
 void MonitoringRoom::ApplyEnabledState() {
   const bool enabled = !Active();
-  p_.ui.ProdRectangle->setEnabled(enabled);
+  p_.ui.rowsPanel->setEnabled(enabled);
   for (QWidget* area :
-       {p_.ui.Layout9, p_.ui.LayoutClassicButtons, static_cast<QWidget*>(p_.ui.ComboBoxCameras)})
-    area->setEnabled(p_.ui.ProdRectangle->isEnabled());
+       {p_.ui.toolButtonsStrip, p_.ui.profileBar, static_cast<QWidget*>(p_.ui.ComboBoxCameras)})
+    area->setEnabled(p_.ui.rowsPanel->isEnabled());
 }
 
-void MonitoringRoom::Button15Click() {
+void MonitoringRoom::MonitorButtonClick() {
   QToolButton* button = p_.ui.monitorButton;
   if (button->isChecked()) {
     button->setIcon(IconFor(AppIcon::Monitoring, button->style()));

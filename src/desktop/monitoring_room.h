@@ -36,7 +36,7 @@ class MonitoringRoom : public QObject {
 
   bool Active() const;
   // The button's handler, after it changed its pressed state.
-  void Button15Click();
+  void MonitorButtonClick();
   void MonitorTimerTimer();
   // Releases the button and gives the controls back.
   void End();

@@ -15,7 +15,7 @@ OptionsPanelRoom::OptionsPanelRoom(FormControls& ui)
   slide_->setDuration(200);
   slide_->setEasingCurve(QEasingCurve::InOutSine);
   connect(ui_.HotkeyButton, &QToolButton::clicked, this, [this] { shown_ ? Close() : Open(); });
-  connect(ui_.Button17, &QToolButton::clicked, this, [this] { Close(); });
+  connect(ui_.closeOptionsButton, &QToolButton::clicked, this, [this] { Close(); });
 }
 
 void OptionsPanelRoom::PlaceOutOfSight() {

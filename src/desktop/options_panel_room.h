@@ -1,5 +1,5 @@
 // The options panel: slides over the window from above and back. Its options belong to the
-// rooms that use them; the hotkey list joins its extension area with its own issue.
+// rooms that use them; the pair list with its hotkeys fills its extension area.
 #pragma once
 
 #include <QObject>

@@ -6,8 +6,8 @@
 #include <QTime>
 #include <QWidget>
 
-#include "desktop/profile_controls.h"
-#include "desktop/scoped_guards.h"
+#include "desktop/handler_guard.h"
+#include "desktop/profile_bar_room.h"
 
 namespace lumora::desktop {
 namespace {
@@ -61,7 +61,7 @@ PairActivationRoom::Outcome PairActivationRoom::Activate(
     // Choosing the entry already shown would do nothing; the hotkey is pressed to bring the
     // profile back, so it loads again.
     if (entry == profiles->currentIndex())
-      p_.profiles.Button18Click();
+      p_.profiles.LoadProfileButtonClick();
     else
       profiles->setCurrentIndex(entry);
     p_.ui.StreamDeckMessage->setText(QString::fromStdString(statusLine(StatusTime())));

@@ -10,13 +10,13 @@
 
 namespace lumora::desktop {
 
-class ProfileControlsRoom;
+class ProfileBarRoom;
 
 class PairActivationRoom {
  public:
   struct Parts {
     FormControls& ui;
-    ProfileControlsRoom& profiles;
+    ProfileBarRoom& profiles;
   };
   explicit PairActivationRoom(Parts parts) : p_(parts) {}
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSlider>
 
+#include "desktop/handler_guard.h"
 #include "desktop/history_room.h"
 #include "desktop/power_line_choice.h"
 
@@ -43,10 +44,9 @@ void ProfileStoreHooks::SetClassicPanelEnabled(bool enabled) {
 }
 
 void ProfileStoreHooks::ShowPowerLineHz(int hz) {
-  state_.Global_ComboBox3_change = true;
-  ShowPowerLineMode(ui_.ComboBox3, hz == 50 ? camera::TFPowerLineFrequency::Pf50Hz
-                                            : camera::TFPowerLineFrequency::Pf60Hz);
-  state_.Global_ComboBox3_change = false;
+  const FlagScope showing(state_.Global_PowerLine_change);
+  ShowPowerLineMode(ui_.powerLineChoice, hz == 50 ? camera::TFPowerLineFrequency::Pf50Hz
+                                                  : camera::TFPowerLineFrequency::Pf60Hz);
 }
 
 void ProfileStoreHooks::SetLowLightTicked(bool ticked) {

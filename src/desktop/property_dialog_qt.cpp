@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "camera/capture/result_codes.h"
+#include "desktop/handler_guard.h"
 #include "desktop/wheel_guard.h"
 
 namespace lumora::desktop {
@@ -163,7 +164,7 @@ void DevicePropertyDialog::Refresh() {
   // have rounded a value.
   std::vector<capture::DeviceControl> now;
   if (pages_.GetPages(now) == capture::hr::kOk) controls_ = std::move(now);
-  refreshing_ = true;
+  const FlagScope refreshing(refreshing_);
   for (const capture::DeviceControl& c : controls_) {
     QWidget* editor = editors_.value(c.Id, nullptr);
     if (!editor) continue;
@@ -178,7 +179,6 @@ void DevicePropertyDialog::Refresh() {
     editor->setEnabled(usable);
     if (QLabel* name = labels_.value(c.Id, nullptr)) name->setEnabled(usable);
   }
-  refreshing_ = false;
 }
 
 void DevicePropertyDialog::ResetToDefaults() {

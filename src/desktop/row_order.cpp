@@ -9,6 +9,7 @@ namespace {
 constexpr int kMissing = 9999;
 constexpr int kRows = model::kRowFeatureCount;
 
+// What a camera without a complete saved order shows: Brightness, Contrast, Hue, ... Roll.
 // Feature numbers: 1 BacklightCompensation, 2 Brightness, 3 ColorEnable, 4 Contrast,
 // 5 Exposure, 6 Focus, 7 Gain, 8 Gamma, 9 Hue, 10 Iris, 11 Pan, 12 Roll, 13 Saturation,
 // 14 Sharpness, 15 Tilt, 16 WhiteBalance, 17 Zoom.
@@ -29,10 +30,6 @@ void SwapWithRowNumbered(RowOrder& order, int feature, int n) {
 }
 
 }  // namespace
-
-RowOrder StandardRowOrder() {
-  return kStandard;
-}
 
 RowOrder FeatureTableRowOrder() {
   RowOrder order{};

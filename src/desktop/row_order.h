@@ -14,8 +14,6 @@ namespace lumora::desktop {
 // Element f holds the order number of feature f's row; element 0 is unused.
 using RowOrder = std::array<int, model::kRowFeatureCount + 1>;
 
-// What a camera without a complete saved order shows: Brightness, Contrast, Hue, ... Roll.
-RowOrder StandardRowOrder();
 // The feature table's order (BacklightCompensation first), shown by the standard-order button.
 RowOrder FeatureTableRowOrder();
 

@@ -1,5 +1,5 @@
 #include "desktop/rows_room.h"
-#include "desktop/scoped_guards.h"
+#include "desktop/handler_guard.h"
 #include "model/feature_table.h"
 
 #include <QCheckBox>
@@ -175,16 +175,16 @@ void RowsRoom::ShowFeature(int f, int32_t v, bool traceErrors) {
 }
 
 void RowsRoom::ShowPowerLine() {
-  FlagScope guard(state_.Global_ComboBox3_change);
-  ShowPowerLineMode(ui_.ComboBox3, cams_.GetPowerLineMode(state_.ActiveCam));
+  FlagScope guard(state_.Global_PowerLine_change);
+  ShowPowerLineMode(ui_.powerLineChoice, cams_.GetPowerLineMode(state_.ActiveCam));
 }
 
 void RowsRoom::ClearRows() {
   for (int f = 1; f <= model::kRowFeatureCount; ++f) ValueLabel(f)->clear();
   ui_.LowLightCompensation_Classic->setChecked(false);
   ui_.FrequencyMasterLayout->setEnabled(false);
-  FlagScope guard(state_.Global_ComboBox3_change);
-  ClearPowerLineChoice(ui_.ComboBox3);
+  FlagScope guard(state_.Global_PowerLine_change);
+  ClearPowerLineChoice(ui_.powerLineChoice);
 }
 
 std::string RowsRoom::CreateUI(const std::string& Sender) {
@@ -192,12 +192,12 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
   Trace("-->   Entered CreateUI, called from " + Sender);
   Trace("-->   ActiveCam : " + std::to_string(state_.ActiveCam));
   if (!state_.ActiveInTable()) return {};
-  Counter rebuilding(rebuilding_);
+  CountScope rebuilding(rebuilding_);
   lastOutcome_ = Outcome::Shown;
   model::TCameraData& data = state_.Active();
   const int cam = state_.ActiveCam;
   int failed = 0;  // the feature whose read failed
-  const ScopedFocusParking parking(ui_.Form, {ui_.ProdRectangle, ui_.Layout5});
+  const ScopedFocusParking parking(ui_.Form, {ui_.rowsPanel, ui_.powerLineLowLightStrip});
   {
     BatchUpdate batch(ui_.ClassicPanel);
     state_.SupportedFeatureCount = 0;
@@ -287,7 +287,7 @@ std::string RowsRoom::ListenToOthers(const std::string& Sender) {
   Trace("-->   Entered ListenToOthers, called from " + Sender);
   Trace("-->   ActiveCam : " + std::to_string(state_.ActiveCam + 1));
   if (!state_.ActiveInTable()) return {};
-  Counter rebuilding(rebuilding_);
+  CountScope rebuilding(rebuilding_);
   lastOutcome_ = Outcome::Shown;
   model::TCameraData& data = state_.Active();
   const int cam = state_.ActiveCam;

@@ -11,7 +11,7 @@
 #include "desktop/form_controls.h"
 #include "desktop/form_state.h"
 #include "desktop/message_presenter.h"
-#include "desktop/row_order_locks.h"
+#include "desktop/row_order_locks_room.h"
 #include "desktop/tracer.h"
 #include "platform/clock.h"
 
@@ -29,7 +29,8 @@ class RowsRoom {
            AppLifetime& lifetime, platform::Clock& clock, RowOrderLocksRoom& orderLocks);
 
   // Full rebuild from the active camera. A driver that fails a value read of a feature it
-  // reports as supported gets a message naming it; the rows after it stay incomplete.
+  // reports as supported gets a message naming it; the rows after it stay incomplete. `Sender`
+  // only labels the trace line; callers keep the labels the trace has always shown.
   std::string CreateUI(const std::string& Sender);
   // Refresh for monitoring. A camera that fails here is gone: the user is told and the
   // program ends.
@@ -57,7 +58,8 @@ class RowsRoom {
  private:
   void SetRowOpacity(int feature, double opacity);
   void LowLightTreatment();
-  // Steps 6.5 to 6.7 for one supported feature whose value `v` has been read.
+  // Shows one supported feature whose value `v` has been read: range, step and position of its
+  // trackbar, the value text, and the auto checkbox where the camera offers automatic mode.
   void ShowFeature(int f, int32_t v, bool traceErrors);
   void ShowPowerLine();
   // Empties what a rebuild fills, so a failing read leaves nothing of the camera shown before.

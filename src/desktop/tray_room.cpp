@@ -13,19 +13,19 @@ namespace lumora::desktop {
 
 TrayRoom::TrayRoom(Parts parts)
     : p_(std::move(parts)), menu_(std::make_unique<QMenu>()), bootTimer_(new QTimer(this)) {
-  menu_->setObjectName("PopupMenu2");
+  menu_->setObjectName(kTrayMenuObjectName);
   restoreAction_ = menu_->addAction("&Restore");
-  restoreAction_->setObjectName("PopRestore");
+  restoreAction_->setObjectName(kTrayRestoreActionObjectName);
   menu_->addSeparator();
   hideAction_ = menu_->addAction("&Hide");
-  hideAction_->setObjectName("PopHide");
+  hideAction_->setObjectName(kTrayHideActionObjectName);
   menu_->addSeparator();
   exitAction_ = menu_->addAction("Exit Lumora");
-  exitAction_->setObjectName("MenuItem5");
+  exitAction_->setObjectName(kTrayExitActionObjectName);
   restoreAction_->setEnabled(false);
   connect(restoreAction_, &QAction::triggered, this, [this] { PopRestoreClick(); });
   connect(hideAction_, &QAction::triggered, this, [this] { PopHideClick(); });
-  connect(exitAction_, &QAction::triggered, this, [this] { MenuItem5Click(); });
+  connect(exitAction_, &QAction::triggered, this, [this] { ExitActionClick(); });
 
   bootTimer_->setObjectName("BootTimer");
   bootTimer_->setSingleShot(true);
@@ -83,7 +83,7 @@ void TrayRoom::PopRestoreClick() {
   if (icon_) icon_->SetActive(false);
 }
 
-void TrayRoom::MenuItem5Click() {
+void TrayRoom::ExitActionClick() {
   FreeTrayIcon();
   inTray_ = false;
   p_.exitProgram();

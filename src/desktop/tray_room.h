@@ -52,9 +52,8 @@ class TrayRoom : public QObject {
   void TrayButtonClick() { SendToTray(); }
   void PopHideClick() { SendToTray(); }
   void PopRestoreClick();
-  void MenuItem5Click();
+  void ExitActionClick();
 
-  bool InTray() const { return inTray_; }
   TTrayIcon* Icon() const { return icon_.get(); }
   QMenu* Menu() const { return menu_.get(); }
   QAction* RestoreAction() const { return restoreAction_; }

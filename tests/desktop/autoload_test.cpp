@@ -153,8 +153,8 @@ TEST_F(Autoload, ACameraNameHoldingTheSeparatorKeepsItsMark) {
   WindowFixture other(std::move(sim));
   other.Start();
   other.Form().Rows().TrackBar(Feature::Brightness)->setValue(33);
-  other.Ui().Edit3->setText("Wide");
-  other.Ui().New->click();
+  other.Ui().profileNameEdit->setText("Wide");
+  other.Ui().saveAsNewButton->click();
   other.Form().PairList().RefreshHotKeyList();
   QListWidget* list = other.Ui().pairList;
   ASSERT_EQ(list->count(), 1);

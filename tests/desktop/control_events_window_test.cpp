@@ -59,8 +59,8 @@ TEST_F(EventsInTheWindow, MonitoringShowsAnotherProgramsWriteWithoutPollingTheCa
 
 TEST_F(EventsInTheWindow, ForceModeRestoresAtOnceAndWritesOnlyWhatMoved) {
   w.Form().Rows().TrackBar(Feature::Brightness)->setValue(40);
-  w.Ui().Edit3->setText("Stage");
-  w.Ui().New->click();
+  w.Ui().profileNameEdit->setText("Stage");
+  w.Ui().saveAsNewButton->click();
   w.Ui().forceButton->click();
   ASSERT_TRUE(w.Ui().forceButton->isChecked());
   w.Form().ForceMode().Forcetimer()->start(60000);  // only the event can restore it now

@@ -67,10 +67,9 @@ TEST_F(Editing, WheelAndArrowKeysMoveByStepsAndWrite) {
   WheelNotchOver(bar);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 129);
   // Away from the user with Ctrl: 50 steps down.
-  w.Form().Editing().BacklightCompensationTrackBar_ClassicMouseWheel(bar, 120, true);
+  w.Form().Editing().RowTrackBarMouseWheel(bar, 120, true);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 79);
-  for (int i = 0; i < 4; ++i)
-    w.Form().Editing().BacklightCompensationTrackBar_ClassicMouseWheel(bar, -120, true);
+  for (int i = 0; i < 4; ++i) w.Form().Editing().RowTrackBarMouseWheel(bar, -120, true);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 255);  // stops at the maximum
 
   // The arrows move the trackbar clicked last.
@@ -107,7 +106,7 @@ TEST_F(Editing, ADriverRefusingAutomaticModeClearsTheTickAgain) {
 }
 
 TEST_F(Editing, PowerLineFrequencyAndLowLightWriteAndAddOneEntryEach) {
-  w.Ui().ComboBox3->setCurrentIndex(1);
+  w.Ui().powerLineChoice->setCurrentIndex(1);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "PowerLineFrequency"), 2);
   EXPECT_EQ(Entries(), 2);  // the rebuild that follows adds none
   EXPECT_EQ(desktop::HistoryRoom::CaptionColour(w.Ui().FrequencyLabel_classic), 0xFFFF0000u);
@@ -123,7 +122,7 @@ TEST_F(Editing, FactoryDefaultsAnsweredNoChangeNothing) {
   Rows().TrackBar(Feature::Brightness)->setValue(200);
   w.messages.answers = {desktop::Answer::No};
   const FileStamp before = StampOf(w.Sim().Path());
-  w.Ui().Button4->click();
+  w.Ui().factoryDefaultsButton->click();
   ASSERT_EQ(w.messages.questions.size(), 1u);
   EXPECT_EQ(w.messages.questions[0],
             "Warning! There will be no 'undo' from this other than completely reloading a "
@@ -136,7 +135,7 @@ TEST_F(Editing, FactoryDefaultsAnsweredYesResetTheCameraAndTheBaseline) {
   Rows().TrackBar(Feature::Brightness)->setValue(200);
   Rows().AutoBox(Feature::Gain)->click();
   w.messages.answers = {desktop::Answer::Yes};
-  w.Ui().Button4->click();
+  w.Ui().factoryDefaultsButton->click();
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "Brightness"), 128);
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "Gain"), 2);
   EXPECT_EQ(w.SimFlags(0, "videoProcAmp", "WhiteBalance"), 2);  // auto switched off

@@ -34,13 +34,13 @@ class FollowingModes : public ::testing::Test {
   int Brightness() const { return w.SimValue(kPtz, "videoProcAmp", "Brightness"); }
   QSlider* BrightnessBar() { return w.Form().Rows().TrackBar(Feature::Brightness); }
   void SaveProfile(const std::string& name) {
-    w.Ui().Edit3->setText(QString::fromStdString(name));
-    w.Ui().New->click();
+    w.Ui().profileNameEdit->setText(QString::fromStdString(name));
+    w.Ui().saveAsNewButton->click();
   }
   std::vector<bool> Enabled() {
     const desktop::FormControls& ui = w.Ui();
-    return {ui.ProdRectangle->isEnabled(), ui.Layout9->isEnabled(),
-            ui.LayoutClassicButtons->isEnabled(), ui.ComboBoxCameras->isEnabled()};
+    return {ui.rowsPanel->isEnabled(), ui.toolButtonsStrip->isEnabled(), ui.profileBar->isEnabled(),
+            ui.ComboBoxCameras->isEnabled()};
   }
 
   WindowFixture w{SimCameras::Demo()};

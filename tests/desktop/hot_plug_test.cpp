@@ -108,8 +108,8 @@ TEST_F(HotPlug, ARepluggedCameraGetsItsAutoloadProfileBackAndAGoneCameraLeavesTh
   // A profile with brightness 40, loaded automatically for this camera.
   w.Ui().ComboBoxCameras->setCurrentIndex(kPtz);
   w.Form().Rows().TrackBar(Feature::Brightness)->setValue(40);
-  w.Ui().Edit3->setText("Studio");
-  w.Ui().New->click();
+  w.Ui().profileNameEdit->setText("Studio");
+  w.Ui().saveAsNewButton->click();
   w.Form().PairList().RefreshHotKeyList();
   QListWidget* pairs = w.Ui().pairList;
   const auto studio = pairs->findItems("Lumora Demo PTZ Camera - Studio", Qt::MatchExactly);

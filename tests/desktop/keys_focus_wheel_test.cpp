@@ -64,7 +64,8 @@ TEST_P(UndoRedoWhateverHasTheFocus, CtrlZUndoesAndCtrlYAndCtrlShiftZRedo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, UndoRedoWhateverHasTheFocus,
-                         ::testing::Values(FocusCase{"PowerLineDropDown", "ComboBox3"},
+                         ::testing::Values(FocusCase{"PowerLineDropDown",
+                                                     desktop::kPowerLineChoiceObjectName},
                                            FocusCase{"CameraList", "ComboBoxCameras"},
                                            FocusCase{"ProfileList", "ComboBoxProfiles"},
                                            FocusCase{"AutoCheckbox", "Gain_Auto_classic"},
@@ -92,7 +93,7 @@ TEST_F(KeysFocusWheel, AClickOnAnAutoCheckboxKeepsTheFocusOffThePowerLineDropDow
 }
 
 TEST_F(KeysFocusWheel, ARebuildGivesTheFocusBackToTheDropDownTheUserChose) {
-  QComboBox* powerLine = w.Ui().ComboBox3;
+  QComboBox* powerLine = w.Ui().powerLineChoice;
   powerLine->setFocus(Qt::TabFocusReason);
   Press(Qt::Key_Down);  // 60 Hz, written, and the rows rebuilt
   EXPECT_EQ(PowerLine(), 2);
@@ -122,7 +123,8 @@ TEST_P(WheelPassingOver, ChangesNothingUnlessTheControlHasTheFocus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WheelPassingOver,
-                         ::testing::Values(WheelCase{"PowerLineDropDown", "ComboBox3"},
+                         ::testing::Values(WheelCase{"PowerLineDropDown",
+                                                     desktop::kPowerLineChoiceObjectName},
                                            WheelCase{"Trackbar", "BrightnessTrackBar_Classic"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -40,7 +40,7 @@ TEST(LogPanel, F1AppendsTheHelpEachTimeAndEscapeHides) {
   w.Ui().LogButton->click();
   EXPECT_TRUE(w.Ui().LogPanel->isVisible());
   EXPECT_EQ(w.LogText(), log);  // the lines survive hiding
-  w.Ui().CornerButton4->click();
+  w.Ui().closeLogButton->click();
   EXPECT_FALSE(w.Ui().LogPanel->isVisible());
 }
 

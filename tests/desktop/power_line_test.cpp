@@ -41,7 +41,7 @@ TEST_P(PowerLineChoice, ShowsTheCamerasModeAndChoosingAFrequencyWritesIt) {
   WindowFixture w(std::move(sim));
   w.Start();
   w.Activate();
-  QComboBox* box = w.Ui().ComboBox3;
+  QComboBox* box = w.Ui().powerLineChoice;
   EXPECT_EQ(box->currentText().toStdString(), c.shown);
 
   ChooseFromList(box, c.choose);
@@ -66,7 +66,7 @@ TEST(PowerLineState, TheStateEntryIsShownButCannotBeChosen) {
   WindowFixture w(std::move(sim));
   w.Start();
   w.Activate();
-  QComboBox* box = w.Ui().ComboBox3;
+  QComboBox* box = w.Ui().powerLineChoice;
   ASSERT_EQ(box->currentText().toStdString(), "Auto");
   const FileStamp before = StampOf(w.Sim().Path());
 

@@ -33,8 +33,8 @@ class ProfileBar : public ::testing::Test {
   }
   // Types a name into "Save as name" and presses "Save as new profile".
   void SaveAsNew(const std::string& text) {
-    w.Ui().Edit3->setText(QString::fromStdString(text));
-    w.Ui().New->click();
+    w.Ui().profileNameEdit->setText(QString::fromStdString(text));
+    w.Ui().saveAsNewButton->click();
   }
   void SetBrightness(int value) { w.Form().Rows().TrackBar(Feature::Brightness)->setValue(value); }
   int CameraBrightness(int cam = kPtz) const {
@@ -74,7 +74,7 @@ TEST_F(ProfileBar, SaveAsNewCleansTheNameSavesSelectsAndAppliesIt) {
             "Hotkeys\" button");
   EXPECT_EQ(Selected(), "My_Profile");
   EXPECT_EQ(Caption(), "My_Profile - Lumora 7.4.2");
-  EXPECT_TRUE(w.Ui().Edit3->text().isEmpty());
+  EXPECT_TRUE(w.Ui().profileNameEdit->text().isEmpty());
   EXPECT_EQ(CameraBrightness(), 40);
   EXPECT_GE(w.LogCount("My_Profile loaded"), 1);
   EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());  // the new baseline
@@ -88,8 +88,8 @@ TEST_F(ProfileBar, SaveAsNewOverAnExistingNameAsksFirst) {
   w.messages.answers = {desktop::Answer::No};
   SaveAsNew("Stage");
   EXPECT_EQ(w.messages.questions.back(), "Overwrite existing profile\r\nStage ?");
-  EXPECT_EQ(w.Ui().Edit3->text().toStdString(), "Stage");  // kept for another try
-  w.Ui().Button18->click();
+  EXPECT_EQ(w.Ui().profileNameEdit->text().toStdString(), "Stage");  // kept for another try
+  w.Ui().loadProfileButton->click();
   EXPECT_EQ(CameraBrightness(), 40);  // the file was left alone
 
   SetBrightness(90);
@@ -97,7 +97,7 @@ TEST_F(ProfileBar, SaveAsNewOverAnExistingNameAsksFirst) {
   SaveAsNew("Stage");
   EXPECT_EQ(CameraBrightness(), 90);
   SetBrightness(10);
-  w.Ui().Button18->click();  // the file holds 90 now
+  w.Ui().loadProfileButton->click();  // the file holds 90 now
   EXPECT_EQ(CameraBrightness(), 90);
 }
 
@@ -127,7 +127,7 @@ TEST_F(ProfileBar, SelectingAppliesOnceReselectingNothingAndLoadCurrentAgain) {
   EXPECT_EQ(CameraBrightness(), 70);
   EXPECT_EQ(w.LogCount("Day loaded"), before + 1);
 
-  w.Ui().Button18->click();
+  w.Ui().loadProfileButton->click();
   EXPECT_EQ(CameraBrightness(), 40);
   EXPECT_EQ(w.LogCount("Day loaded"), before + 2);
 }
@@ -156,7 +156,7 @@ TEST_F(ProfileBar, SaveAsksAndNoStillMakesThePresentStateTheBaseline) {
   w.Ui().SaveProfileButton_classic->click();
   EXPECT_NE(w.LogText().find("Talk saved"), std::string::npos);
   SetBrightness(5);
-  w.Ui().Button18->click();
+  w.Ui().loadProfileButton->click();
   EXPECT_EQ(CameraBrightness(), 80);
 }
 
@@ -237,7 +237,7 @@ TEST_F(ProfileBar, ASaveThatCannotWriteKeepsTheTypedNameAndSaysWhy) {
   ASSERT_FALSE(w.messages.messages.empty());
   EXPECT_EQ(w.messages.messages.back().rfind("Profile Locked could not be saved: ", 0), 0u)
       << w.messages.messages.back();
-  EXPECT_EQ(w.Ui().Edit3->text().toStdString(), "Locked");
+  EXPECT_EQ(w.Ui().profileNameEdit->text().toStdString(), "Locked");
 }
 
 }  // namespace

@@ -3,17 +3,12 @@
 // its window is hidden; lumora-deck lists and applies pairs through the exchange files.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "support/child_process.h"
-#include "support/sim_fixture.h"
-#include "x_session.h"
+#include "real_desktop_fixture.h"
 
 namespace lumora::testing {
 namespace {
@@ -34,36 +29,17 @@ void WriteProfile(const std::string& home, const std::string& name, int brightne
   std::ofstream(folder / (name + ".ccs"), std::ios::binary) << text;
 }
 
-bool Eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000 && !done(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
-
-class RealHotkeys : public ::testing::Test {
+class RealHotkeys : public RealDesktopTest {
  protected:
-  void SetUp() override {
-    if (!XSession::Available()) GTEST_SKIP() << "Xvfb or xdotool missing";
-    x_ = std::make_unique<XSession>();
-    ASSERT_FALSE(x_->Display().empty());
-    cams_ = SimCameras::Demo();
-    PrepareLumoraHome(home_.Path(),
-                      "[Hotkeys]\r\nLumora Demo PTZ Camera - Studio=Ctrl+Alt+S\r\n"
-                      "Lumora Demo PTZ Camera - Night=Alt+N\r\n");
+  std::string ExtraSettings() const override {
+    return "[Hotkeys]\r\nLumora Demo PTZ Camera - Studio=Ctrl+Alt+S\r\n"
+           "Lumora Demo PTZ Camera - Night=Alt+N\r\n";
+  }
+  void PrepareHome() override {
     WriteProfile(home_.Path(), "Studio", 150);
     WriteProfile(home_.Path(), "Night", 30);
-    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display());
-    window_ = x_->WaitForWindow("^Lumora 7\\.4\\.2$");
-    ASSERT_FALSE(window_.empty()) << "the window did not appear";
   }
-  void TearDown() override { KillChild(lumora_); }
   int Brightness() { return cams_->Control(0, "videoProcAmp", "Brightness")["value"].get<int>(); }
-
-  TempDir home_;
-  std::unique_ptr<SimCameras> cams_;
-  std::unique_ptr<XSession> x_;
-  std::string window_;
-  pid_t lumora_ = -1;
 };
 
 TEST_F(RealHotkeys, APressAnywhereAppliesTheProfileAlsoWhileTheWindowIsHidden) {

@@ -3,35 +3,21 @@
 // Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/child_process.h"
-#include "support/sim_fixture.h"
-#include "x_session.h"
+#include "real_desktop_fixture.h"
 
 namespace lumora::testing {
 namespace {
 
-class RealKeys : public ::testing::Test {
+class RealKeys : public RealDesktopTest {
  protected:
   void SetUp() override {
-    if (!XSession::Available()) GTEST_SKIP() << "Xvfb or xdotool missing";
-    x_ = std::make_unique<XSession>();
-    ASSERT_FALSE(x_->Display().empty());
-    cams_ = SimCameras::Demo();
-    PrepareLumoraHome(home_.Path());
-    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display());
-    window_ = x_->WaitForWindow("^Lumora 7\\.4\\.2$");
-    ASSERT_FALSE(window_.empty()) << "the window did not appear";
+    RealDesktopTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Xdotool({"windowfocus", "--sync", window_});
   }
-
-  void TearDown() override { KillChild(lumora_); }
 
   std::string Xdotool(std::vector<std::string> args) { return x_->Xdotool(std::move(args)); }
 
@@ -47,14 +33,6 @@ class RealKeys : public ::testing::Test {
   int Control(const std::string& family, const std::string& name, const char* field) {
     return cams_->Control(0, family, name)[field].get<int>();
   }
-  // Waits until the program has written what the last input asks for.
-  bool Eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-  }
   bool GainAutomatic() { return Control("videoProcAmp", "Gain", "flags") == 1; }
   int PowerLine() { return Control("videoProcAmp", "PowerLineFrequency", "value"); }
 
@@ -62,12 +40,6 @@ class RealKeys : public ::testing::Test {
   // standard order) and the power-line drop-down.
   static constexpr int kGainAutoX = 403, kGainAutoY = 325;
   static constexpr int kPowerLineX = 180, kPowerLineY = 533;
-
-  TempDir home_;
-  std::unique_ptr<SimCameras> cams_;
-  std::unique_ptr<XSession> x_;
-  std::string window_;
-  pid_t lumora_ = -1;
 };
 
 TEST_F(RealKeys, AfterAnAutoClickArrowsWriteNothingAndTheUndoKeysWork) {

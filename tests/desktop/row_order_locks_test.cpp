@@ -105,7 +105,7 @@ class RowsFixture : public ::testing::Test {
     QApplication::sendEvent(control, &rightClick);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr) << "no menu opened";
-    EXPECT_EQ(menu->objectName().toStdString(), "PopupMenu1");
+    EXPECT_EQ(menu->objectName().toStdString(), desktop::kCaptionMenuObjectName);
     for (QAction* action : menu->actions()) {
       if (action->text() != entry) continue;
       QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
@@ -187,8 +187,8 @@ TEST_F(Sorting, DisablesWhatEditsTheCameraAndGivesItAllBackAtTheEnd) {
   StartSorting();
   EXPECT_TRUE(w.Ui().FocusRectangle->isVisible());
   EXPECT_EQ(w.Ui().FocusRectangle->parentWidget(), Rows().RowLayout(Feature::Brightness));
-  EXPECT_FALSE(w.Ui().Layout5->isEnabled());
-  EXPECT_FALSE(w.Ui().LayoutClassicButtons->isEnabled());
+  EXPECT_FALSE(w.Ui().powerLineLowLightStrip->isEnabled());
+  EXPECT_FALSE(w.Ui().profileBar->isEnabled());
   EXPECT_EQ(Rows().RowOpacity(Feature::Gain), 1.0);
   for (int f : {Feature::Brightness, Feature::Contrast}) {
     EXPECT_FALSE(Rows().TrackBar(f)->isEnabled());
@@ -202,8 +202,8 @@ TEST_F(Sorting, DisablesWhatEditsTheCameraAndGivesItAllBackAtTheEnd) {
   Press(Qt::Key_Escape);
   EXPECT_FALSE(Order().Sorting());
   EXPECT_FALSE(w.Ui().FocusRectangle->isVisible());
-  EXPECT_TRUE(w.Ui().Layout5->isEnabled());
-  EXPECT_TRUE(w.Ui().LayoutClassicButtons->isEnabled());
+  EXPECT_TRUE(w.Ui().powerLineLowLightStrip->isEnabled());
+  EXPECT_TRUE(w.Ui().profileBar->isEnabled());
   EXPECT_LT(Rows().RowOpacity(Feature::Gain), 1.0);
   EXPECT_TRUE(Rows().TrackBar(Feature::Brightness)->isEnabled());
   EXPECT_TRUE(w.Ui().Row(Feature::Brightness).Lock->isEnabled());
@@ -212,15 +212,15 @@ TEST_F(Sorting, DisablesWhatEditsTheCameraAndGivesItAllBackAtTheEnd) {
 TEST_F(Sorting, EndingItWhileMonitoringLeavesWhatMonitoringDisablesDisabled) {
   StartWith();
   w.Ui().monitorButton->click();
-  ASSERT_FALSE(w.Ui().LayoutClassicButtons->isEnabled());
+  ASSERT_FALSE(w.Ui().profileBar->isEnabled());
   StartSorting();
   Click(w.Ui().MoveDownButton);  // the panel's buttons still move the selected row
   EXPECT_EQ(ShownOrder()[1], "Brightness");
-  Click(w.Ui().Button12);
-  EXPECT_FALSE(w.Ui().LayoutClassicButtons->isEnabled());
-  EXPECT_FALSE(w.Ui().ProdRectangle->isEnabled());
+  Click(w.Ui().endSortingButton);
+  EXPECT_FALSE(w.Ui().profileBar->isEnabled());
+  EXPECT_FALSE(w.Ui().rowsPanel->isEnabled());
   w.Ui().monitorButton->click();
-  EXPECT_TRUE(w.Ui().LayoutClassicButtons->isEnabled());
+  EXPECT_TRUE(w.Ui().profileBar->isEnabled());
 }
 
 TEST_F(Sorting, TheStandardOrderButtonThenEndSortingWithoutAMoveBringsTheSavedOrderBack) {
@@ -232,14 +232,14 @@ TEST_F(Sorting, TheStandardOrderButtonThenEndSortingWithoutAMoveBringsTheSavedOr
   std::swap(saved[0], saved[1]);
   ASSERT_EQ(ShownOrder(), saved);
 
-  Click(w.Ui().Button7);
+  Click(w.Ui().standardOrderButton);
   EXPECT_EQ(ShownOrder(), kFeatureTableOrder);
   EXPECT_EQ(Ini().ReadInteger(kDemoCamera, "BacklightCompensationSortOrder", 0), 8);  // unsaved
-  Click(w.Ui().Button10);
+  Click(w.Ui().savedOrderButton);
   EXPECT_EQ(ShownOrder(), saved);
 
-  Click(w.Ui().Button7);
-  Click(w.Ui().Button12);
+  Click(w.Ui().standardOrderButton);
+  Click(w.Ui().endSortingButton);
   EXPECT_FALSE(Order().Sorting());
   EXPECT_EQ(ShownOrder(), saved);
 }
@@ -439,14 +439,14 @@ TEST_F(Locks, TheKeyboardReachesALockAndTheStripsLocksHoldTheirControls) {
 
   Click(w.Ui().Frequency_Lock);
   Click(w.Ui().LowLightCompensation_Lock);
-  EXPECT_FALSE(w.Ui().ComboBox3->isEnabled());
+  EXPECT_FALSE(w.Ui().powerLineChoice->isEnabled());
   EXPECT_FALSE(w.Ui().FrequencyLabel_classic->font().bold());
   EXPECT_FALSE(w.Ui().LowLightCompensation_Classic->isEnabled());
   EXPECT_FALSE(w.Ui().LowLightCompensationLabel_classic->font().bold());
   EXPECT_EQ(Ini().ReadInteger(kDemoCamera, "Frequency_Lock", 0), 1);
   EXPECT_EQ(Ini().ReadInteger(kDemoCamera, "LowLightCompensation_Lock", 0), 1);
   // The locked drop-down cannot be changed by the wheel either.
-  WheelNotchOver(w.Ui().ComboBox3);
+  WheelNotchOver(w.Ui().powerLineChoice);
   EXPECT_EQ(w.SimValue(0, "videoProcAmp", "PowerLineFrequency"), 1);
 }
 
@@ -465,7 +465,7 @@ TEST_F(RowOrder, TwoCamerasKeepTheirOwnOrderAndLocksAcrossARestart) {
   EXPECT_FALSE(Order().Locked(Feature::Gain));
   StartSorting();
   ClickRow(Feature::BacklightCompensation);
-  Click(w.Ui().Button7);
+  Click(w.Ui().standardOrderButton);
   Press(Qt::Key_Up);  // integrated camera: the feature-table order, saved by the move
   Press(Qt::Key_Escape);
   Click(w.Ui().Row(Feature::Contrast).Lock);

@@ -31,7 +31,7 @@ TEST(Rows, ARebuildFollowsTheCameraWithoutWritingToIt) {
   w.Form().Rows().CreateUI("test");
   EXPECT_EQ(w.Form().Rows().TrackBar(2)->value(), 77);
   EXPECT_TRUE(w.Form().Rows().AutoBox(7)->isChecked());
-  EXPECT_EQ(w.Ui().ComboBox3->currentIndex(), 1);
+  EXPECT_EQ(w.Ui().powerLineChoice->currentIndex(), 1);
   EXPECT_EQ(StampOf(w.Sim().Path()), before);              // nothing written
   EXPECT_EQ(w.State().CameraData[0].CamUndoMax, entries);  // no history entry
 }
@@ -117,7 +117,7 @@ TEST(Rows, ARebuildThatFailsShowsNothingOfTheCameraBefore) {
   desktop::RowsRoom& rows = w.Form().Rows();
   for (int f = 1; f <= model::kRowFeatureCount; ++f)
     EXPECT_EQ(rows.ValueLabel(f)->text().toStdString(), "") << model::FeatureName(f);
-  EXPECT_EQ(w.Ui().ComboBox3->currentIndex(), -1);
+  EXPECT_EQ(w.Ui().powerLineChoice->currentIndex(), -1);
 }
 
 // The basic webcam's exposure reaches -13: "-13 (1/8192 s)".

@@ -2,11 +2,18 @@
 // cameras.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
+#include <utility>
 
 #include "window_fixture.h"
 
@@ -120,7 +127,7 @@ TEST(Startup, TwoCamerasWithTheSameNameAreTwoEntriesEachSelectingItsIndex) {
   list->setCurrentIndex(1);
   EXPECT_EQ(w.State().ActiveCam, 1);
   EXPECT_EQ(w.Form().Rows().TrackBar(2)->minimum(), -64);  // the basic webcam's range
-  EXPECT_EQ(w.Ui().ComboBox3->currentIndex(), 1);          // its power line reads 60 Hz
+  EXPECT_EQ(w.Ui().powerLineChoice->currentIndex(), 1);    // its power line reads 60 Hz
   EXPECT_NE(w.LogText().find("Camera changed to USB Video Device"), std::string::npos);
   // The switch restarted the history of the new camera.
   EXPECT_EQ(w.State().CameraData[1].CamUndoIndex, 1);
@@ -149,10 +156,65 @@ TEST(Startup, TheInformationPanelOpensItsPagesAndCloses) {
             "to give them different names - and of course you can rename any other to your "
             "liking");
   w.Form().TagwellURLClick();
-  w.Ui().Button5->click();
+  w.Ui().supportButton->click();
   EXPECT_EQ(w.openedUrls.size(), 2u);
-  w.Ui().Button16->click();
+  w.Ui().infoOkButton->click();
   EXPECT_FALSE(w.Ui().InfoPanel->isVisible());
+}
+
+// The members say what a control does; its object name, by which it is found, stays.
+TEST(Startup, ControlsNamedForTheirRoleKeepTheirObjectNames) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  desktop::FormControls& ui = w.Ui();
+  const std::pair<const QObject*, const char*> controls[] = {
+      {ui.profilesFolderButton, desktop::kProfilesFolderButtonObjectName},
+      {ui.monitorButton, desktop::kMonitorButtonObjectName},
+      {ui.trayButton, desktop::kTrayButtonObjectName},
+      {ui.previewButton, desktop::kPreviewButtonObjectName},
+      {ui.cameraBar, desktop::kCameraBarObjectName},
+      {ui.profileBar, desktop::kProfileBarObjectName},
+      {ui.loadProfileButton, desktop::kLoadProfileButtonObjectName},
+      {ui.profileNameEdit, desktop::kProfileNameEditObjectName},
+      {ui.saveAsNewButton, desktop::kSaveAsNewButtonObjectName},
+      {ui.forceButton, desktop::kForceButtonObjectName},
+      {ui.rowsPanel, desktop::kRowsPanelObjectName},
+      {ui.powerLineLowLightStrip, desktop::kPowerLineLowLightStripObjectName},
+      {ui.powerLineChoice, desktop::kPowerLineChoiceObjectName},
+      {ui.toolButtonsStrip, desktop::kToolButtonsStripObjectName},
+      {ui.factoryDefaultsButton, desktop::kFactoryDefaultsButtonObjectName},
+      {ui.supportButton, desktop::kSupportButtonObjectName},
+      {ui.infoOkButton, desktop::kInfoOkButtonObjectName},
+      {ui.closeOptionsButton, desktop::kCloseOptionsButtonObjectName},
+      {ui.pairList, desktop::kPairListObjectName},
+      {ui.pairListMenu, desktop::kPairListMenuObjectName},
+      {ui.assignHotkeyAction, desktop::kAssignHotkeyActionObjectName},
+      {ui.removeHotkeyAction, desktop::kRemoveHotkeyActionObjectName},
+      {ui.makeAutostartAction, desktop::kMakeAutostartActionObjectName},
+      {ui.removeAutostartAction, desktop::kRemoveAutostartActionObjectName},
+      {ui.deleteHotkeyButton, desktop::kDeleteHotkeyButtonObjectName},
+      {ui.hotkeyHolder, desktop::kHotkeyHolderObjectName},
+      {ui.hotkeySelector, desktop::kHotkeySelectorObjectName},
+      {ui.hotkeySelectorEntry, desktop::kHotkeySelectorEntryObjectName},
+      {ui.hotkeyCtrlBox, desktop::kHotkeyCtrlBoxObjectName},
+      {ui.hotkeyAltBox, desktop::kHotkeyAltBoxObjectName},
+      {ui.hotkeyKeyChooser, desktop::kHotkeyKeyChooserObjectName},
+      {ui.assignHotkeyButton, desktop::kAssignHotkeyButtonObjectName},
+      {ui.cancelHotkeyButton, desktop::kCancelHotkeyButtonObjectName},
+      {ui.closeLogButton, desktop::kCloseLogButtonObjectName},
+      {ui.standardOrderButton, desktop::kStandardOrderButtonObjectName},
+      {ui.savedOrderButton, desktop::kSavedOrderButtonObjectName},
+      {ui.endSortingButton, desktop::kEndSortingButtonObjectName},
+      {w.Form().CaptionMenu().Menu(), desktop::kCaptionMenuObjectName},
+      {w.Form().Tray().Menu(), desktop::kTrayMenuObjectName},
+      {w.Form().Tray().RestoreAction(), desktop::kTrayRestoreActionObjectName},
+      {w.Form().Tray().HideAction(), desktop::kTrayHideActionObjectName},
+      {w.Form().Tray().ExitAction(), desktop::kTrayExitActionObjectName},
+  };
+  for (const auto& [control, objectName] : controls) {
+    ASSERT_NE(control, nullptr) << objectName;
+    EXPECT_EQ(control->objectName().toStdString(), objectName);
+  }
 }
 
 TEST(Startup, TracesOnlyWithTheTraceSwitch) {

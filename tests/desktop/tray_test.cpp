@@ -41,7 +41,7 @@ class Tray : public ::testing::Test {
 TEST_F(Tray, SendingToTheTrayAndRestoringSwapTheWindowTheIconAndTheMenuStates) {
   StartWith("");
   QMenu* menu = Room().Menu();
-  EXPECT_EQ(menu->objectName(), "PopupMenu2");
+  EXPECT_EQ(menu->objectName(), desktop::kTrayMenuObjectName);
   EXPECT_EQ(Room().RestoreAction()->text(), "&Restore");
   EXPECT_EQ(Room().HideAction()->text(), "&Hide");
   EXPECT_EQ(Room().ExitAction()->text(), "Exit Lumora");
@@ -49,7 +49,7 @@ TEST_F(Tray, SendingToTheTrayAndRestoringSwapTheWindowTheIconAndTheMenuStates) {
   EXPECT_FALSE(IconShown());
   EXPECT_EQ(Room().Icon()->ToolTip(), "Lumora - right mouse click for popup menu");
 
-  EXPECT_EQ(w.Form().FindComponent("TrayButton"), w.Ui().trayButton);
+  EXPECT_EQ(w.Form().FindComponent(desktop::kTrayButtonObjectName), w.Ui().trayButton);
   w.Ui().trayButton->click();
   EXPECT_FALSE(w.Form().isVisible());
   EXPECT_TRUE(IconShown());

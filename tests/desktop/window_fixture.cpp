@@ -152,8 +152,8 @@ int WindowFixture::LogCount(const std::string& line) const {
 void WindowFixture::SaveNewProfile(int cam, const std::string& name, int brightness) {
   Ui().ComboBoxCameras->setCurrentIndex(cam);
   form_->Rows().TrackBar(Feature::Brightness)->setValue(brightness);
-  Ui().Edit3->setText(QString::fromStdString(name));
-  Ui().New->click();
+  Ui().profileNameEdit->setText(QString::fromStdString(name));
+  Ui().saveAsNewButton->click();
 }
 
 int WindowFixture::SimValue(int cam, const std::string& family, const std::string& name) const {

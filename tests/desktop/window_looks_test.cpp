@@ -31,13 +31,13 @@ const IconCase kIcons[] = {
     {"LogButton", "text-x-generic"},
     {"HotkeyButton", "preferences-system"},
     {"RefreshButton", "view-refresh"},
-    {"Button18", "document-open"},
+    {desktop::kLoadProfileButtonObjectName, "document-open"},
     {"SaveProfileButton_classic", "document-save"},
-    {"New", "document-save-as"},
+    {desktop::kSaveAsNewButtonObjectName, "document-save-as"},
     {"DeleteProfileButton_classic", "edit-delete"},
-    {"Button4", "document-revert"},
+    {desktop::kFactoryDefaultsButtonObjectName, "document-revert"},
     {"SystemDialogBtn", "document-properties"},
-    {"CornerButton4", "window-close"},
+    {desktop::kCloseLogButtonObjectName, "window-close"},
     {"SortTrackbarsButton", "view-sort-ascending"},
     {"MoveUpButton", "go-up"},
     {"MoveDownButton", "go-down"},
@@ -127,7 +127,7 @@ TEST(WindowLooks, WithoutAThemeNoButtonBorrowsAPictureThatMeansSomethingElse) {
   // The log is no list of details, a new profile no new folder.
   EXPECT_NE(picture(IconOf(w.Form(), "LogButton")),
             picture(style->standardIcon(QStyle::SP_FileDialogDetailedView)));
-  EXPECT_NE(picture(IconOf(w.Form(), "New")),
+  EXPECT_NE(picture(IconOf(w.Form(), desktop::kSaveAsNewButtonObjectName)),
             picture(style->standardIcon(QStyle::SP_FileDialogNewFolder)));
   EXPECT_NE(picture(IconOf(w.Form(), "UndoButton")),
             picture(style->standardIcon(QStyle::SP_ArrowBack)));
@@ -144,7 +144,7 @@ TEST(WindowLooks, TheHeaderReadsAutoAndLockAsTwoWords) {
   w.Start();
   const QLabel* autoHeader = nullptr;
   const QLabel* lockHeader = nullptr;
-  for (const QLabel* l : w.Ui().ProdRectangle->findChildren<QLabel*>()) {
+  for (const QLabel* l : w.Ui().rowsPanel->findChildren<QLabel*>()) {
     if (l->text() == "Auto") autoHeader = l;
     if (l->text() == "Lock") lockHeader = l;
   }

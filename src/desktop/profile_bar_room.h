@@ -23,7 +23,7 @@
 
 namespace lumora::desktop {
 
-class ProfileControlsRoom : public QObject {
+class ProfileBarRoom : public QObject {
   Q_OBJECT
  public:
   struct Parts {
@@ -43,7 +43,7 @@ class ProfileControlsRoom : public QObject {
     // Opens a folder in the user's file manager; false when nothing could open it.
     std::function<bool(const std::string& folder)> openFolder;
   };
-  explicit ProfileControlsRoom(Parts parts);
+  explicit ProfileBarRoom(Parts parts);
 
   // Selects no entry of the profile list.
   int ShowNoProfile();
@@ -58,11 +58,11 @@ class ProfileControlsRoom : public QObject {
   bool Applying() const { return applying_ > 0; }
 
   void ComboBoxProfilesChange();
-  void Button18Click();
-  void NewClick();
+  void LoadProfileButtonClick();
+  void SaveAsNewClick();
   void SaveProfileButton_classicClick();
   void DeleteProfileButton_classicClick();
-  void ExplorerButtonClick();
+  void ProfilesFolderButtonClick();
 
  private:
   std::string SelectedName() const;

@@ -1,4 +1,4 @@
-#include "desktop/caption_menu.h"
+#include "desktop/caption_menu_room.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,10 +38,10 @@ void SetTextOf(QWidget* w, const QString& text) {
 
 CaptionMenuRoom::CaptionMenuRoom(FormControls& ui, MessagePresenter& messages)
     : ui_(ui), messages_(messages), menu_(new QMenu(ui.Form)) {
-  menu_->setObjectName("PopupMenu1");
+  menu_->setObjectName(kCaptionMenuObjectName);
   connect(menu_->addAction("Relabel"), &QAction::triggered, this, [this] { RelabelClick(); });
   menu_->addSeparator();
-  connect(menu_->addAction("Original"), &QAction::triggered, this, [this] { MenuItem2Click(); });
+  connect(menu_->addAction("Original"), &QAction::triggered, this, [this] { OriginalClick(); });
 
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     const SettingsRow& row = ui_.Row(f);
@@ -89,7 +89,7 @@ void CaptionMenuRoom::RelabelClick() {
   SetTextOf(caption, OneLineCaption(QString::fromStdString(*answer)));
 }
 
-void CaptionMenuRoom::MenuItem2Click() {
+void CaptionMenuRoom::OriginalClick() {
   QWidget* caption = candidate_;
   if (!caption) return;
   // An option has no feature name; an empty text would leave a box nobody can tell apart.

@@ -1,4 +1,4 @@
-#include "desktop/row_order_locks.h"
+#include "desktop/row_order_locks_room.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,9 +79,10 @@ RowOrderLocksRoom::RowOrderLocksRoom(Parts parts)
           [this] { SortTrackbarsButtonClick(); });
   connect(ui_.MoveUpButton, &QToolButton::clicked, this, [this] { MoveUpButtonClick(); });
   connect(ui_.MoveDownButton, &QToolButton::clicked, this, [this] { MoveDownButtonClick(); });
-  connect(ui_.Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
-  connect(ui_.Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
-  connect(ui_.Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+  connect(ui_.standardOrderButton, &QPushButton::clicked, this,
+          [this] { StandardOrderButtonClick(); });
+  connect(ui_.savedOrderButton, &QPushButton::clicked, this, [this] { SavedOrderButtonClick(); });
+  connect(ui_.endSortingButton, &QPushButton::clicked, this, [this] { EndSortingButtonClick(); });
   for (int f = 1; f <= model::kFeatureCount; ++f) {
     QAbstractButton* lock = LockButton(f);
     connect(lock, &QAbstractButton::clicked, this, [this, lock] { LockClick(lock); });
@@ -180,7 +181,7 @@ void RowOrderLocksRoom::ApplyLock(int feature, bool locked) {
   lock->setToolTip(QString::fromLatin1(locked ? kLockedHint : kUnlockedHint));
   lock->setEnabled(true);
   if (feature == model::Feature::Frequency) {
-    ui_.ComboBox3->setEnabled(!locked);
+    ui_.powerLineChoice->setEnabled(!locked);
     SetBold(ui_.FrequencyLabel_classic, !locked);
   } else if (feature == model::Feature::LowLight) {
     ui_.LowLightCompensation_Classic->setEnabled(!locked);
@@ -270,8 +271,8 @@ void RowOrderLocksRoom::EnterSorting() {
   // The selected row takes the keys before the controls it covers go grey and lose the focus.
   SelectRow(selected_);
   SlidePanel(kSortPanelShownY);
-  ui_.Layout5->setEnabled(false);
-  ui_.LayoutClassicButtons->setEnabled(false);
+  ui_.powerLineLowLightStrip->setEnabled(false);
+  ui_.profileBar->setEnabled(false);
   ApplySortingLook();
   qApp->installEventFilter(wheel_);
 }
@@ -304,8 +305,8 @@ void RowOrderLocksRoom::EndSorting() {
     ui_.SortTrackbarsButton->setFocus(Qt::OtherFocusReason);
   ui_.FocusRectangle->hide();
   SlidePanel(-ui_.MovecontrolPanel->height());
-  ui_.Layout5->setEnabled(true);
-  ui_.LayoutClassicButtons->setEnabled(true);
+  ui_.powerLineLowLightStrip->setEnabled(true);
+  ui_.profileBar->setEnabled(true);
   SetRowsTakeFocus(false);
   // The saved order and the locks come back even when the rebuild below stops at a driver error.
   LoadRowOrder(state_.ActiveCam);
@@ -351,11 +352,11 @@ void RowOrderLocksRoom::MoveUpButtonClick() {
   MoveSelected(&MoveRowUp);
 }
 
-void RowOrderLocksRoom::Button7Click() {
+void RowOrderLocksRoom::StandardOrderButtonClick() {
   SetOrder(FeatureTableRowOrder());
 }
 
-void RowOrderLocksRoom::Button10Click() {
+void RowOrderLocksRoom::SavedOrderButtonClick() {
   LoadRowOrder(state_.ActiveCam);
 }
 

@@ -1,43 +1,44 @@
-#include "desktop/profile_controls.h"
+#include "desktop/profile_bar_room.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
 #include <filesystem>
 
-#include "desktop/scoped_guards.h"
+#include "desktop/handler_guard.h"
 #include "profiles/profile_reading.h"
 #include "profiles/safe_file_name.h"
 
 namespace lumora::desktop {
 
-ProfileControlsRoom::ProfileControlsRoom(Parts parts) : p_(std::move(parts)) {
+ProfileBarRoom::ProfileBarRoom(Parts parts) : p_(std::move(parts)) {
   FormControls& ui = p_.ui;
   connect(ui.ComboBoxProfiles, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) ComboBoxProfilesChange();
   });
-  connect(ui.Button18, &QToolButton::clicked, this, [this] { Button18Click(); });
-  connect(ui.New, &QToolButton::clicked, this, [this] { NewClick(); });
-  connect(ui.Edit3, &QLineEdit::returnPressed, this, [this] { NewClick(); });
+  connect(ui.loadProfileButton, &QToolButton::clicked, this, [this] { LoadProfileButtonClick(); });
+  connect(ui.saveAsNewButton, &QToolButton::clicked, this, [this] { SaveAsNewClick(); });
+  connect(ui.profileNameEdit, &QLineEdit::returnPressed, this, [this] { SaveAsNewClick(); });
   connect(ui.SaveProfileButton_classic, &QToolButton::clicked, this,
           [this] { SaveProfileButton_classicClick(); });
   connect(ui.DeleteProfileButton_classic, &QToolButton::clicked, this,
           [this] { DeleteProfileButton_classicClick(); });
-  connect(ui.profilesFolderButton, &QToolButton::clicked, this, [this] { ExplorerButtonClick(); });
+  connect(ui.profilesFolderButton, &QToolButton::clicked, this,
+          [this] { ProfilesFolderButtonClick(); });
   ui.DeleteProfileButton_classic->setEnabled(false);
 }
 
-std::string ProfileControlsRoom::SelectedName() const {
+std::string ProfileBarRoom::SelectedName() const {
   const QComboBox* list = p_.ui.ComboBoxProfiles;
   return list->currentIndex() < 0 ? std::string() : list->currentText().toStdString();
 }
 
-int ProfileControlsRoom::ShowNoProfile() {
+int ProfileBarRoom::ShowNoProfile() {
   p_.ui.ComboBoxProfiles->setCurrentIndex(-1);
   return 0;
 }
 
-bool ProfileControlsRoom::SelectProfile(const std::string& name) {
+bool ProfileBarRoom::SelectProfile(const std::string& name) {
   QComboBox* list = p_.ui.ComboBoxProfiles;
   for (int i = 0; i < list->count(); ++i) {
     if (list->itemText(i).toStdString() != name) continue;
@@ -47,37 +48,38 @@ bool ProfileControlsRoom::SelectProfile(const std::string& name) {
   return false;
 }
 
-void ProfileControlsRoom::LoadProfiles() {
+void ProfileBarRoom::LoadProfiles() {
   const int cam = p_.state.ActiveCam;
   if (p_.cameras.IsCameraConfigurable(cam, "LoadProfiles,1", p_.trace.Enabled())) {
     QComboBox* list = p_.ui.ComboBoxProfiles;
-    filling_ = true;
-    try {
-      const std::vector<std::string> names = p_.store.ProfileNames(cam);
-      list->clear();
-      for (const std::string& name : names) {
-        p_.pump.ProcessMessages();
-        list->addItem(QString::fromStdString(name));
-        list->setCurrentIndex(-1);
+    {
+      const FlagScope filling(filling_);
+      try {
+        const std::vector<std::string> names = p_.store.ProfileNames(cam);
+        list->clear();
+        for (const std::string& name : names) {
+          p_.pump.ProcessMessages();
+          list->addItem(QString::fromStdString(name));
+          list->setCurrentIndex(-1);
+        }
+      } catch (const std::exception& e) {
+        // The list keeps what it could show; the folder's trouble goes to the log.
+        Log(std::string("The profiles could not be listed: ") + e.what());
       }
-    } catch (const std::exception& e) {
-      // The list keeps what it could show; the folder's trouble goes to the log.
-      Log(std::string("The profiles could not be listed: ") + e.what());
     }
-    filling_ = false;
     p_.ui.DeleteProfileButton_classic->setEnabled(false);
   }
   SelectProfile(p_.state.ActiveProfileName);
 }
 
-void ProfileControlsRoom::ComboBoxProfilesChange() {
+void ProfileBarRoom::ComboBoxProfilesChange() {
   p_.guard.Run([this] {
     p_.ui.DeleteProfileButton_classic->setEnabled(p_.ui.ComboBoxProfiles->currentIndex() >= 0);
     LoadProfileGo();
   });
 }
 
-bool ProfileControlsRoom::ReportUnreadableProfile(const std::string& name) {
+bool ProfileBarRoom::ReportUnreadableProfile(const std::string& name) {
   std::string reason;
   try {
     if (profiles::ReadProfileFile(p_.store.ProfilePath(p_.state.ActiveCam, name), reason))
@@ -96,10 +98,10 @@ bool ProfileControlsRoom::ReportUnreadableProfile(const std::string& name) {
   return true;
 }
 
-void ProfileControlsRoom::LoadProfileGo() {
+void ProfileBarRoom::LoadProfileGo() {
   const std::string name = SelectedName();
   if (name.empty() || !p_.state.ActiveInTable()) return;
-  const Counter applying(applying_);
+  const CountScope applying(applying_);
   const int cam = p_.state.ActiveCam;
   p_.state.ActiveProfileName = name;
   if (p_.store.Loadprofile(cam, name)) {
@@ -118,13 +120,13 @@ void ProfileControlsRoom::LoadProfileGo() {
   p_.setFormCaption();
 }
 
-void ProfileControlsRoom::Button18Click() {
+void ProfileBarRoom::LoadProfileButtonClick() {
   p_.guard.Run([this] { LoadProfileGo(); });
 }
 
-void ProfileControlsRoom::NewClick() {
+void ProfileBarRoom::SaveAsNewClick() {
   p_.guard.Run([this] {
-    QLineEdit* edit = p_.ui.Edit3;
+    QLineEdit* edit = p_.ui.profileNameEdit;
     const std::string name = profiles::MakeSafeFileName(edit->text().toStdString());
     edit->setText(QString::fromStdString(name));
     QComboBox* list = p_.ui.ComboBoxProfiles;
@@ -160,7 +162,7 @@ void ProfileControlsRoom::NewClick() {
   });
 }
 
-void ProfileControlsRoom::SaveProfileButton_classicClick() {
+void ProfileBarRoom::SaveProfileButton_classicClick() {
   p_.guard.Run([this] {
     const std::string name = SelectedName();
     if (name.empty()) {
@@ -188,7 +190,7 @@ void ProfileControlsRoom::SaveProfileButton_classicClick() {
   });
 }
 
-void ProfileControlsRoom::DeleteProfileButton_classicClick() {
+void ProfileBarRoom::DeleteProfileButton_classicClick() {
   p_.guard.Run([this] {
     const std::string name = SelectedName();
     if (name.empty()) return;
@@ -209,7 +211,7 @@ void ProfileControlsRoom::DeleteProfileButton_classicClick() {
   });
 }
 
-void ProfileControlsRoom::ExplorerButtonClick() {
+void ProfileBarRoom::ProfilesFolderButtonClick() {
   p_.guard.Run([this] {
     if (!p_.state.ActiveInTable()) return;
     const std::filesystem::path folder = p_.store.CameraFolder(p_.state.ActiveCam);

@@ -21,15 +21,15 @@ class CaptionMenuRoom : public QObject {
  public:
   CaptionMenuRoom(FormControls& ui, MessagePresenter& messages);
 
-  // PopupMenu1, shown over a caption by a right click or the keyboard's menu key.
+  // The menu shown over a caption by a right click or the keyboard's menu key.
   QMenu* Menu() const { return menu_; }
-  // The caption the menu acts on (Global_Rename_Candidate): the one it was opened over.
+  // The caption the menu acts on: the one it was opened over.
   std::string RenameCandidate() const;
 
   // "Relabel": the presenter's input box; cancelling keeps the caption.
   void RelabelClick();
   // "Original": a row caption becomes its feature name, an option its built-in text.
-  void MenuItem2Click();
+  void OriginalClick();
 
  private:
   // `caption` carries the menu; `opener` is the control the user pointed at (the caption or,

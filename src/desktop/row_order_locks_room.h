@@ -68,17 +68,17 @@ class RowOrderLocksRoom : public QObject {
   void SortTrackbarsButtonClick();
   void MoveDownButtonClick();
   void MoveUpButtonClick();
-  void Button7Click();   // the feature table's order, shown and not saved
-  void Button10Click();  // the saved order again
-  void Button12Click() { EndSorting(); }
-  // A click on a row (BacklightCompensationLayout_ClassicClick): that row becomes the selected one.
+  void StandardOrderButtonClick();  // the feature table's order, shown and not saved
+  void SavedOrderButtonClick();     // the saved order again
+  void EndSortingButtonClick() { EndSorting(); }
+  // A click on a row: that row becomes the selected one.
   void SelectRow(int feature);
   // The window's Up, Down and Escape keys while sorting.
   void MoveSelectedRowUp() { MoveUpButtonClick(); }
   void MoveSelectedRowDown() { MoveDownButtonClick(); }
   void EndSorting();
 
-  // The click of all 19 lock buttons (Brightness_LockClick). A row the camera lacks ignores it.
+  // The click of any of the 19 lock buttons. A row the camera lacks ignores it.
   void LockClick(QAbstractButton* lock);
 
  protected:

@@ -1,0 +1,57 @@
+// The start-up the tests share that drive the real program on a private X server: the server,
+// the demo cameras, a test user's home and lumora with its window shown. Skipped where Xvfb or
+// xdotool is missing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/sim_fixture.h"
+#include "x_session.h"
+
+namespace lumora::testing {
+
+// Polls until `done` holds, for up to ten seconds; the last answer counts.
+inline bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+class RealDesktopTest : public ::testing::Test {
+ protected:
+  // A fixture that adds to the start-up calls this first and returns when it skipped or failed.
+  void SetUp() override {
+    if (!XSession::Available()) GTEST_SKIP() << "Xvfb or xdotool missing";
+    x_ = std::make_unique<XSession>();
+    ASSERT_FALSE(x_->Display().empty());
+    cams_ = SimCameras::Demo();
+    PrepareLumoraHome(home_.Path(), ExtraSettings());
+    PrepareHome();
+    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display());
+    window_ = x_->WaitForWindow("^Lumora 7\\.4\\.2$");
+    ASSERT_FALSE(window_.empty()) << "the window did not appear";
+  }
+  void TearDown() override { KillChild(lumora_); }
+
+  // Lines the user's settings file holds besides the dismissed first-start panel.
+  virtual std::string ExtraSettings() const { return {}; }
+  // Adds to the user's home before the program starts.
+  virtual void PrepareHome() {}
+
+  TempDir home_;
+  std::unique_ptr<SimCameras> cams_;
+  std::unique_ptr<XSession> x_;
+  std::string window_;
+  pid_t lumora_ = -1;
+};
+
+}  // namespace lumora::testing
