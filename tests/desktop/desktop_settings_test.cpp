@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(DesktopSettings, WindowEdge,
                                            EdgeCase{"beyond_right", 1466, 0, 1920, 455, 0},
                                            EdgeCase{"second_screen_left", -1000, -1280, 3200, 455,
                                                     -1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumora::testing

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "it is not text"},
         IgnoredCase{"HugeFile", "[IPC]\r\ncommand=IPC_querycams\r\n" + std::string(100 * 1024, ';'),
                     "more than a request can"}),
-    [](const ::testing::TestParamInfo<IgnoredCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<IgnoredCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumora::testing

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Window, UndoRedoWhateverHasTheFocus,
                                            FocusCase{"ProfileList", "ComboBoxProfiles"},
                                            FocusCase{"AutoCheckbox", "Gain_Auto_classic"},
                                            FocusCase{"Trackbar", "ContrastTrackBar_Classic"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(KeysFocusWheel, AClickOnAnAutoCheckboxKeepsTheFocusOffThePowerLineDropDown) {
   QCheckBox* gainAuto = w.Form().Rows().AutoBox(Feature::Gain);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Window, WheelPassingOver,
                          ::testing::Values(WheelCase{"PowerLineDropDown",
                                                      desktop::kPowerLineChoiceObjectName},
                                            WheelCase{"Trackbar", "BrightnessTrackBar_Classic"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(KeysFocusWheel, AWheelOverTheCameraListWithoutFocusKeepsTheCamera) {
   WheelNotchOver(w.Ui().ComboBoxCameras);

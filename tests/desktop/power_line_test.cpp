@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Window, PowerLineChoice,
                                            PowerLineCase{"AutoThen60Hz", 3, "Auto", 1, 2},
                                            PowerLineCase{"OffThen50Hz", 0, "Off", 0, 1},
                                            PowerLineCase{"At50HzThen60Hz", 1, "50 Hz", 1, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PowerLineState, TheStateEntryIsShownButCannotBeChosen) {
   auto sim = SimCameras::Demo();

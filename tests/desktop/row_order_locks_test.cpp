@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOrderCase{"Negative", "ZoomSortOrder=-4\r\n", Feature::Zoom},
                       BadOrderCase{"Huge", "ZoomSortOrder=2147483647\r\n", Feature::Zoom},
                       BadOrderCase{"NotANumber", "ZoomSortOrder=last\r\n", Feature::Zoom}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RowOrder, AValidOrderWrittenByHandIsShownAsWritten) {
   StartWith(OrderSection({"", "ZoomSortOrder=17\r\n", Feature::Zoom}));
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                    WheelNotchOver(f.w.Ui().ComboBoxCameras, 120);
                  },
                  0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Sorting, DraggingARowOntoAnotherShowsWhereItLandsAndPutsItThere) {
   StartWith();
@@ -566,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(Captions, RelabelWith,
                                                        std::string(400, 'x')},
                                            CaptionCase{"Quoted", "\"Bright\"", "\"Bright\""},
                                            CaptionCase{"BlanksAround", "  Bright  ", "Bright"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumora::testing

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(LogPanel, LogPanelDragTest,
                                            DragCase{"to_lowest", 0, 483, 22, 579},
                                            DragCase{"past_lowest", 4, 484, 26, 96},
                                            DragCase{"past_top", 0, -94, 22, 96}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ControlIndex, FindsControlsWithoutRegardToLetterCase) {
   QWidget root;

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolTipCase{"ACharacterIsNeverSplit",
                                   QString(61, QChar('a')) + QString::fromUtf8("😀b"),
                                   QString(61, QChar('a'))}),
-    [](const ::testing::TestParamInfo<ToolTipCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ToolTipCase>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace lumora::testing
