@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "real_desktop_fixture.h"
 #include "support/child_process.h"
 #include "support/sim_fixture.h"
 #include "window_close_request.h"
@@ -23,14 +24,6 @@
 
 namespace lumora::testing {
 namespace {
-
-bool Eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
 
 class TrayOnARealDesktop : public ::testing::Test {
  protected:
