@@ -28,9 +28,9 @@ inline bool VividPresent() {
   return false;
 }
 
+}  // namespace lumora::vivid
+
 #define SKIP_WITHOUT_VIVID()                                                          \
   if (!::lumora::vivid::VividPresent())                                               \
   GTEST_SKIP() << "no vivid device here; run tests/camera/vivid/run-vivid-tests.sh, " \
                   "which loads it in a VM"
-
-}  // namespace lumora::vivid
