@@ -8,21 +8,10 @@
 
 #include "desktop/handler_guard.h"
 #include "desktop/profile_bar_room.h"
+#include "desktop/updates_held.h"
 
 namespace lumora::desktop {
 namespace {
-
-// The window paints once at the end rather than for every step of the switch.
-class UpdatesHeld {
- public:
-  explicit UpdatesHeld(QWidget* form) : form_(form) { form_->setUpdatesEnabled(false); }
-  ~UpdatesHeld() { form_->setUpdatesEnabled(true); }
-  UpdatesHeld(const UpdatesHeld&) = delete;
-  UpdatesHeld& operator=(const UpdatesHeld&) = delete;
-
- private:
-  QWidget* form_;
-};
 
 int FindExact(QComboBox* list, const std::string& text) {
   return list->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -43,6 +32,7 @@ PairActivationRoom::Outcome PairActivationRoom::Activate(
   // Loading pumps events, so a second hotkey can arrive in the middle of the first.
   if (activating_ || p_.profiles.Applying()) return Outcome::Busy;
   const FlagScope activating(activating_);
+  // The window paints once at the end rather than for every step of the switch.
   const UpdatesHeld updatesHeld(p_.ui.Form);
   p_.ui.StreamDeckMessage->clear();
   QComboBox* cameras = p_.ui.ComboBoxCameras;

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/sim_fixture.h"
@@ -24,6 +27,28 @@ inline bool Eventually(const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return done();
+}
+
+// A profile `name` of the demo PTZ camera in that user's home: the camera's own values, with
+// the given brightness.
+inline void WriteDemoPtzProfile(const std::string& home, const std::string& name, int brightness) {
+  const std::filesystem::path folder =
+      std::filesystem::path(home) / "Documents/Lumora6/Lumora_Demo_PTZ_Camera";
+  std::filesystem::create_directories(folder);
+  std::ifstream fixture(std::string(LUMORA_FIXTURES) + "/profiles/demo_ptz_new_profile.ccs",
+                        std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(fixture)), {});
+  const size_t at = text.find("Brightness=128");
+  text.replace(at, 14, "Brightness=" + std::to_string(brightness));
+  std::ofstream(folder / (name + ".ccs"), std::ios::binary) << text;
+}
+
+// Runs lumora-deck as a button panel or script of that user does.
+inline ChildRun RunLumoraDeck(const std::string& home, std::vector<std::string> args) {
+  args.insert(args.begin(), LUMORA_DECK_BINARY);
+  return RunChild(
+      args, {"HOME=" + home, "XDG_DOCUMENTS_DIR=" + home + "/Documents", "PATH=/usr/bin:/bin"},
+      20000);
 }
 
 class RealDesktopTest : public ::testing::Test {

@@ -1,0 +1,99 @@
+// What the real window shows on a real X server (Xvfb) after what a person does with keys,
+// hotkeys and lumora-deck: read back from the server, so a panel the program stopped painting
+// counts as gone even when its widgets hold the right values.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "real_desktop_fixture.h"
+#include "window_picture.h"
+
+namespace lumora::testing {
+namespace {
+
+// Bands of the window at its default size, top to bottom: the profile bar, the header and each
+// row, the power-line strip and the buttons below it.
+std::vector<std::pair<std::string, PictureArea>> ClassicPanelBands() {
+  std::vector<std::pair<std::string, PictureArea>> bands;
+  bands.push_back({"profile bar", {6, 70, 443, 44}});
+  bands.push_back({"rows header", {6, 120, 443, 18}});
+  for (int row = 0; row < 17; ++row)
+    bands.push_back({"row " + std::to_string(row + 1), {6, 138 + row * 22, 443, 22}});
+  bands.push_back({"power-line strip", {6, 518, 443, 30}});
+  bands.push_back({"buttons", {6, 552, 443, 28}});
+  return bands;
+}
+
+// A point between the camera list and the profile bar where the window shows only its background.
+constexpr int kBlankX = 3, kBlankY = 67;
+
+// Each band of `after` holds most of what `before` showed there (a moved slider or a new value
+// text changes a little; a band nobody paints any more has nothing).
+std::string UnpaintedBands(const WindowPicture& before, const WindowPicture& after) {
+  std::string unpainted;
+  for (const auto& [name, area] : ClassicPanelBands()) {
+    const int was = before.Ink(area, kBlankX, kBlankY);
+    const int is = after.Ink(area, kBlankX, kBlankY);
+    if (was == 0 || is * 10 < was * 7)
+      unpainted += name + " (" + std::to_string(is) + " of " + std::to_string(was) + ") ";
+  }
+  return unpainted;
+}
+
+class RealWindowPaint : public RealDesktopTest {
+ protected:
+  std::string ExtraSettings() const override {
+    return "[Hotkeys]\r\nLumora Demo PTZ Camera - Studio=Ctrl+Alt+K\r\n";
+  }
+  void PrepareHome() override { WriteDemoPtzProfile(home_.Path(), "Studio", 150); }
+
+  WindowPicture Picture() { return WindowPicture::Grab(x_->Display(), window_); }
+  // The picture once two grabs in a row agree.
+  WindowPicture SettledPicture() {
+    WindowPicture last = Picture();
+    Eventually([&] {
+      WindowPicture next = Picture();
+      const bool same = !next.Empty() && next.Differences(last, {0, 0, 455, 604}) == 0;
+      last = std::move(next);
+      return same;
+    });
+    return last;
+  }
+  int Brightness() { return cams_->Control(0, "videoProcAmp", "Brightness")["value"].get<int>(); }
+
+  // Asks for the pair the way `how` says and checks the window after it.
+  void ExpectPaintedAfter(const std::string& how) {
+    const WindowPicture before = SettledPicture();
+    ASSERT_EQ(UnpaintedBands(before, before), "") << "the window was not drawn at start";
+    if (how == "hotkey") {
+      x_->Xdotool({"windowfocus", "--sync", window_});
+      x_->Xdotool({"key", "ctrl+alt+k"});
+    } else {
+      ASSERT_EQ(RunLumoraDeck(home_.Path(), {"apply", "Lumora Demo PTZ Camera - Studio"}).exitCode,
+                0);
+    }
+    ASSERT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
+    // The window drawn again from scratch, as when it is uncovered or comes back from the tray.
+    x_->Xdotool({"windowunmap", "--sync", window_});
+    x_->Xdotool({"windowmap", "--sync", window_});
+    std::string unpainted;
+    const bool painted = Eventually([&] {
+      unpainted = UnpaintedBands(before, Picture());
+      return unpainted.empty();
+    });
+    if (!painted) Picture().Save(::testing::TempDir() + "after-" + how + ".ppm");
+    EXPECT_TRUE(painted) << "not painted after the " << how << ": " << unpainted;
+  }
+};
+
+TEST_F(RealWindowPaint, TheWholeWindowStaysPaintedAfterAHotkey) {
+  ExpectPaintedAfter("hotkey");
+}
+
+TEST_F(RealWindowPaint, TheWholeWindowStaysPaintedAfterLumoraDeckApply) {
+  ExpectPaintedAfter("lumora-deck");
+}
+
+}  // namespace
+}  // namespace lumora::testing
