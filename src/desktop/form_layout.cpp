@@ -345,12 +345,21 @@ void BuildSortControls(FormControls& c) {
   c.SortTrackbarsButton = ToolButton(c.TopBar, "SortTrackbarsButton", AppIcon::SortRows,
                                      "Customize sort order of trackbars");
   c.TopBarLayout->insertWidget(c.TopBarLayout->indexOf(c.HotkeyButton) + 1, c.SortTrackbarsButton);
+  // Tab reaches the tool bar's buttons as they are drawn, not in the order they were made.
+  QWidget* previous = nullptr;
+  for (int i = 0; i < c.TopBarLayout->count(); ++i) {
+    QWidget* button = c.TopBarLayout->itemAt(i)->widget();
+    if (!button) continue;
+    if (previous) QWidget::setTabOrder(previous, button);
+    previous = button;
+  }
 
   c.MovecontrolPanel = new QFrame(c.ClassicPanel);
   c.MovecontrolPanel->setObjectName("MovecontrolPanel");
   c.MovecontrolPanel->setGeometry(0, -kSortPanelHeight, kContentWidth, kSortPanelHeight);
   c.MovecontrolPanel->setFrameShape(QFrame::StyledPanel);
   c.MovecontrolPanel->setAutoFillBackground(true);
+  c.MovecontrolPanel->hide();
   auto* title = Label(c.MovecontrolPanel, "MovecontrolLabel", "Customize sort order of trackbars",
                       QRect(8, 2, kContentWidth - 16, 16));
   QFont bold = Smaller(c.Form->font(), 1);
@@ -589,6 +598,7 @@ void BuildOptionsPanel(FormControls& c) {
   c.HotkeyPanel->setGeometry(0, -650, c.Form->width(), c.Form->height());
   c.HotkeyPanel->setAutoFillBackground(true);
   c.HotkeyPanel->setFrameShape(QFrame::StyledPanel);
+  c.HotkeyPanel->hide();
   auto* title = Label(c.HotkeyPanel, "OptionsTitle", "Options & Hotkeys", QRect(16, 10, 300, 24));
   QFont bold = title->font();
   bold.setBold(true);

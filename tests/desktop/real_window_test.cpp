@@ -3,7 +3,10 @@
 // counts as gone even when its widgets hold the right values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "real_desktop_fixture.h"
@@ -93,6 +96,68 @@ TEST_F(RealWindowPaint, TheWholeWindowStaysPaintedAfterAHotkey) {
 
 TEST_F(RealWindowPaint, TheWholeWindowStaysPaintedAfterLumoraDeckApply) {
   ExpectPaintedAfter("lumora-deck");
+}
+
+class RealTabOrder : public RealDesktopTest {
+ protected:
+  WindowPicture Picture() { return WindowPicture::Grab(x_->Display(), window_); }
+  // The picture after a key: once it has changed (or half a second has passed) and holds still.
+  WindowPicture PictureAfterKey(const WindowPicture& before) {
+    for (int i = 0; i < 50; ++i) {
+      if (Picture().Differences(before, {0, 0, before.Width(), before.Height()}) > 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    WindowPicture last = Picture();
+    Eventually([&] {
+      WindowPicture next = Picture();
+      const bool same = next.Differences(last, {0, 0, next.Width(), next.Height()}) == 0;
+      last = std::move(next);
+      return same;
+    });
+    return last;
+  }
+};
+
+// Tab once round the window: every stop shows its focus mark somewhere (none is a control of a
+// panel out of sight, where Space would tick an option blind), and the tool bar's buttons come
+// one after another as they are drawn, left to right.
+TEST_F(RealTabOrder, ReachesOnlyWhatIsShownAndTheToolBarAsDrawn) {
+  x_->Xdotool({"windowfocus", "--sync", window_});
+  std::vector<WindowPicture> pictures{Picture()};
+  std::vector<PictureArea> stops;
+  auto same = [](PictureArea a, PictureArea b) {
+    return a.width > 0 && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
+  // Until the first stop comes round again.
+  for (int i = 0; i < 100 && (stops.size() < 3 || !same(stops.back(), stops.front())); ++i) {
+    x_->Xdotool({"key", "Tab"});
+    pictures.push_back(PictureAfterKey(pictures.back()));
+    if (pictures.size() >= 3) {
+      const size_t n = pictures.size();
+      stops.push_back(WindowPicture::OwnArea(pictures[n - 3], pictures[n - 2], pictures[n - 1]));
+    }
+  }
+  ASSERT_TRUE(same(stops.back(), stops.front())) << "Tab did not come round in 100 presses";
+  stops.pop_back();
+
+  int unseen = 0;
+  for (const PictureArea& stop : stops) unseen += stop.width == 0;
+  EXPECT_EQ(unseen, 0) << "stops where nothing shown has the focus";
+
+  // The tool bar is the strip above the camera list; its stops in the order Tab reached them,
+  // starting from the first one after a stop elsewhere.
+  auto inToolBar = [](const PictureArea& a) { return a.width > 0 && a.y + a.height <= 32; };
+  size_t first = 0;
+  while (first < stops.size() &&
+         !(inToolBar(stops[first]) && !inToolBar(stops[(first + stops.size() - 1) % stops.size()])))
+    ++first;
+  std::vector<int> lefts;
+  for (size_t i = 0; i < stops.size() && inToolBar(stops[(first + i) % stops.size()]); ++i)
+    lefts.push_back(stops[(first + i) % stops.size()].x);
+  std::string order;
+  for (const int x : lefts) order += std::to_string(x) + " ";
+  EXPECT_EQ(lefts.size(), 10u) << "tool-bar stops in a row: " << order;
+  EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end())) << "left edges in Tab order: " << order;
 }
 
 }  // namespace

@@ -60,12 +60,15 @@ int WindowPicture::Differences(const WindowPicture& other, PictureArea area) con
   return differing;
 }
 
-PictureArea WindowPicture::DifferingArea(const WindowPicture& other) const {
-  if (width_ != other.width_ || height_ != other.height_) return {0, 0, width_, height_};
-  int left = width_, top = height_, right = -1, bottom = -1;
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x)
-      if (Pixel(x, y) != other.Pixel(x, y)) {
+namespace {
+
+// The smallest area holding every pixel for which `differs` holds.
+template <typename Differs>
+PictureArea AreaWhere(int width, int height, Differs differs) {
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (differs(x, y)) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -73,6 +76,24 @@ PictureArea WindowPicture::DifferingArea(const WindowPicture& other) const {
       }
   if (right < 0) return {};
   return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+PictureArea WindowPicture::DifferingArea(const WindowPicture& other) const {
+  if (width_ != other.width_ || height_ != other.height_) return {0, 0, width_, height_};
+  return AreaWhere(width_, height_, [&](int x, int y) { return Pixel(x, y) != other.Pixel(x, y); });
+}
+
+PictureArea WindowPicture::OwnArea(const WindowPicture& before, const WindowPicture& now,
+                                   const WindowPicture& after) {
+  const int w = now.width_, h = now.height_;
+  if (before.width_ != w || after.width_ != w || before.height_ != h || after.height_ != h)
+    return {0, 0, w, h};
+  return AreaWhere(w, h, [&](int x, int y) {
+    const uint32_t p = now.Pixel(x, y);
+    return p != before.Pixel(x, y) && p != after.Pixel(x, y);
+  });
 }
 
 void WindowPicture::Save(const std::string& path) const {

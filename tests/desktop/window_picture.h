@@ -33,6 +33,11 @@ class WindowPicture {
   // The smallest area holding every pixel that differs from `other`'s; width 0 when none does.
   PictureArea DifferingArea(const WindowPicture& other) const;
 
+  // Where `now` shows something neither `before` nor `after` shows (the focus mark of a stop
+  // that the focus reached from elsewhere and left again); width 0 when nothing is its own.
+  static PictureArea OwnArea(const WindowPicture& before, const WindowPicture& now,
+                             const WindowPicture& after);
+
   // Writes a PPM file, for looking at a failure.
   void Save(const std::string& path) const;
 
