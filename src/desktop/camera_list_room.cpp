@@ -113,6 +113,10 @@ void CameraListRoom::ComboBoxCamerasChange() {
       SetCaptionColour(p_.ui.LowLightCompensationLabel_classic, kBlack);
     const int index = p_.ui.ComboBoxCameras->currentIndex();
     if (index < 0) return;
+    if (returning_ && returning_->index == index) {
+      ShowReturnedCamera(index);
+      return;
+    }
     p_.state.ActiveCam = index;
     p_.log.SetLastmessage("Camera changed to " + p_.cameras.GetCameraLabel(index));
     p_.state.ActiveProfileName = p_.state.Active().CamActiveProfile;
@@ -123,6 +127,32 @@ void CameraListRoom::ComboBoxCamerasChange() {
     if (!p_.state.Global_FormCreate_NotFinished) p_.rows.CreateUI("ComboBoxCamerasChange");
     p_.profiles.LoadProfiles();
   });
+}
+
+CameraListRoom::ShownCamera CameraListRoom::Shown() const {
+  const QComboBox* profiles = p_.ui.ComboBoxProfiles;
+  return {p_.ui.ComboBoxCameras->currentIndex(), p_.state.ActiveProfileName,
+          profiles->currentIndex() < 0 ? std::string() : profiles->currentText().toStdString()};
+}
+
+void CameraListRoom::ReturnTo(const ShownCamera& shown) {
+  if (shown.index < 0 || shown.index >= p_.ui.ComboBoxCameras->count()) return;
+  returning_ = &shown;
+  p_.ui.ComboBoxCameras->setCurrentIndex(shown.index);
+  returning_ = nullptr;
+}
+
+void CameraListRoom::ShowReturnedCamera(int index) {
+  p_.state.ActiveCam = index;
+  p_.log.SetLastmessage("Camera changed to " + p_.cameras.GetCameraLabel(index));
+  p_.state.ActiveProfileName = returning_->activeProfile;
+  p_.orderLocks.LoadRowOrder(index);
+  p_.orderLocks.LoadLockStates(index);
+  // The camera holds the unsaved edits: reading it shows them again.
+  p_.rows.CreateUI("ComboBoxCamerasChange");
+  p_.profiles.ShowProfiles(returning_->selectedProfile);
+  // Red captions and the save button from the history the camera kept.
+  p_.history.SetUndoColors();
 }
 
 std::string CameraListRoom::FormCaption() const {

@@ -133,8 +133,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
                             return autoload_->IsAutoloadProfile(camera, profile);
                           }});
   autoload_->SetPairList(pairList_.get());
-  pairActivation_ =
-      std::make_unique<PairActivationRoom>(PairActivationRoom::Parts{ui_, *profileBar_});
+  pairActivation_ = std::make_unique<PairActivationRoom>(
+      PairActivationRoom::Parts{ui_, *profileBar_, *cameraList_});
   hotkeys_ = std::make_unique<HotkeyRoom>(HotkeyRoom::Parts{
       ui_, *pairList_, *optionsPanel_, *pairActivation_, *log_, *messages_, guard_,
       settings_->SettingsFile(), [this] {

@@ -6,6 +6,7 @@
 #include <QTime>
 #include <QWidget>
 
+#include "desktop/camera_list_room.h"
 #include "desktop/handler_guard.h"
 #include "desktop/profile_bar_room.h"
 #include "desktop/updates_held.h"
@@ -37,12 +38,11 @@ PairActivationRoom::Outcome PairActivationRoom::Activate(
   p_.ui.StreamDeckMessage->clear();
   QComboBox* cameras = p_.ui.ComboBoxCameras;
   QComboBox* profiles = p_.ui.ComboBoxProfiles;
-  const int shownCamera = cameras->currentIndex();
-  const int shownProfile = profiles->currentIndex();
+  const CameraListRoom::ShownCamera shown = p_.cameraList.Shown();
 
   const int wanted = FindExact(cameras, camera);
   if (wanted < 0) return Outcome::NoSuchCamera;
-  const bool switched = wanted != shownCamera;
+  const bool switched = wanted != shown.index;
   if (switched) cameras->setCurrentIndex(wanted);
 
   Outcome outcome = Outcome::NoSuchProfile;
@@ -58,11 +58,7 @@ PairActivationRoom::Outcome PairActivationRoom::Activate(
     outcome = Outcome::Applied;
   }
 
-  if (switched && shownCamera >= 0 && shownCamera < cameras->count()) {
-    cameras->setCurrentIndex(shownCamera);
-    if (shownProfile >= 0 && shownProfile < profiles->count())
-      profiles->setCurrentIndex(shownProfile);
-  }
+  if (switched) p_.cameraList.ReturnTo(shown);
   return outcome;
 }
 

@@ -186,6 +186,16 @@ TEST_F(Hotkeys, AHotkeyForAnotherCameraLoadsItThereAndLeavesTheWindowAsItWas) {
   EXPECT_EQ(Brightness(kIntegrated), 180);
   EXPECT_EQ(w.Ui().ComboBoxCameras->currentIndex(), kPtz);
   EXPECT_EQ(w.Ui().ComboBoxProfiles->currentText().toStdString(), "Dim");
+  // The camera on screen, which nobody named, keeps the edit, and the window still shows it as
+  // unsaved with its history.
+  EXPECT_EQ(Brightness(kPtz), 60);
+  EXPECT_EQ(w.Form().Rows().TrackBar(Feature::Brightness)->value(), 60);
+  EXPECT_EQ(desktop::HistoryRoom::CaptionColour(w.Form().Rows().Caption(Feature::Brightness)),
+            0xFFFF0000u);
+  EXPECT_TRUE(w.Ui().SaveProfileButton_classic->isEnabled());
+  EXPECT_EQ(w.Ui().Form->windowTitle().toStdString(), "Dim - Lumora 7.4.2");
+  w.Ui().UndoButton->click();
+  EXPECT_EQ(Brightness(kPtz), 20);
   EXPECT_TRUE(Status().ends_with(" Hotkey (Ctrl+F3) activated Profile \"Bright\" for camera \"" +
                                  kIntegratedName + "\" "))
       << Status();
