@@ -133,11 +133,13 @@ void PairListRoom::RefreshHotKeyList() {
       entry->setData(kCameraLabelRole, QString::fromStdString(label));
       entry->setData(kProfileRole, QString::fromStdString(profile));
       SetMarked(entry, autoload && p_.isAutoloadProfile(camera, profile));
-      if (decorator_) decorator_->Decorate(*entry);
       list->addItem(entry);
     }
   }
-  if (decorator_) decorator_->EndRefresh();
+  // Once every entry is listed: what an entry's detail is can depend on the others.
+  if (!decorator_) return;
+  for (int i = 0; i < list->count(); ++i) decorator_->Decorate(*list->item(i));
+  decorator_->EndRefresh();
 }
 
 void PairListRoom::PrepareMenu() {

@@ -40,6 +40,26 @@ TEST_F(RealHotkeys, APressAnywhereAppliesTheProfileAlsoWhileTheWindowIsHidden) {
   EXPECT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
 }
 
+// "Studio" and "studio" are two profiles (Linux file names tell letter case apart), each with
+// a hotkey of its own.
+class RealHotkeysLetterCase : public RealHotkeys {
+ protected:
+  std::string ExtraSettings() const override {
+    return RealHotkeys::ExtraSettings() + "Lumora Demo PTZ Camera - studio=Alt+T\r\n";
+  }
+  void PrepareHome() override {
+    RealHotkeys::PrepareHome();
+    WriteDemoPtzProfile(home_.Path(), "studio", 60);
+  }
+};
+
+TEST_F(RealHotkeysLetterCase, EachProfileGetsItsOwnHotkey) {
+  x_->Xdotool({"key", "alt+t"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 60; })) << Brightness();
+  x_->Xdotool({"key", "ctrl+alt+s"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
+}
+
 // The client as a button panel calls it, against the running program.
 class RealDeck : public RealHotkeys {
  protected:
