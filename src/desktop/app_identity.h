@@ -9,8 +9,4 @@ inline constexpr std::string_view kProgramTitle = "Lumora 7.4.2";
 inline constexpr int kFormWidth = 455;
 inline constexpr int kFormHeight = 604;
 
-// Web pages the information panel opens. Placeholders until the project has its own pages.
-inline constexpr std::string_view kSupportUrl = "https://example.org/lumora/support";
-inline constexpr std::string_view kTagwellUrl = "https://example.org/lumora/tagwell";
-
 }  // namespace lumora::desktop
