@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -119,6 +121,40 @@ void FitBoldText(QLabel* label, int width) {
   label->setFont(f);
 }
 
+// Text a shade softer than the theme's own, mixed from the theme's colours so that a dark theme
+// stays readable: `share` of the text colour, the rest of the background.
+void SoftenText(QWidget* w, qreal share) {
+  QPalette p = w->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    const QColor text = p.color(group, QPalette::WindowText);
+    const QColor back = p.color(group, QPalette::Window);
+    auto mix = [share](int a, int b) { return qRound(a * share + b * (1 - share)); };
+    p.setColor(group, QPalette::WindowText,
+               QColor(mix(text.red(), back.red()), mix(text.green(), back.green()),
+                      mix(text.blue(), back.blue())));
+  }
+  w->setPalette(p);
+}
+
+// Buttons that show only a picture are named for assistive tools by their tip, and stay so
+// when the tip changes (a lock's tip says whether it is locked).
+class TipAsAccessibleName : public QObject {
+ public:
+  using QObject::QObject;
+  void Apply(QAbstractButton* button) {
+    button->setAccessibleName(button->toolTip());
+    button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ToolTipChange)
+      if (auto* button = qobject_cast<QAbstractButton*>(watched))
+        button->setAccessibleName(button->toolTip());
+    return false;
+  }
+};
+
 QFont Smaller(const QFont& f, qreal by) {
   QFont s = f;
   s.setPointSizeF(f.pointSizeF() - by);
@@ -182,7 +218,7 @@ void BuildCameraList(FormControls& c) {
   big.setPointSizeF(big.pointSizeF() + 5);
   big.setBold(true);
   c.NocamsLabel->setFont(big);
-  c.NocamsLabel->setStyleSheet("color: #6b6b6b;");
+  SoftenText(c.NocamsLabel, 0.55);
 }
 
 void BuildProfileBar(FormControls& c) {
@@ -247,7 +283,7 @@ void BuildRows(FormControls& c) {
   for (const auto& col : columns) {
     auto* l = Label(header, col.name, QString::fromUtf8(col.text), col.where);
     l->setAlignment(col.align | Qt::AlignVCenter);
-    l->setStyleSheet("color: #5a5a5a;");
+    SoftenText(l, 0.62);
     FitHeaderText(l, c.HeaderFont);
     if (col.handle) *col.handle = l;
   }
@@ -331,9 +367,12 @@ void BuildToolButtons(FormControls& c) {
                                       "Driver settings", c.toolButtonsStrip);
   c.SystemDialogBtn->setObjectName("SystemDialogBtn");
   c.SystemDialogBtn->setToolTip("Start standard camera system dialog");
-  c.StreamDeckMessage = new QLabel(c.toolButtonsStrip);
+  // One line: a long status ends in "…" and shows whole when hovered.
+  c.StreamDeckMessage = new CaptionLabel(QString(), c.toolButtonsStrip);
   c.StreamDeckMessage->setObjectName("StreamDeckMessage");
-  c.StreamDeckMessage->setStyleSheet("color: #5a5a5a;");
+  c.StreamDeckMessage->setMinimumWidth(0);
+  c.StreamDeckMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  SoftenText(c.StreamDeckMessage, 0.62);
   c.toolButtonsLayout->addWidget(c.factoryDefaultsButton);
   c.toolButtonsLayout->addWidget(c.SystemDialogBtn);
   c.toolButtonsLayout->addWidget(c.StreamDeckMessage, 1);
@@ -447,6 +486,8 @@ void BuildInfoPanel(FormControls& c) {
   c.TagwellURL = new QLabel("<a href=\"#\">Get info about Tagwell</a>", c.InfoPanel);
   c.TagwellURL->setObjectName("TagwellURL");
   c.TagwellURL->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  // Linux has no Tagwell to point to: the camera list tells twins apart by their position.
+  c.TagwellURL->hide();
   c.NoInitMessageCheckBox = new QCheckBox("Don't show this again", c.InfoPanel);
   c.NoInitMessageCheckBox->setObjectName("NoInitMessageCheckBox");
   auto* buttons = new QHBoxLayout;
@@ -735,6 +776,10 @@ FormControls BuildFormControls(QWidget* form) {
   auto* wheelGuard = new WheelGuard(form);
   for (QComboBox* box : {c.ComboBoxCameras, c.ComboBoxProfiles, c.powerLineChoice})
     wheelGuard->Guard(box);
+
+  auto* tipNames = new TipAsAccessibleName(form);
+  for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+    if (button->text().isEmpty() && !button->toolTip().isEmpty()) tipNames->Apply(button);
 
   c.UnlockedImage = new QLabel(form);
   c.UnlockedImage->setObjectName("UnlockedImage");

@@ -56,7 +56,12 @@ class PairEntryDelegate final : public QStyledItemDelegate {
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.9);
     painter->setFont(small);
-    painter->setPen(index.data(kHighlightRole).toBool() ? QColor(0xFF, 0, 0) : QColor(0, 0, 0));
+    // Red marks a hotkey; otherwise the theme's text colour, the highlighted one on the selection.
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->setPen(
+        index.data(kHighlightRole).toBool() && !selected
+            ? QColor(0xFF, 0, 0)
+            : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(below, Qt::AlignLeft | Qt::AlignTop, detail);
     painter->restore();
   }

@@ -159,7 +159,7 @@ void ProfileBarRoom::SaveAsNewClick() {
         p_.messages.ShowMessage("Profile " + name + " could not be saved: " + e.what());
         return;
       }
-      p_.messages.ShowMessage(
+      p_.messages.ShowNote(
           name +
           " saved. To make it load automatically at startup, press the \"Options & "
           "Hotkeys\" button");

@@ -301,7 +301,7 @@ std::string RowsRoom::ListenToOthers(const std::string& Sender) {
   }
   if (gone) {
     lastOutcome_ = Outcome::CameraUnreachable;
-    messages_.ShowMessage(
+    messages_.ShowCritical(
         "Lumora has encountered an issue with the camera driver of " + data.CamName +
         " - the camera seems plugged in, but it is not reachable. If you use it in OBS, you may "
         "want to deactivate and activate it again. Lumora is now shutting down");

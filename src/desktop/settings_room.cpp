@@ -22,7 +22,6 @@ void SettingsRoom::ReadSettings() {
   const DesktopOptions o = ReadDesktopOptions(profiles::IniFile(SettingsFile()));
   ui_.StartWithWindowsCheckBox->setChecked(o.StartWithWindows);
   ui_.SmoothPTZCheckBox->setChecked(o.SmoothPTZ);
-  ui_.SmoothingLabel->setEnabled(o.SmoothPTZ);
   ui_.SmoothingTrackBar->setEnabled(o.SmoothPTZ);
   ui_.SmoothingLabelValue->setEnabled(o.SmoothPTZ);
   ui_.SmoothingTrackBar->setValue(o.Smoothing);
