@@ -63,9 +63,10 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       tracer_(debug_) {
   setObjectName("Form1");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kFormWidth, kFormHeight);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setMinimumSize(kFormMinWidth, kFormMinHeight);
+  resize(kFormWidth, kFormHeight);
   setWindowTitle(Q(kProgramTitle));
   ui_ = BuildFormControls(this);
   controls_.Build(this);
@@ -281,7 +282,6 @@ void TForm1::RunStartup() {
   commandLine_->EvaluateTrace(deps_.Arguments);
 
   ui_.rowsPanel->show();
-  setFixedSize(kFormWidth, kFormHeight);
   setWindowTitle(Q(kProgramTitle));
 
   log_->HidePanel();

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -36,9 +37,17 @@ constexpr int kContentWidth = 443;  // the window's width less the side margins
 // column grows to the left, at the trackbar's expense, when a camera's values need more room.
 constexpr int kCaptionX = 6;
 constexpr int kTrackBarX = 112;
-constexpr int kAutoX = 388;
-constexpr int kLockX = 423;
-constexpr int kValueRight = kAutoX - 4;
+// The auto checkbox and the lock keep their distance from the rows' right edge, so a wider
+// window gives the room to the trackbars.
+constexpr int kAutoFromRight = kContentWidth - 388;
+constexpr int kLockFromRight = kContentWidth - 423;
+constexpr int kAutoX = kContentWidth - kAutoFromRight;
+constexpr int kLockX = kContentWidth - kLockFromRight;
+// Below the rows: the power-line strip and the buttons, kept at the bottom of the window.
+constexpr int kStripFromBottom = 82;
+constexpr int kButtonsFromBottom = 48;
+constexpr int kRowsTop = 50;  // below the profile bar
+constexpr int kRowsHeaderHeight = 18;
 constexpr int kDesignValueWidth = 82;
 constexpr int kMinTrackBarWidth = 100;
 constexpr int kColumnGap = 4;
@@ -218,7 +227,7 @@ void BuildCameraList(FormControls& c) {
   big.setPointSizeF(big.pointSizeF() + 5);
   big.setBold(true);
   c.NocamsLabel->setFont(big);
-  SoftenText(c.NocamsLabel, 0.55);
+  SoftenText(c.NocamsLabel, 0.552);
 }
 
 void BuildProfileBar(FormControls& c) {
@@ -283,14 +292,27 @@ void BuildRows(FormControls& c) {
   for (const auto& col : columns) {
     auto* l = Label(header, col.name, QString::fromUtf8(col.text), col.where);
     l->setAlignment(col.align | Qt::AlignVCenter);
-    SoftenText(l, 0.62);
+    SoftenText(l, 0.624);
     FitHeaderText(l, c.HeaderFont);
     if (col.handle) *col.handle = l;
   }
 
-  c.RowsArea = new QWidget(c.rowsPanel);
+  // The rows scroll when the window is too short for all of them.
+  c.RowsScroll = new QScrollArea(c.rowsPanel);
+  c.RowsScroll->setObjectName("RowsScroll");
+  c.RowsScroll->setFrameShape(QFrame::NoFrame);
+  c.RowsScroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows' controls, not the area
+  c.RowsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  c.RowsScroll->setWidgetResizable(true);
+  c.RowsScroll->setGeometry(0, kRowsHeaderHeight, kContentWidth,
+                            model::kRowFeatureCount * kRowHeight);
+  c.RowsScroll->viewport()->setAutoFillBackground(false);
+  c.RowsArea = new QWidget;
   c.RowsArea->setObjectName("RowsArea");
-  c.RowsArea->setGeometry(0, 18, kContentWidth, model::kRowFeatureCount * kRowHeight);
+  c.RowsArea->setMinimumHeight(model::kRowFeatureCount * kRowHeight);
+  c.RowsScroll->setWidget(c.RowsArea);
+  c.RowsArea->setAutoFillBackground(false);
+  c.RowsArea->resize(kContentWidth, model::kRowFeatureCount * kRowHeight);
 
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     SettingsRow& r = c.Rows[f];
@@ -372,7 +394,7 @@ void BuildToolButtons(FormControls& c) {
   c.StreamDeckMessage->setObjectName("StreamDeckMessage");
   c.StreamDeckMessage->setMinimumWidth(0);
   c.StreamDeckMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  SoftenText(c.StreamDeckMessage, 0.62);
+  SoftenText(c.StreamDeckMessage, 0.624);
   c.toolButtonsLayout->addWidget(c.factoryDefaultsButton);
   c.toolButtonsLayout->addWidget(c.SystemDialogBtn);
   c.toolButtonsLayout->addWidget(c.StreamDeckMessage, 1);
@@ -735,10 +757,13 @@ void BuildLogPanel(FormControls& c) {
 }  // namespace
 
 void PlaceValueColumn(FormControls& c, int width) {
-  const int widest = kValueRight - kColumnGap - kTrackBarX - kMinTrackBarWidth;
-  width = std::clamp(width, kDesignValueWidth, widest);
-  if (c.ValueHeader && c.ValueHeader->width() == width) return;  // placed already
-  const int valueX = kValueRight - width;
+  const int rowWidth = c.RowsArea->width();
+  const int valueRight = rowWidth - kAutoFromRight - 4;
+  const int widest = valueRight - kColumnGap - kTrackBarX - kMinTrackBarWidth;
+  width = std::clamp(width, kDesignValueWidth, std::max(kDesignValueWidth, widest));
+  const int valueX = valueRight - width;
+  if (c.ValueHeader && c.ValueHeader->width() == width && c.ValueHeader->x() == valueX)
+    return;  // placed already
   const int trackBarWidth = valueX - kColumnGap - kTrackBarX;
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     SettingsRow& r = c.Rows[f];
@@ -750,6 +775,79 @@ void PlaceValueColumn(FormControls& c, int width) {
   c.ValueHeader->setGeometry(valueX, 0, width, 18);
   FitHeaderText(c.ValueHeader, c.HeaderFont);
 }
+
+void PlaceForSize(FormControls& c, QSize size) {
+  const int w = size.width() - 12;  // less the side margins
+  const int h = size.height();
+  c.TopBar->setGeometry(6, 4, w, 28);
+  c.cameraBar->setGeometry(6, 36, w, 28);
+  c.ComboBoxCameras->setGeometry(58, 1, w - 58, 26);
+  c.NocamsLabel->setGeometry(6, 220, w, 40);
+
+  const int panelHeight = h - 74;
+  c.ClassicPanel->setGeometry(6, 70, w, panelHeight);
+  c.profileBar->resize(w, c.profileBar->height());
+  c.MovecontrolPanel->resize(w, c.MovecontrolPanel->height());
+  if (auto* buttons = c.MovecontrolPanel->findChild<QWidget*>("MovecontrolButtons"))
+    buttons->resize(w - 12, buttons->height());
+  const int stripTop = panelHeight - kStripFromBottom;
+  c.rowsPanel->setGeometry(0, kRowsTop, w, stripTop - 6 - kRowsTop);
+  if (auto* header = c.rowsPanel->findChild<QWidget*>("RowsHeader"))
+    header->resize(w, kRowsHeaderHeight);
+  c.RowsScroll->setGeometry(0, kRowsHeaderHeight, w, c.rowsPanel->height() - kRowsHeaderHeight);
+  c.powerLineLowLightStrip->setGeometry(0, stripTop, w, 30);
+  c.toolButtonsStrip->setGeometry(0, panelHeight - kButtonsFromBottom, w, 28);
+
+  c.InfoPanel->move((size.width() - c.InfoPanel->width()) / 2, c.InfoPanel->y());
+  c.DisablePanel->setGeometry(0, 36, size.width(), h - 36);
+  c.HotkeyPanel->resize(size);
+  c.closeOptionsButton->move(size.width() - 38, 8);
+  if (auto* body = c.HotkeyPanel->findChild<QWidget*>("OptionsBody"))
+    body->resize(size.width() - 32, body->height());
+  c.OptionsExtensionArea->setGeometry(16, 296, size.width() - 32, h - 306);
+  c.hotkeySelector->resize(c.OptionsExtensionArea->width() - 80, c.hotkeySelector->height());
+}
+
+namespace {
+
+// Follows the window's size and the rows' width: everything is placed again for the new size;
+// the rows' columns keep their distance from the right edge.
+class SizeFollower : public QObject {
+ public:
+  SizeFollower(QObject* parent, const FormControls& c) : QObject(parent), c_(c) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Resize) return false;
+    if (watched == c_.Form) PlaceForSize(c_, c_.Form->size());
+    if (watched == c_.RowsArea) PlaceRowColumns();
+    return false;
+  }
+
+ private:
+  void PlaceRowColumns() {
+    const int w = c_.RowsArea->width();
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+      SettingsRow& r = c_.Rows[f];
+      r.Layout->resize(w, kRowHeight);
+      r.Auto->move(w - kAutoFromRight, r.Auto->y());
+      r.Lock->move(w - kLockFromRight - 2, r.Lock->y());
+    }
+    if (auto* header = c_.rowsPanel->findChild<QWidget*>("RowsHeader")) {
+      if (auto* autoHeader = header->findChild<QWidget*>("AutoHeader"))
+        autoHeader->move(w - kAutoFromRight - 6, 0);
+      if (auto* lockHeader = header->findChild<QWidget*>("LockHeader"))
+        lockHeader->move(w - kLockFromRight - 9, 0);
+    }
+    c_.FocusRectangle->resize(w, kRowHeight);
+    c_.RowDropIndicator->resize(w, c_.RowDropIndicator->height());
+    PlaceValueColumn(c_, c_.ValueHeader->width());
+  }
+
+  FormControls c_;
+};
+
+}  // namespace
 
 FormControls BuildFormControls(QWidget* form) {
   FormControls c;
@@ -780,6 +878,11 @@ FormControls BuildFormControls(QWidget* form) {
   auto* tipNames = new TipAsAccessibleName(form);
   for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
     if (button->text().isEmpty() && !button->toolTip().isEmpty()) tipNames->Apply(button);
+
+  auto* sizeFollower = new SizeFollower(form, c);
+  form->installEventFilter(sizeFollower);
+  c.RowsArea->installEventFilter(sizeFollower);
+  PlaceForSize(c, form->size());
 
   c.UnlockedImage = new QLabel(form);
   c.UnlockedImage->setObjectName("UnlockedImage");

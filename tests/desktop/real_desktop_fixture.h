@@ -56,12 +56,12 @@ class RealDesktopTest : public ::testing::Test {
   // A fixture that adds to the start-up calls this first and returns when it skipped or failed.
   void SetUp() override {
     if (!XSession::Available()) GTEST_SKIP() << "Xvfb or xdotool missing";
-    x_ = std::make_unique<XSession>();
+    x_ = std::make_unique<XSession>(Screen());
     ASSERT_FALSE(x_->Display().empty());
     cams_ = SimCameras::Demo();
     PrepareLumoraHome(home_.Path(), ExtraSettings());
     PrepareHome();
-    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display());
+    lumora_ = SpawnLumora(home_.Path(), cams_->Path(), x_->Display(), Environment());
     window_ = x_->WaitForWindow("^Lumora 7\\.4\\.2$");
     ASSERT_FALSE(window_.empty()) << "the window did not appear";
   }
@@ -71,6 +71,9 @@ class RealDesktopTest : public ::testing::Test {
   virtual std::string ExtraSettings() const { return {}; }
   // Adds to the user's home before the program starts.
   virtual void PrepareHome() {}
+  // The X server's screen, and variables the program starts with besides the usual ones.
+  virtual std::string Screen() const { return "1024x768x24"; }
+  virtual std::vector<std::string> Environment() const { return {}; }
 
   TempDir home_;
   std::unique_ptr<SimCameras> cams_;

@@ -28,6 +28,20 @@ std::vector<std::pair<std::string, PictureArea>> ClassicPanelBands() {
   return bands;
 }
 
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : text + "\n") {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    lines.push_back(line);
+    line.clear();
+  }
+  return lines;
+}
+
 // A point between the camera list and the profile bar where the window shows only its background.
 constexpr int kBlankX = 3, kBlankY = 67;
 
@@ -158,6 +172,32 @@ TEST_F(RealTabOrder, ReachesOnlyWhatIsShownAndTheToolBarAsDrawn) {
   for (const int x : lefts) order += std::to_string(x) + " ";
   EXPECT_EQ(lefts.size(), 10u) << "tool-bar stops in a row: " << order;
   EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end())) << "left edges in Tab order: " << order;
+}
+
+// Larger text on a smaller screen: at a scale factor of 1.5 a 900-pixel screen holds 600 of the
+// window's pixels, fewer than its design height. The window starts small enough for the screen,
+// buttons below the rows included, and its rows scroll.
+class RealWindowOnASmallScreen : public RealDesktopTest {
+ protected:
+  std::string Screen() const override { return "1024x900x24"; }
+  std::vector<std::string> Environment() const override { return {"QT_SCALE_FACTOR=1.5"}; }
+};
+
+TEST_F(RealWindowOnASmallScreen, FitsWithTheButtonsBelowTheRowsOnScreen) {
+  std::string height, top;
+  for (const std::string& line : Split(x_->Xdotool({"getwindowgeometry", "--shell", window_}))) {
+    if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
+    if (line.rfind("Y=", 0) == 0) top = line.substr(2);
+  }
+  ASSERT_FALSE(height.empty());
+  EXPECT_LE(std::stoi(top) + std::stoi(height), 900);
+  // The factory-defaults and driver buttons: drawn in the window's lowest 80 pixels.
+  WindowPicture picture;
+  ASSERT_TRUE(Eventually([&] {
+    picture = WindowPicture::Grab(x_->Display(), window_);
+    return !picture.Empty() &&
+           picture.Ink({0, picture.Height() - 80, picture.Width(), 80}, kBlankX, kBlankY) > 2000;
+  })) << "nothing drawn at the bottom of the window";
 }
 
 }  // namespace

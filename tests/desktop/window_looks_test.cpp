@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -304,6 +306,52 @@ TEST(WindowLooks, ButtonsShowingOnlyAPictureAreNamedByTheirTips) {
   lock->click();
   EXPECT_NE(lock->accessibleName(), unlocked);
   EXPECT_EQ(lock->accessibleName(), lock->toolTip());
+}
+
+// Where a part of the window is at the design size, in window coordinates.
+QPoint At(desktop::TForm1& form, QWidget* part) {
+  return part->mapTo(&form, QPoint(0, 0));
+}
+
+TEST(WindowSize, TheDesignSizeLooksAsEverAndTheWindowResizesWithScrollingRows) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  desktop::TForm1& form = w.Form();
+  desktop::FormControls& ui = w.Ui();
+  EXPECT_EQ(form.size(), QSize(455, 604));
+  EXPECT_EQ(form.minimumSize(), QSize(455, 420));
+  EXPECT_GT(form.maximumHeight(), 604);
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  // Every part where it has always been, and no scroll bar.
+  EXPECT_EQ(At(form, ui.Row(2).Layout), QPoint(6, 138));
+  EXPECT_EQ(At(form, ui.Row(2).Lock), QPoint(427, 140));
+  EXPECT_EQ(At(form, ui.powerLineLowLightStrip), QPoint(6, 518));
+  EXPECT_EQ(At(form, ui.toolButtonsStrip), QPoint(6, 552));
+  EXPECT_FALSE(ui.RowsScroll->verticalScrollBar()->isVisible());
+
+  // Short: the buttons stay inside the window, the rows scroll to the last one.
+  form.resize(455, 420);
+  EXPECT_TRUE(WaitUntil([&] { return ui.RowsScroll->verticalScrollBar()->isVisible(); }));
+  EXPECT_LE(At(form, ui.toolButtonsStrip).y() + ui.toolButtonsStrip->height(), 420);
+  QScrollBar* bar = ui.RowsScroll->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  QWidget* last = ui.Row(12).Layout;  // Roll, the last row in the standard order
+  const QPoint lastInView = last->mapTo(ui.RowsScroll->viewport(), QPoint(0, last->height()));
+  EXPECT_LE(lastInView.y(), ui.RowsScroll->viewport()->height());
+  // The lock column keeps clear of the scroll bar.
+  EXPECT_LE(ui.Row(2).Lock->mapTo(ui.RowsScroll, QPoint(ui.Row(2).Lock->width(), 0)).x(),
+            ui.RowsScroll->viewport()->width());
+
+  // Wide: the trackbars take the room, the locks stay at the right edge.
+  form.resize(700, 604);
+  EXPECT_TRUE(WaitUntil([&] { return ui.Row(2).TrackBar->width() > 300; }));
+  EXPECT_EQ(At(form, ui.Row(2).Lock).x(), 700 - 6 - 22);
+
+  // The size is kept like the position.
+  form.resize(500, 450);
+  form.FormClose();
+  w.Restart();
+  EXPECT_EQ(w.Form().size(), QSize(500, 450));
 }
 
 // A failure is a warning (or critical when the program ends), a note is information.
