@@ -29,7 +29,8 @@ class SettingsRoom {
   std::filesystem::path SettingsFile() const { return SettingsFilePath(dataFolder_); }
 
   // The settings reader: options into their check boxes (their change handlers run), the
-  // window position (checked against the desktop), the last used camera and the labels.
+  // window size (fitted to the screen) and position (checked against the desktop), the last
+  // used camera and the labels.
   void ReadSettings();
   // The settings writer. Throws IniError when the file cannot be written.
   void WriteSettings();
