@@ -63,9 +63,10 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       tracer_(debug_) {
   setObjectName("Form1");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kFormWidth, kFormHeight);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setMinimumSize(kFormMinWidth, kFormMinHeight);
+  resize(kFormWidth, kFormHeight);
   setWindowTitle(Q(kProgramTitle));
   ui_ = BuildFormControls(this);
   controls_.Build(this);
@@ -133,8 +134,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
                             return autoload_->IsAutoloadProfile(camera, profile);
                           }});
   autoload_->SetPairList(pairList_.get());
-  pairActivation_ =
-      std::make_unique<PairActivationRoom>(PairActivationRoom::Parts{ui_, *profileBar_});
+  pairActivation_ = std::make_unique<PairActivationRoom>(
+      PairActivationRoom::Parts{ui_, *profileBar_, *cameraList_});
   hotkeys_ = std::make_unique<HotkeyRoom>(HotkeyRoom::Parts{
       ui_, *pairList_, *optionsPanel_, *pairActivation_, *log_, *messages_, guard_,
       settings_->SettingsFile(), [this] {
@@ -183,7 +184,6 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
   connect(ui_.infoOkButton, &QPushButton::clicked, this, [this] { InfoOkButtonClick(); });
   connect(ui_.supportButton, &QPushButton::clicked, this, [this] { SupportClick(); });
-  connect(ui_.TagwellURL, &QLabel::linkActivated, this, [this] { TagwellURLClick(); });
 
   // Autoload is on at every program start and not stored; a refresh keeps the user's choice.
   ui_.AutoloadingCheckbox->setChecked(true);
@@ -244,12 +244,18 @@ void TForm1::InfoOkButtonClick() {
   ui_.InfoPanel->hide();
 }
 
-void TForm1::SupportClick() {
-  OpenUrl(kSupportUrl);
+std::optional<std::filesystem::path> TForm1::InstalledUserGuide() const {
+  // <prefix>/bin/lumora beside <prefix>/share/doc/lumora; a build folder has none.
+  const std::filesystem::path guide =
+      paths_.ProgramFolder().parent_path() / "share" / "doc" / "lumora" / "desktop.md";
+  std::error_code error;
+  if (std::filesystem::is_regular_file(guide, error)) return guide;
+  return std::nullopt;
 }
 
-void TForm1::TagwellURLClick() {
-  OpenUrl(kTagwellUrl);
+void TForm1::SupportClick() {
+  if (const auto guide = InstalledUserGuide())
+    OpenUrl(QUrl::fromLocalFile(QString::fromStdString(guide->string())).toString().toStdString());
 }
 
 void TForm1::ReportFileError(const std::string& what, const std::exception& e) {
@@ -263,7 +269,6 @@ void TForm1::FormCreate() {
 void TForm1::RunStartup() {
   ui_.ClassicPanel->hide();
   ui_.SmoothPTZCheckBox->setChecked(false);
-  ui_.SmoothingLabel->setEnabled(false);
   ui_.SmoothingTrackBar->setEnabled(false);
   ui_.SmoothingLabelValue->setEnabled(false);
   ui_.InfoPanel->hide();
@@ -277,7 +282,6 @@ void TForm1::RunStartup() {
   commandLine_->EvaluateTrace(deps_.Arguments);
 
   ui_.rowsPanel->show();
-  setFixedSize(kFormWidth, kFormHeight);
   setWindowTitle(Q(kProgramTitle));
 
   log_->HidePanel();
@@ -369,12 +373,18 @@ void TForm1::RunStartup() {
 
   preview_->FollowActiveCamera();
 
+  // Support opens the user guide where it is installed; there is nothing else to point to.
+  ui_.supportButton->setVisible(InstalledUserGuide().has_value());
   ui_.Infolabel->setText(
       "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell to "
       "give them different names - and of course you can rename any other to your liking");
-  if (!ui_.NoInitMessageCheckBox->isChecked()) {
+  // Once per run: a refresh (or a USB event) does not bring it back.
+  if (!ui_.NoInitMessageCheckBox->isChecked() && !infoPanelShown_) {
+    infoPanelShown_ = true;
     ui_.InfoPanel->show();
     ui_.InfoPanel->raise();
+    // The autoload log asked for at start stays readable on top.
+    if (log_->PanelVisible()) ui_.LogPanel->raise();
   }
   tracer_.Userlog("--> FormCreate exited");
   ui_.ClassicPanel->show();

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,10 +61,11 @@ class TForm1 : public QWidget {
   // The close steps: the question (true = the close may proceed), then settings and cameras.
   bool FormCloseQuery();
   void FormClose();
-  // The information panel: OK, the support page and the Tagwell page.
+  // The information panel: OK, and Support, which opens the installed user guide.
   void InfoOkButtonClick();
   void SupportClick();
-  void TagwellURLClick();
+  // The user guide installed beside the program; none where it is not installed.
+  std::optional<std::filesystem::path> InstalledUserGuide() const;
   // The window's key handler; true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
@@ -153,6 +156,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<ExchangeFilesRoom> exchangeFiles_;
   std::unique_ptr<PreviewRoom> preview_;
   bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
+  bool infoPanelShown_ = false;    // the information panel comes once per run at most
 };
 
 }  // namespace lumora::desktop

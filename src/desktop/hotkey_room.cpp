@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <optional>
 #include <utility>
 
 #include "desktop/log_room.h"
@@ -16,6 +17,7 @@
 #include "desktop/pair_activation_room.h"
 #include "profiles/ini_error.h"
 #include "profiles/ini_file.h"
+#include "profiles/profile_name_match.h"
 
 namespace lumora::desktop {
 namespace {
@@ -71,9 +73,24 @@ bool HotkeyRoom::SelectorShown() const {
 }
 
 std::string HotkeyRoom::ReadIniHotkey(const std::string& entryText) const {
-  const std::string text = profiles::IniFile(p_.settingsFile)
-                               .ReadString(kSection, entryText, platform::kHotkeyNotAssigned);
-  return text.empty() ? std::string(platform::kHotkeyNotAssigned) : text;
+  // "Cam - Studio" and "Cam - studio" are two pairs, each with a line of its own: the line
+  // spelt exactly as the pair, else one that differs only in letter case and belongs to no
+  // other pair (written by hand).
+  const profiles::IniDocument lines = profiles::IniFile(p_.settingsFile).Load().document;
+  std::optional<std::string> text = lines.Find(kSection, entryText, profiles::KeyCase::Counts);
+  if (!text) {
+    std::vector<std::string> pairs;
+    for (int i = 0; i < p_.ui.pairList->count(); ++i)
+      pairs.push_back(p_.ui.pairList->item(i)->text().toStdString());
+    for (const std::string& key : lines.KeyNames(kSection)) {
+      const int owner = profiles::FindProfileName(pairs, key);
+      if (owner >= 0 && pairs[size_t(owner)] == entryText) {
+        text = lines.Find(kSection, key, profiles::KeyCase::Counts);
+        break;
+      }
+    }
+  }
+  return !text || text->empty() ? std::string(platform::kHotkeyNotAssigned) : *text;
 }
 
 void HotkeyRoom::BeginRefresh() {
@@ -213,7 +230,9 @@ void HotkeyRoom::DeleteHotkeyClick() {
 
 bool HotkeyRoom::StoreHotkey(const std::string& entryText, const std::string& hotkeyText) {
   try {
-    profiles::IniFile(p_.settingsFile).WriteString(kSection, entryText, hotkeyText);
+    profiles::IniFile(p_.settingsFile).Update([&](profiles::IniDocument& lines) {
+      lines.WriteString(kSection, entryText, hotkeyText, profiles::KeyCase::Counts);
+    });
     return true;
   } catch (const profiles::IniError& e) {
     p_.messages.ShowMessage(std::string("The hotkey could not be stored: ") + e.what());

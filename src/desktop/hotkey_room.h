@@ -64,6 +64,7 @@ class HotkeyRoom : public QObject, public PairListDecorator {
   // The registered hotkey `number` was pressed.
   void WMHotKey(int number);
 
+  // The hotkey text stored for the pair list's entry `entryText`, or "Hotkey not assigned".
   std::string ReadIniHotkey(const std::string& entryText) const;
 
   // PairListDecorator

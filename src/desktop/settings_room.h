@@ -2,6 +2,7 @@
 // start-up, written when the window closes or refreshes.
 #pragma once
 
+#include <QSize>
 #include <filesystem>
 
 #include "desktop/control_index.h"
@@ -9,6 +10,8 @@
 #include "desktop/form_controls.h"
 #include "desktop/form_state.h"
 #include "platform/process_paths.h"
+
+class QScreen;
 
 namespace lumora::desktop {
 
@@ -26,13 +29,17 @@ class SettingsRoom {
   std::filesystem::path SettingsFile() const { return SettingsFilePath(dataFolder_); }
 
   // The settings reader: options into their check boxes (their change handlers run), the
-  // window position (checked against the desktop), the last used camera and the labels.
+  // window size (fitted to the screen) and position (checked against the desktop), the last
+  // used camera and the labels.
   void ReadSettings();
   // The settings writer. Throws IniError when the file cannot be written.
   void WriteSettings();
 
  private:
   QWidget* CaptionOf(int feature) const;
+  // The stored window size (or the design size), within the screen's free area and not below
+  // the window's minimum.
+  QSize FittedWindowSize(const DesktopOptions& o, const QScreen* screen) const;
 
   FormControls& ui_;
   ControlIndex& controls_;
