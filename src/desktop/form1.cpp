@@ -327,12 +327,13 @@ void TForm1::RunStartup() {
   state_.Global_FormCreate_NotFinished = false;
 
   const profiles::AutomationOutcome outcome = commandLine_->Evaluate(deps_.Arguments);
-  if (outcome.end == profiles::AutomationOutcome::End::ExitNow) {
+  if (outcome.end != profiles::AutomationOutcome::End::KeepRunning) {
+    // A silent run ends right after the file, whatever the settings file holds: the rest of
+    // the start-up is for a window nobody sees, and autoload would put another profile on the
+    // camera the script just set.
     lifetime_->EndNow(outcome.exitCode);
     return;
   }
-  if (outcome.end == profiles::AutomationOutcome::End::ExitAfterStartup)
-    lifetime_->Terminate(outcome.exitCode);
 
   ui_.cameraBar->show();
   ui_.ComboBoxCameras->setEnabled(true);

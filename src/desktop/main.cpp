@@ -32,16 +32,21 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("lumora");
   QApplication::setWindowIcon(ApplicationIcon());
 
+  // A silent run shows no window, not even a message box that would wait for a click: its
+  // log lines go to standard output for the calling script, as in a run without a display.
+  const bool silent = lumora::profiles::HasSilentSwitch(args);
   QtAppLifetime lifetime;
   HeadlessMessagePresenter headless;
   FormDependencies deps;
   deps.Arguments = args;
   deps.Lifetime = &lifetime;
-  if (noDisplay) deps.Messages = &headless;
+  if (noDisplay || silent) deps.Messages = &headless;
   TForm1 form(std::move(deps));
-  if (noDisplay)
-    form.Log().SetMirror(
-        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  if (noDisplay || silent)
+    form.Log().SetMirror([](const std::string& line) {
+      std::fprintf(stdout, "%s\n", line.c_str());
+      std::fflush(stdout);
+    });
   form.FormCreate();
 
   if (lifetime.EndNowCode()) return *lifetime.EndNowCode();
