@@ -57,8 +57,13 @@ class TForm1 : public QWidget {
   void FormCreate();
   void RefreshButtonClick();
   // The close steps: the question (true = the close may proceed), then settings and cameras.
+  // A settings file that cannot be written is reported in a box, or only in the log where
+  // nobody may be there to click one.
   bool FormCloseQuery();
-  void FormClose();
+  void FormClose(bool userPresent = true);
+  // Ends the program as "Exit Lumora" does: settings written, nothing asked (a termination
+  // signal, the session manager). A profile being applied or a start-up under way ends first.
+  void EndWithoutQuestion(const std::string& why);
   // The information panel: OK, the support page and the Tagwell page.
   void InfoOkButtonClick();
   void SupportClick();
@@ -153,6 +158,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<ExchangeFilesRoom> exchangeFiles_;
   std::unique_ptr<PreviewRoom> preview_;
   bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
+  bool startupRunning_ = false;
+  bool closed_ = false;                // the close step ran: settings written, cameras released
 };
 
 }  // namespace lumora::desktop

@@ -1,6 +1,7 @@
 // The desktop tool: creates the main window, runs its start-up sequence and the event loop.
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "desktop/headless_message_presenter.h"
 #include "desktop/qt_app_lifetime.h"
 #include "desktop/startup_probe.h"
+#include "desktop/termination_signals.h"
 #include "profiles/automation.h"
 #include "profiles/command_line.h"
 
@@ -28,7 +30,9 @@ int main(int argc, char** argv) {
   const bool noDisplay = UseOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Lumora");
-  QApplication::setQuitOnLastWindowClosed(true);
+  // The program ends through the window's close step (or the tray's exit), never because a
+  // last window such as the preview closed while the main window waits in the tray.
+  QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setDesktopFileName("lumora");
   QApplication::setWindowIcon(ApplicationIcon());
 
@@ -47,6 +51,11 @@ int main(int argc, char** argv) {
       std::fprintf(stdout, "%s\n", line.c_str());
       std::fflush(stdout);
     });
+  // Logout, systemd, kill and Ctrl+C end the run like "Exit Lumora": the session's options
+  // are kept.
+  TerminationSignals terminationSignals([&form](int signal) {
+    form.EndWithoutQuestion(std::string("SIG") + ::sigabbrev_np(signal));
+  });
   form.FormCreate();
 
   if (lifetime.EndNowCode()) return *lifetime.EndNowCode();
