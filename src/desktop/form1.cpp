@@ -269,6 +269,21 @@ void TForm1::ReportFileError(const std::string& what, const std::exception& e) {
   log_->SetLastmessage(what + ": " + e.what());
 }
 
+void TForm1::ReportUnusableSettingsFile() {
+  const std::string reason = settings_->UnusableReason();
+  if (reason.empty()) return;
+  const std::filesystem::path file = settings_->SettingsFile();
+  const std::string line = "The settings file " + file.string() + " cannot be used (" + reason +
+                           "): it is left as it is, and settings will not be saved until it is "
+                           "renamed or removed";
+  // The status line is short: the reason and the way out are in the log.
+  ui_.StreamDeckMessage->setText(
+      Q(file.filename().string() + " cannot be used: settings are not saved (see the log)"));
+  if (line == settingsProblemLogged_) return;
+  settingsProblemLogged_ = line;
+  log_->SetLastmessage(line);
+}
+
 void TForm1::FormCreate() {
   const FlagScope running(startupRunning_);
   guard_.Run([this] { RunStartup(); });
@@ -318,6 +333,7 @@ void TForm1::RunStartup() {
     // A documents folder that cannot be created: run with the defaults and say why.
     ReportFileError("The settings file could not be read", e);
   }
+  ReportUnusableSettingsFile();
 
   state_.Global_FormCreate_NotFinished = true;
   ui_.NocamsLabel->hide();

@@ -110,6 +110,8 @@ class TForm1 : public QWidget {
   void InstallWindowShortcuts();
   void OpenUrl(std::string_view url);
   void ReportFileError(const std::string& what, const std::exception& e);
+  // A settings file that is there but cannot be used: said at start, not first at the end.
+  void ReportUnusableSettingsFile();
   bool OpenFolder(const std::string& folder);
   // Both modes that follow the camera end (it has gone).
   void EndFollowingModes();
@@ -160,6 +162,7 @@ class TForm1 : public QWidget {
   bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
   bool startupRunning_ = false;
   bool closed_ = false;                // the close step ran: settings written, cameras released
+  std::string settingsProblemLogged_;  // once per run, not at every refresh
 };
 
 }  // namespace lumora::desktop
