@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QSlider>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -185,6 +187,17 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   connect(ui_.infoOkButton, &QPushButton::clicked, this, [this] { InfoOkButtonClick(); });
   connect(ui_.supportButton, &QPushButton::clicked, this, [this] { SupportClick(); });
 
+  // Before the session manager ends the session: the options reach the file even where the
+  // end then comes as a kill.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    if (closed_) return;
+    try {
+      settings_->WriteSettings();
+    } catch (const std::exception& e) {
+      ReportFileError("The settings file could not be written", e);
+    }
+  });
+
   // Autoload is on at every program start and not stored; a refresh keeps the user's choice.
   ui_.AutoloadingCheckbox->setChecked(true);
   InstallWindowShortcuts();
@@ -262,7 +275,23 @@ void TForm1::ReportFileError(const std::string& what, const std::exception& e) {
   log_->SetLastmessage(what + ": " + e.what());
 }
 
+void TForm1::ReportUnusableSettingsFile() {
+  const std::string reason = settings_->UnusableReason();
+  if (reason.empty()) return;
+  const std::filesystem::path file = settings_->SettingsFile();
+  const std::string line = "The settings file " + file.string() + " cannot be used (" + reason +
+                           "): it is left as it is, and settings will not be saved until it is "
+                           "renamed or removed";
+  // The status line is short: the reason and the way out are in the log.
+  ui_.StreamDeckMessage->setText(
+      Q(file.filename().string() + " cannot be used: settings are not saved (see the log)"));
+  if (line == settingsProblemLogged_) return;
+  settingsProblemLogged_ = line;
+  log_->SetLastmessage(line);
+}
+
 void TForm1::FormCreate() {
+  const FlagScope running(startupRunning_);
   guard_.Run([this] { RunStartup(); });
 }
 
@@ -308,6 +337,7 @@ void TForm1::RunStartup() {
     // A documents folder that cannot be created: run with the defaults and say why.
     ReportFileError("The settings file could not be read", e);
   }
+  ReportUnusableSettingsFile();
 
   state_.Global_FormCreate_NotFinished = true;
   ui_.NocamsLabel->hide();
@@ -331,12 +361,13 @@ void TForm1::RunStartup() {
   state_.Global_FormCreate_NotFinished = false;
 
   const profiles::AutomationOutcome outcome = commandLine_->Evaluate(deps_.Arguments);
-  if (outcome.end == profiles::AutomationOutcome::End::ExitNow) {
+  if (outcome.end != profiles::AutomationOutcome::End::KeepRunning) {
+    // A silent run ends right after the file, whatever the settings file holds: the rest of
+    // the start-up is for a window nobody sees, and autoload would put another profile on the
+    // camera the script just set.
     lifetime_->EndNow(outcome.exitCode);
     return;
   }
-  if (outcome.end == profiles::AutomationOutcome::End::ExitAfterStartup)
-    lifetime_->Terminate(outcome.exitCode);
 
   ui_.cameraBar->show();
   ui_.ComboBoxCameras->setEnabled(true);
@@ -427,19 +458,40 @@ bool TForm1::FormCloseQuery() {
   return messages_->AskYesNo(question) != Answer::No;
 }
 
-void TForm1::FormClose() {
+void TForm1::FormClose(bool userPresent) {
+  closed_ = true;
   preview_->Close();
   tray_->FreeTrayIcon();
   try {
     settings_->WriteSettings();
   } catch (const std::exception& e) {
     // The user is leaving: say so rather than lose the options silently.
-    messages_->ShowMessage(std::string("The settings file could not be written: ") + e.what());
+    const std::string text = std::string("The settings file could not be written: ") + e.what();
+    if (userPresent)
+      messages_->ShowMessage(text);
+    else
+      log_->SetLastmessage(text);
   }
   cameras_->CloseCameraAccess();
 }
 
+void TForm1::EndWithoutQuestion(const std::string& why) {
+  if (closed_) return;
+  // Both let events run in their middle; the end waits for them rather than cut them off.
+  if (startupRunning_ || profileBar_->Applying()) {
+    QTimer::singleShot(50, this, [this, why] { EndWithoutQuestion(why); });
+    return;
+  }
+  log_->SetLastmessage("Lumora ends: " + why);
+  FormClose(false);
+  lifetime_->Terminate(0);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
   bool canClose = true;
   guard_.Run([&] { canClose = FormCloseQuery(); });
   if (!canClose) {
@@ -448,6 +500,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   event->accept();
+  lifetime_->Terminate(0);
 }
 
 bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
@@ -501,6 +554,13 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == qApp && event->type() == QEvent::Quit && !closed_) {
+    // The session manager's end of the session arrives as a quit of the application, which
+    // would close the window with its question (or send it to the tray) while the session
+    // goes away; it ends like "Exit Lumora" instead.
+    EndWithoutQuestion("the desktop session ends");
+    return true;
+  }
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;

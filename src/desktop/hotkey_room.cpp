@@ -60,6 +60,37 @@ void HotkeyRoom::CreateHotkeyHandler() {
     registrar_ = std::make_unique<platform::NoGlobalHotkeys>(
         "Global hotkeys are not available on this desktop");
   registrar_->SetPressedHandler([this](int number) { WMHotKey(number); });
+  registrar_->SetRefusedHandler([this](int number) { RefusedLater(number); });
+  registrar_->SetAvailabilityHandler(
+      [this](const std::string& unavailable) { AvailabilityChanged(unavailable); });
+}
+
+void HotkeyRoom::MarkRefused(QListWidgetItem& entry, const std::string& hotkey) {
+  // Shown like any other; only the tip and the log say why it does nothing.
+  entry.setToolTip("The desktop refused this combination; another program may hold it");
+  p_.log.SetLastmessage("Hotkey " + hotkey + " of " + entry.text().toStdString() +
+                        " could not be registered: the desktop refused it");
+}
+
+void HotkeyRoom::RefusedLater(int number) {
+  for (const TCommandSet& command : table_) {
+    if (command.GlobalHotkeyID != number) continue;
+    QListWidget* list = p_.ui.pairList;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().toStdString() == command.Profile)
+        MarkRefused(*list->item(i), command.HotKeyAsString);
+  }
+}
+
+void HotkeyRoom::AvailabilityChanged(const std::string& unavailable) {
+  if (!unavailable.empty()) {
+    p_.log.SetLastmessage(unavailable);
+    if (!table_.empty()) p_.ui.StreamDeckMessage->setText(Q(unavailable));
+  } else if (!shownUnavailable_.empty()) {
+    p_.log.SetLastmessage("Global hotkeys work again");
+    if (p_.ui.StreamDeckMessage->text() == Q(shownUnavailable_)) p_.ui.StreamDeckMessage->clear();
+  }
+  shownUnavailable_ = unavailable;
 }
 
 void HotkeyRoom::FreeHotkeyHandler() {
@@ -127,12 +158,8 @@ void HotkeyRoom::Decorate(QListWidgetItem& entry) {
                       PairListRoom::ProfileOf(&entry)};
   table_.push_back(command);
   if (registrar_ && !registrar_->Register(command.GlobalHotkeyID, *parsed.combination, text) &&
-      registrar_->Unavailable().empty()) {
-    // Shown like any other; only the tip and the log say why it does nothing.
-    entry.setToolTip("The desktop refused this combination; another program may hold it");
-    p_.log.SetLastmessage("Hotkey " + detail + " of " + text +
-                          " could not be registered: the desktop refused it");
-  }
+      registrar_->Unavailable().empty())
+    MarkRefused(entry, detail);
 }
 
 void HotkeyRoom::EndRefresh() {
@@ -140,6 +167,7 @@ void HotkeyRoom::EndRefresh() {
   registrar_->Commit();
   const std::string unavailable = registrar_->Unavailable();
   if (!unavailable.empty() && !table_.empty()) p_.ui.StreamDeckMessage->setText(Q(unavailable));
+  shownUnavailable_ = unavailable;
 }
 
 void HotkeyRoom::WMHotKey(int number) {

@@ -87,4 +87,9 @@ void SettingsRoom::WriteSettings() {
   WriteDesktopOptions(profiles::IniFile(SettingsFile()), o);
 }
 
+std::string SettingsRoom::UnusableReason() const {
+  const profiles::IniSnapshot snap = profiles::IniFile(SettingsFile()).Load();
+  return snap.state == profiles::IniSnapshot::State::Unreadable ? snap.error : std::string();
+}
+
 }  // namespace lumora::desktop

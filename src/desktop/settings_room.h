@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <filesystem>
+#include <string>
 
 #include "desktop/control_index.h"
 #include "desktop/desktop_settings.h"
@@ -34,6 +35,9 @@ class SettingsRoom {
   void ReadSettings();
   // The settings writer. Throws IniError when the file cannot be written.
   void WriteSettings();
+  // Why the settings file is there but cannot be used (not a text file, a folder, unreadable),
+  // so that nothing will be written to it; empty when it can be used or is missing.
+  std::string UnusableReason() const;
 
  private:
   QWidget* CaptionOf(int feature) const;

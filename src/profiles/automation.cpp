@@ -148,7 +148,7 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
 
   int match = -1;
   for (int i = 0; i < cameras_.GetCameraCount() && match < 0; ++i) {
-    if (MakeSafeFileName(cameras_.GetCameraIdentity(i, 1)) == camName &&
+    if (SafeNameMatches(cameras_.GetCameraIdentity(i, 1), camName) &&
         cameras_.GetCameraIdentity(i, 2) == camPath)
       match = i;
   }

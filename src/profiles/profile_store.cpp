@@ -49,7 +49,16 @@ ProfileStore::ProfileStore(camera::CameraControl& cameras, fs::path profileRoot)
     : cameras_(cameras), root_(std::move(profileRoot)) {}
 
 fs::path ProfileStore::CameraFolder(int cam) const {
-  return root_ / MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1));
+  const std::string name = cameras_.GetCameraIdentity(cam, 1);
+  const fs::path folder = root_ / MakeSafeFileName(name);
+  // Earlier versions dropped letters outside ASCII from the folder's name: a camera whose
+  // profiles are still there keeps finding them.
+  const std::string earlier = MakeAsciiSafeFileName(name);
+  std::error_code ec;
+  if (!earlier.empty() && root_ / earlier != folder && !fs::exists(folder, ec) &&
+      fs::is_directory(root_ / earlier, ec))
+    return root_ / earlier;
+  return folder;
 }
 
 fs::path ProfileStore::ProfilePath(int cam, std::string_view profileName) const {

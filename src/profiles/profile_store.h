@@ -41,7 +41,8 @@ class ProfileStore {
   const std::filesystem::path& Root() const { return root_; }
   camera::CameraControl& Cameras() { return cameras_; }
 
-  // The data folder + MakeSafeFileName(camera name). Nothing is created.
+  // The data folder + MakeSafeFileName(camera name), or the folder an earlier version made
+  // for the camera where only that one exists. Nothing is created.
   std::filesystem::path CameraFolder(int cam) const;
   // The camera folder + name + ".ccs". The name is used as given (listed names may hold any
   // character); ProfileNameError for one that is empty or holds "/", "\" or NUL, so no name

@@ -80,6 +80,24 @@ TEST_F(ProfileBar, SaveAsNewCleansTheNameSavesSelectsAndAppliesIt) {
   EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());  // the new baseline
 }
 
+TEST_F(ProfileBar, SaveAsNewKeepsLettersOfEveryScript) {
+  SetBrightness(40);
+  SaveAsNew("My Profile \u00FCn\u00EF \u65E5\u672C");
+  SetBrightness(60);
+  SaveAsNew("\u65E5\u672C\u8A9E");
+  EXPECT_TRUE(fs::exists(PtzProfile("My_Profile_\u00FCn\u00EF_\u65E5\u672C")));
+  EXPECT_TRUE(fs::exists(PtzProfile("\u65E5\u672C\u8A9E")));
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"My_Profile_\u00FCn\u00EF_\u65E5\u672C",
+                                                "\u65E5\u672C\u8A9E"}));
+  EXPECT_EQ(Selected(), "\u65E5\u672C\u8A9E");
+  EXPECT_EQ(w.messages.messages.back().find("Profile name cannot be blank"), std::string::npos);
+
+  // Chosen from the list, the first one is applied again.
+  w.Ui().ComboBoxProfiles->setCurrentIndex(0);
+  EXPECT_EQ(CameraBrightness(), 40);
+  EXPECT_EQ(Caption(), "My_Profile_\u00FCn\u00EF_\u65E5\u672C - Lumora 7.4.2");
+}
+
 TEST_F(ProfileBar, SaveAsNewOverAnExistingNameAsksFirst) {
   SetBrightness(40);
   SaveAsNew("Stage");

@@ -83,5 +83,20 @@ TEST_F(RealDeck, ListsThePairsAndAppliesOneAndSaysWhenNoLumoraAnswers) {
   EXPECT_FALSE(fs::exists(home_.Path() + "/Documents/Lumora6/command.cmf"));
 }
 
+TEST_F(RealDeck, APairLumoraDoesNotListEndsWithItsOwnCodeAndAMessage) {
+  const int before = Brightness();
+  const ChildRun typo = Deck({"apply", "Lumora Demo PTZ Camera - Nigth"});
+  EXPECT_EQ(typo.exitCode, 4);
+  EXPECT_EQ(typo.errors,
+            "lumora-deck: lumora has no pair \"Lumora Demo PTZ Camera - Nigth\"; \"lumora-deck "
+            "list\" shows the pairs it has\n");
+  EXPECT_FALSE(fs::exists(home_.Path() + "/Documents/Lumora6/command.cmf"));
+  EXPECT_EQ(Brightness(), before);
+
+  // Letter case aside, the name is the listed pair's: it is applied under the list's spelling.
+  EXPECT_EQ(Deck({"apply", "lumora demo ptz camera - night"}).exitCode, 0);
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 30; })) << Brightness();
+}
+
 }  // namespace
 }  // namespace lumora::testing

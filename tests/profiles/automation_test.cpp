@@ -136,6 +136,23 @@ TEST_F(CommandLine, OfTwoCamerasWithOneNameTheOneWithTheSavedPathIsChanged) {
   EXPECT_NE(Brightness(0), 40);
 }
 
+TEST(CommandLineUnicode, ACameraNamedBeyondAsciiMatchesItsNameOldAndNew) {
+  TempDir dir;
+  SimCameras sim{json{{"cameras", {Camera("Kamera B\u00FCro", kPathA)}}}};
+  auto cams = sim.Open();
+  RecordingWindow window;
+  RecordingOutput debug;
+  FakePaths paths{dir.Path(), dir.Path()};
+  // As this version saves it, and as earlier ones did, without the letter.
+  for (const std::string& name : {std::string("Kamera_B\u00FCro"), std::string("Kamera_Bro")}) {
+    std::ofstream(fs::path(dir.Path()) / "p.ccs", std::ios::binary) << ProfileFor(name, kPathA, 77);
+    Automation automation(Edition::Desktop, *cams, window, debug, paths);
+    EXPECT_EQ(automation.Run({"-silent", "-file:p.ccs"}).exitCode, 0) << name;
+    EXPECT_EQ(sim.Control(0, "videoProcAmp", "Brightness")["value"], 77) << name;
+    sim.Edit([](json& d) { d["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = 128; });
+  }
+}
+
 TEST_F(CommandLine, AFileNameMatchesItsLetterCaseFirst) {
   Put(work / "Stage.ccs", ProfileFor("Twin_Cam", kPathA, 30));
   Put(work / "stage.ccs", ProfileFor("Twin_Cam", kPathA, 40));

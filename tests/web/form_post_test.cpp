@@ -212,7 +212,7 @@ TEST_F(ProfileButtons, BlankOrUnsafeNewNameIsRefused) {
 
 TEST_F(ProfileButtons, TypedNameIsDecodedThenMadeSafe) {
   web.Post("fname=Caf%C3%A9+%2B+Bar%3Cb%3E&NewProfile=New+Profile");
-  EXPECT_TRUE(fs::exists(File("Cam_A", "Caf___Barb")));
+  EXPECT_TRUE(fs::exists(File("Cam_A", "Caf\u00E9___Barb")));  // letters of any script stay
 }
 
 TEST_F(ProfileButtons, FileListTakesOnlyListedNames) {
