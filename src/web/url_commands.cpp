@@ -60,11 +60,7 @@ void SetProfile(WebContext& ctx, const std::string& profileName) {
   if (index < 0) return;
   const std::string name = state.ProfileList.Items[index];
   state.ActiveProfileName = name;
-  if (ctx.Profiles.Loadprofile(state.ActiveCam, name))
-    ctx.Log.SetLastmessage(name + " loaded");
-  else
-    ctx.Log.SetLastmessage(name + " could not be loaded: " + ctx.Profiles.LastError(),
-                           name + " could not be loaded: " + ctx.Profiles.LastErrorDetail());
+  LoadProfileAndTell(ctx, name);
   MakeValuesListNew(ctx, "SetProfile");
 }
 

@@ -1,5 +1,7 @@
 #include "web/web_context.h"
 
+#include "profiles/profile_application.h"
+
 namespace lumora::web {
 
 std::vector<std::string> ProfilesOf(WebContext& ctx, int cam) {
@@ -8,6 +10,19 @@ std::vector<std::string> ProfilesOf(WebContext& ctx, int cam) {
     ctx.Log.Logme("--> profiles of camera " + std::to_string(cam) + ": " +
                   ctx.Profiles.LastErrorDetail());
   return names;
+}
+
+bool LoadProfileAndTell(WebContext& ctx, const std::string& name) {
+  if (!ctx.Profiles.Loadprofile(ctx.State.ActiveCam, name)) {
+    ctx.Log.SetLastmessage(name + " could not be loaded: " + ctx.Profiles.LastError(),
+                           name + " could not be loaded: " + ctx.Profiles.LastErrorDetail());
+    return false;
+  }
+  const std::vector<std::string>& absent = ctx.Profiles.LastAbsentKeys();
+  // The page shows one line: both facts in it.
+  ctx.Log.SetLastmessage(absent.empty() ? name + " loaded"
+                                        : name + " loaded. " + profiles::AbsentKeysLine(absent));
+  return true;
 }
 
 }  // namespace lumora::web

@@ -23,4 +23,9 @@ struct WebContext {
 // that is not configurable or whose folder cannot be read.
 std::vector<std::string> ProfilesOf(WebContext& ctx, int cam);
 
+// Loads profile `name` onto the active camera and logs the outcome as the last message: "name
+// loaded" (naming the keys the profile lacked, whose features were left alone) or why not.
+// True when it was applied.
+bool LoadProfileAndTell(WebContext& ctx, const std::string& name);
+
 }  // namespace lumora::web
