@@ -126,9 +126,11 @@ class WebApp final : private profiles::AutomationWindow {
   // The camera list's change event: while the server is stopped the selection becomes the
   // active camera.
   void CameraListChanged();
-  HttpResponse HandleOnWorker(const RequestData& request);
+  HttpResponse HandleOnWorker(const RequestData& received);
   // The address the server binds: --bind, else the file's "bindaddress", else the default.
   std::string BindAddress() const;
+  // Whether only this machine can reach the server (it listens on a loopback address).
+  bool LoopbackOnly() const;
   // Stops the server object; false when a stop is already under way further up the stack.
   bool StopServerObject();
   // True when called from inside a request's work (a camera routine running pending events):
