@@ -64,6 +64,7 @@ profiles::AutomationOutcome WebApp::Start() {
                                        : MachineGuardSettings(settings_.AllowedHosts);
   guard.AccessKey = settings_.AccessKey;
   guard_ = std::make_unique<RequestGuard>(std::move(guard));
+  if (!settings_.AccessKey.empty()) KeepKeyPrivate();
   if (!settings_.BindAddress.empty() && !CanonicalAddress(settings_.BindAddress)) {
     // Whoever set it wanted fewer listeners, not more: this machine only.
     log_.SetLastmessage("bindaddress " + settings_.BindAddress +
@@ -176,12 +177,31 @@ bool WebApp::StartServer() {
   }
   view_.ServerStateChanged(true);
   log_.SetLastmessage("Web server started - click the URL to work from a browser");
-  if (settings_.AccessKey.empty() && !LoopbackOnly())
-    log_.SetLastmessage(
+  if (settings_.AccessKey.empty() && !LoopbackOnly()) {
+    const std::string warning =
         "No access key is set: any web page you visit can change your cameras through " +
-        (address_.empty() ? LocalAddress() : address_) + " - set one as accesskey in [" +
-        "Lumora-Settings] of " + SettingsFile().string() + " and start Lumoraweb again");
+        (address_.empty() ? LocalAddress() : address_) +
+        " - set one as accesskey in [Lumora-Settings] of ";
+    const std::string restart = " and start Lumoraweb again";
+    // The page, which anyone may read, names the file; this machine's log says where it is.
+    log_.SetLastmessage(warning + kWebSettingsFileName + restart,
+                        warning + SettingsFile().string() + restart);
+  }
   return true;
+}
+
+void WebApp::KeepKeyPrivate() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::perms perms = fs::status(SettingsFile(), ec).permissions();
+  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  if (ec || (perms & others) == fs::perms::none) return;
+  fs::permissions(SettingsFile(), others, fs::perm_options::remove, ec);
+  log_.SetLastmessage(
+      ec ? std::string(kWebSettingsFileName) +
+               " holds the access key but could not be made private: " + ec.message()
+         : std::string(kWebSettingsFileName) +
+               " holds the access key: it is now readable by you only");
 }
 
 bool WebApp::LoopbackOnly() const {

@@ -131,6 +131,8 @@ class WebApp final : private profiles::AutomationWindow {
   std::string BindAddress() const;
   // Whether only this machine can reach the server (it listens on a loopback address).
   bool LoopbackOnly() const;
+  // The settings file holds the access key: no one else may read it.
+  void KeepKeyPrivate();
   // Stops the server object; false when a stop is already under way further up the stack.
   bool StopServerObject();
   // True when called from inside a request's work (a camera routine running pending events):

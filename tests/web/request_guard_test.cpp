@@ -3,6 +3,7 @@
 // from another site. Bookmarks, typed URLs, the page itself and scripts keep working.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -204,8 +205,11 @@ TEST_F(AccessKeyTest, EveryRequestProvesItByTheQueryOrByTheCookie) {
   EXPECT_EQ(StatusOf(Send("/set?bn=22", "Cookie: lumoraweb_key=forged\r\n")), 403);
   EXPECT_EQ(Brightness(), 20);
 
-  // Never shown, never logged.
+  // Never shown, never logged, and the file that holds it is the user's alone.
   EXPECT_EQ(web.Get("/?key=s3cret").find("s3cret"), std::string::npos);
+  const auto perms = std::filesystem::status(web.DataFolder() / "Lumoraweb.ini").permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
   web.OnUi([](web::WebApp&, RecordingView& view) {
     for (const std::string& line : view.log) EXPECT_EQ(line.find("s3cret"), std::string::npos);
   });
@@ -225,6 +229,9 @@ TEST(StartUpLog, WithoutAKeyTheNetworkAddressComesWithAWarning) {
                                app.Address()) != std::string::npos;
       EXPECT_EQ(warned, *key == 0) << "key \"" << key << "\"";
     });
+    // The page shows it too, naming the file but not where it lies (the harness checks that).
+    const std::string page = web.Get(*key ? "/?key=s3cret" : "/");
+    EXPECT_EQ(page.find("No access key is set") != std::string::npos, *key == 0);
   }
 }
 
