@@ -67,7 +67,7 @@ class FormPost {
     if (const int f = RowFeatureByName(name)) {
       const std::optional<int32_t> number = ParseInteger(value);
       if (!number) throw std::invalid_argument(name + " is not given a number: " + value);
-      if (cams_.IsFeatureSupported(cam(), f)) camera::SetFeatureToValue(cams_, cam(), *number, f);
+      if (cams_.IsFeatureSupported(cam(), f)) SetFeatureAndTell(ctx_, f, *number);
     }
     return Outcome::Next;
   }

@@ -1,5 +1,6 @@
 #include "web/web_context.h"
 
+#include "model/feature_table.h"
 #include "profiles/profile_application.h"
 
 namespace lumora::web {
@@ -10,6 +11,20 @@ std::vector<std::string> ProfilesOf(WebContext& ctx, int cam) {
     ctx.Log.Logme("--> profiles of camera " + std::to_string(cam) + ": " +
                   ctx.Profiles.LastErrorDetail());
   return names;
+}
+
+bool SetFeatureAndTell(WebContext& ctx, int feature, int32_t value) {
+  camera::CameraControl& cams = ctx.Cameras;
+  const int cam = ctx.State.ActiveCam;
+  if (value < cams.GetFeatureMin(cam, feature) || value > cams.GetFeatureMax(cam, feature))
+    return false;
+  try {
+    return cams.WriteFeatureValue(cam, feature, value);
+  } catch (const std::exception& e) {
+    ctx.Log.SetLastmessage(std::string(model::FeatureName(feature)) +
+                           " could not be set: " + e.what());
+    return false;
+  }
 }
 
 bool LoadProfileAndTell(WebContext& ctx, const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,25 @@ TEST(FormPost, DriverThatRefusesAutoIsReported) {
             std::string::npos)
       << web.LastMessage();
   EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+}
+
+// A value the camera refuses is its affair; a write it could not make is told on the page.
+TEST(FormPost, AWriteTheCameraCouldNotMakeIsToldNotSwallowed) {
+  nlohmann::json cams = WebTestCameras();
+  cams["cameras"][0]["videoProcAmp"]["Brightness"]["failSet"] = true;  // an I/O error
+  cams["cameras"][0]["videoProcAmp"]["Contrast"]["failSet"] = true;
+  cams["cameras"][0]["videoProcAmp"]["Contrast"]["errorCode"] = "0x80070057";  // refused
+  WebHarness web(cams);
+  web.Start();
+  for (const auto& send : std::vector<std::function<std::string()>>{
+           [&] { return web.Post("Brightness=10"); }, [&] { return web.Get("/set?bn=10"); },
+           [&] { return web.Get("/inc?bn"); }}) {
+    web.Post("");  // clears the last message
+    EXPECT_NE(send().find("Brightness could not be set: "), std::string::npos);
+  }
+  web.Post("Contrast=10");
+  EXPECT_EQ(web.LastMessage(), "");
+  EXPECT_EQ(web.Control(0, kVpa, "Contrast")["value"], 32);
 }
 
 TEST(FormPost, PostClearsTheLastMessageButAUrlCommandKeepsIt) {
