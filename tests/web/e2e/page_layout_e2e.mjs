@@ -39,21 +39,14 @@ function measure() {
         const room = e.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
         textFits = canvas.measureText(e.value).width <= room + 0.5;
       }
+      // A tap on its middle reaches it: nothing lies over it once it is scrolled to.
+      e.scrollIntoView({ block: 'center', inline: 'center' });
+      const now = e.getBoundingClientRect();
+      const hit = document.elementFromPoint(now.left + now.width / 2, now.top + now.height / 2);
       return { name: e.name, type: e.type, left: r.left + scrollX, right: r.right + scrollX,
-               height: r.height, textFits };
+               height: r.height, textFits, reachable: hit === e || e.contains(hit) };
     }),
   };
-}
-
-// Whether a tap on the middle of control `name` reaches it (nothing lies over it).
-async function reachable(page, name) {
-  const control = page.locator(`[name="${name}"]`).first();
-  await control.scrollIntoViewIfNeeded();
-  return control.evaluate((e) => {
-    const r = e.getBoundingClientRect();
-    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    return hit === e || e.contains(hit);
-  });
 }
 
 async function check(browser, url, device, label) {
@@ -74,7 +67,7 @@ async function check(browser, url, device, label) {
   await step(`${label}: every control lies on the screen and a tap reaches it`, async () => {
     const off = m.controls.filter((c) => c.left < 0 || c.right > m.width).map((c) => c.name);
     assert.deepEqual(off, []);
-    for (const c of m.controls) assert.ok(await reachable(page, c.name), `${c.name} is covered`);
+    assert.deepEqual(m.controls.filter((c) => !c.reachable).map((c) => c.name), []);
   });
   if (device.isMobile) {
     await step(`${label}: every control is at least 40 pixels high`, async () => {
