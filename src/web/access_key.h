@@ -20,6 +20,9 @@ std::optional<std::string> TakeKeyFromQuery(std::string& query);
 // The value of cookie `name` in a Cookie header ("a=1; b=2"); nothing when it is not there.
 std::optional<std::string> CookieValue(std::string_view header, std::string_view name);
 
+// `text` for a URL's query: every byte but letters, digits and "-._~" as %XX.
+std::string PercentEncode(std::string_view text);
+
 // Compares without returning early, so the time taken tells nothing about where they differ.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 

@@ -343,6 +343,12 @@ std::string WebApp::LocalAddress() const {
   return "http://" + host + ":" + std::to_string(port_) + "/";
 }
 
+std::string WebApp::AddressToOpen() const {
+  if (settings_.AccessKey.empty()) return address_;
+  return (address_.empty() ? LocalAddress() : address_ + "/") +
+         "?key=" + PercentEncode(settings_.AccessKey);
+}
+
 WebAppOptions ProgramOptions(const std::vector<std::string>& args, const ServerSwitches& switches,
                              platform::UiExecutor& executor, platform::EventPump& pump) {
   WebAppOptions options;

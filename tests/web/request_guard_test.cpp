@@ -210,9 +210,12 @@ TEST_F(AccessKeyTest, EveryRequestProvesItByTheQueryOrByTheCookie) {
   const auto perms = std::filesystem::status(web.DataFolder() / "Lumoraweb.ini").permissions();
   EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none);
-  web.OnUi([](web::WebApp&, RecordingView& view) {
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
     for (const std::string& line : view.log) EXPECT_EQ(line.find("s3cret"), std::string::npos);
+    // Only the window's link to this machine's browser carries it, for the first visit.
+    EXPECT_EQ(app.AddressToOpen(), app.Address() + "/?key=s3cret");
   });
+  EXPECT_EQ(web::PercentEncode("a b&c=1/ü"), "a%20b%26c%3D1%2F%C3%BC");
 }
 
 TEST(StartUpLog, WithoutAKeyTheNetworkAddressComesWithAWarning) {
