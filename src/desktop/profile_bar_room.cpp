@@ -119,6 +119,8 @@ void ProfileBarRoom::LoadProfileGo() {
   p_.state.ActiveProfileName = name;
   if (p_.store.Loadprofile(cam, name)) {
     Log(name + " loaded");
+    if (!p_.store.LastAbsentKeys().empty())
+      Log(profiles::AbsentKeysLine(p_.store.LastAbsentKeys()));
   } else if (ReportUnreadableProfile(name)) {
     return;
   } else {

@@ -101,6 +101,14 @@ void RemoveStaleTemporaries(const fs::path& folder) {
   }
 }
 
+// "1 MiB", "512 KiB", "100 bytes".
+std::string SizeText(size_t bytes) {
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 void SyncFolder(const fs::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -133,9 +141,10 @@ size_t MaxFileNameLength(const fs::path& folder) {
   return limit > 0 ? static_cast<size_t>(limit) : size_t{NAME_MAX};
 }
 
-FileContents ReadWholeFile(const fs::path& path) {
+FileContents ReadWholeFile(const fs::path& path, size_t maxBytes) {
   FileContents result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe or a device in the file's place cannot stop us at the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       result.status = FileContents::Status::Missing;
@@ -145,11 +154,31 @@ FileContents ReadWholeFile(const fs::path& path) {
     }
     return result;
   }
+  const auto refuse = [&](std::string why) {
+    ::close(fd);
+    result.status = FileContents::Status::Refused;
+    result.error = std::move(why);
+    result.bytes.clear();
+    return result;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    result.status = FileContents::Status::Failed;
+    result.error = ErrnoText(err);
+    return result;
+  }
+  if (!S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
+  const std::string tooLarge = "larger than " + SizeText(maxBytes);
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return refuse(tooLarge);
   char buffer[16384];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
       result.bytes.append(buffer, static_cast<size_t>(n));
+      // It may grow while we read.
+      if (result.bytes.size() > maxBytes) return refuse(tooLarge);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -144,6 +144,7 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
 std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view name) {
   lastError_.clear();
   lastErrorDetail_.clear();
+  lastAbsentKeys_.clear();
   try {
     const fs::path path = ProfilePath(cam, name);
     try {

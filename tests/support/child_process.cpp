@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/unwritable_files.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,6 +29,7 @@ pid_t SpawnChild(std::vector<std::string> argv, std::vector<std::string> env,
     for (int fd = 3; fd < 256; ++fd)
       if (fd != options.keepFd) ::close(fd);
     if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0) _exit(126);
+    if (options.user) BecomeUser(*options.user);
     ::execve(a[0], a.data(), e.data());
     _exit(127);
   }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct ChildOptions {
   int stderrFd = -1;          // where standard error goes; -1: /dev/null
   int keepFd = -1;            // a further descriptor the child keeps open
   std::string workingFolder;  // empty: the test's own
+  std::optional<uid_t> user;  // run as this user (see UnwritableFiles); empty: the test's own
 };
 
 // Starts `argv` (argv[0] a path) with exactly `env`; other descriptors are closed in the child.
