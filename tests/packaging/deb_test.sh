@@ -18,29 +18,35 @@ fail() {
   exit 1
 }
 
+SECONDS=0
 deb=$(scripts/package)
-echo "deb test: $deb, $(stat -c %s "$deb") bytes"
+echo "deb test: $deb, $(stat -c %s "$deb") bytes, packed in ${SECONDS}s"
+SECONDS=0
 dpkg-deb -x "$deb" "$work/contents"
 share=$work/contents/usr/share
 
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' || true
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian found errors or warnings"
-appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml >/dev/null ||
-  appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml || fail "AppStream entry"
+# Each tool's findings are shown when it fails.
+findings=$(lintian --fail-on error,warning "$deb" 2>&1) ||
+  fail "lintian: $(grep -v 'running with root privileges' <<<"$findings")"
+findings=$(appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml 2>&1) ||
+  fail "appstreamcli: $findings"
 newest=$(grep -o -m1 '<release version="[^"]*"' "$share"/metainfo/*.metainfo.xml | cut -d'"' -f2)
 [ "$newest" = "$(dpkg-deb -f "$deb" Version)" ] ||
   fail "the AppStream entry's newest release is $newest, the package is $(dpkg-deb -f "$deb" Version)"
-desktop-file-validate "$share/applications/lumora.desktop" || fail "menu entry"
+findings=$(desktop-file-validate "$share/applications/lumora.desktop" 2>&1) || true
+[ -z "$findings" ] || fail "desktop-file-validate: $findings"
 for page in "$share"/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man --warnings on $(basename "$page"): $warnings"
 done
 [ "$(find "$share/man/man1" -name '*.1.gz' | wc -l)" -eq 4 ] || fail "four manual pages expected"
 
+echo "deb test: lintian, AppStream, menu entry and manual pages clean, checked in ${SECONDS}s"
 if [ "$(id -u)" -ne 0 ]; then
-  echo "deb test: static checks passed; SKIPPED the throw-away install (needs root)"
+  echo "deb test: SKIPPED the throw-away install (needs root)"
   exit 0
 fi
+SECONDS=0
 
 # Runs inside the throw-away root, as a user would after installing.
 installed_checks() {
@@ -60,12 +66,12 @@ installed_checks() {
   for program in lumora lumoraweb lumora-probe lumora-deck; do
     check "$program from /usr/bin" test "$(user sh -c "command -v $program")" = "/usr/bin/$program"
   done
-  check "lumora -help" grep -q '^.* -silent$' <<<"$(user timeout 30 lumora -help 2>&1 || true)"
+  check "lumora -help" grep -qx '.* -trace' <<<"$(user timeout 30 lumora -help 2>&1 || true)"
   check "lumoraweb --help" grep -q -- '--headless' <<<"$(user lumoraweb --help)"
   check "lumora-probe --help" grep -q -- '--snapshot' <<<"$(user lumora-probe --help)"
   check "lumora-deck --help" grep -q 'lumora-deck apply' <<<"$(user lumora-deck --help)"
   check "lumora-probe on the demo cameras" grep -q 'Lumora Demo PTZ Camera' <<<"$(user lumora-probe)"
-  check "man lumora" grep -q 'lumora - keep webcam settings' <<<"$(MANPAGER=cat man lumora 2>/dev/null)"
+  check "man lumora" grep -q 'lumora - keep webcam settings' <<<"$(man -P cat lumora 2>/dev/null)"
   check "the menu entry's icon" test -f "/usr/share/icons/hicolor/scalable/apps/$(
     sed -n 's/^Icon=//p' /usr/share/applications/lumora.desktop).svg"
   check "bash completion" bash -c \
@@ -79,8 +85,8 @@ installed_checks() {
   # shellcheck disable=SC2086 # the unit's command line, split as systemd splits this one
   env -i PATH=/usr/bin:/bin HOME="$home" LUMORA_SIM="$home/cameras.json" $command \
     >"$home/web.log" 2>&1 &
-  local web=$! tries
-  for tries in $(seq 100); do
+  local web=$!
+  for _ in $(seq 100); do
     grep -q 'Control page:' "$home/web.log" && break
     kill -0 "$web" 2>/dev/null || break
     sleep 0.1
@@ -134,8 +140,8 @@ in_throwaway_root() {
 
   local left
   left=$(cd "$upper" && find . -mindepth 1 ! \( -type d -exec test -d "/{}" \; \) -print |
-    grep -v -E '^\./(tmp/(lumora\.deb|lumora-home|dpkg\.log|tmp\.[^/]*)(/|$)|var/lib/dpkg/|var/log/(dpkg|alternatives)\.log$|var/cache/(man|debconf)/|usr/share/icons/hicolor/icon-theme\.cache$|usr/share/applications/mimeinfo\.cache$)' ||
-    true)
+    { grep -v -E '^\./(tmp/(lumora\.deb|lumora-home|dpkg\.log|tmp\.[^/]*)(/|$)|var/lib/dpkg/|var/log/(dpkg|alternatives)\.log$|var/cache/(man|debconf)/|usr/share/icons/hicolor/icon-theme\.cache$|usr/share/applications/mimeinfo\.cache$)' ||
+      true; })
   if [ -n "$left" ]; then
     echo "deb test: left behind after dpkg -r (or changed on the system):" >&2
     echo "$left" >&2
@@ -147,4 +153,4 @@ in_throwaway_root() {
 unshare --mount --net --pid --fork --propagation private -- bash -c \
   "$(declare -f installed_checks in_throwaway_root); in_throwaway_root \"\$@\"" _ "$work" "$deb" ||
   fail "the installed package failed (above)"
-echo "deb test: installed, ran, removed; nothing left"
+echo "deb test: installed, ran, removed, nothing left, in ${SECONDS}s"
