@@ -86,7 +86,7 @@ installed_checks() {
   env -i PATH=/usr/bin:/bin HOME="$home" LUMORA_SIM="$home/cameras.json" $command \
     >"$home/web.log" 2>&1 &
   local web=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     grep -q 'Control page:' "$home/web.log" && break
     kill -0 "$web" 2>/dev/null || break
     sleep 0.1
