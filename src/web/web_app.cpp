@@ -242,9 +242,11 @@ bool WebApp::Close() {
   return true;
 }
 
-std::vector<std::string> WebApp::HelpMemo() const {
+std::vector<std::string> WebApp::HelpMemo() {
   std::vector<std::string> lines = profiles::HelpLines(profiles::Edition::Web);
   lines.erase(lines.begin());  // "-help command found ..." belongs to the switch only
+  const std::vector<std::string> own = ServerSwitchHelpLines();
+  lines.insert(lines.end(), own.begin(), own.end());
   const char* url[] = {
       "URL commands (any letter case, no blanks):",
       "/set?camera=0 alias /set?cam=0",

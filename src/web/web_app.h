@@ -111,7 +111,9 @@ class WebApp final : private profiles::AutomationWindow {
   std::filesystem::path SettingsFile() const { return options_.DataFolder / kWebSettingsFileName; }
 
   // The help lines F1 appends to the log: command line and URL commands.
-  std::vector<std::string> HelpMemo() const;
+  // The help of F1 and of "--help": syntax, exit codes, the program's own switches and the URL
+  // commands.
+  static std::vector<std::string> HelpMemo();
   void ShowHelp();
 
   WebState& State() { return state_; }

@@ -26,13 +26,18 @@ constexpr int kNoAnswer = 2;
 constexpr int kFileError = 3;
 constexpr int kNoSuchPair = 4;
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: lumora-deck list [--timeout SECONDS]\n"
+         "       lumora-deck apply \"CAMERA - PROFILE\" [--timeout SECONDS]\n"
+         "       lumora-deck --help\n"
+         "Talks to the lumora program of this user through command.cmf and queryresult.qrs in "
+         "its data folder.\n"
+         "Exit codes: 0 done, 1 wrong use, 2 lumora did not answer, 3 the files could not be "
+         "used, 4 lumora has no such pair.\n";
+}
+
 int Usage() {
-  std::cerr << "usage: lumora-deck list [--timeout SECONDS]\n"
-               "       lumora-deck apply \"CAMERA - PROFILE\" [--timeout SECONDS]\n"
-               "Talks to the lumora program of this user through command.cmf and "
-               "queryresult.qrs in its data folder.\n"
-               "Exit codes: 0 done, 1 wrong use, 2 lumora did not answer, 3 the files could not "
-               "be used, 4 lumora has no such pair.\n";
+  PrintUsage(std::cerr);
   return kUsage;
 }
 
@@ -111,6 +116,10 @@ struct Exchange {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    PrintUsage(std::cout);
+    return 0;
+  }
   std::chrono::milliseconds timeout(3000);
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--timeout") continue;

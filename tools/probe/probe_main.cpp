@@ -182,6 +182,7 @@ void PrintUsage() {
       "  --web       list cameras as the web edition does (USB cameras only)\n"
       "  --snapshot FILE  write one still image of camera N (default 0): JPEG or BMP as the\n"
       "                   camera delivers, PNG when FILE ends in .png; exit 1 on failure\n"
+      "  -h, --help  print this text\n"
       "LUMORA_SIM=cameras.json uses simulated cameras instead of the system's.");
 }
 
