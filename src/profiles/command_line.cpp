@@ -55,6 +55,7 @@ std::vector<std::string> HelpLines(Edition edition) {
       " ",
       "Return codes (aka errorlevels)",
       "0 - File processed successfully",
+      "1 - The camera reported an error while the values were written; some may be applied",
       "4 - No camera found that matches file data (name or id)",
       std::string(
           "8 - This profile has no cam name or ID stored. It is not compatible with Lumora ") +
