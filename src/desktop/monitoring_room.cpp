@@ -46,7 +46,7 @@ void MonitoringRoom::ApplyEnabledState() {
 void MonitoringRoom::MonitorButtonClick() {
   QToolButton* button = p_.ui.monitorButton;
   if (button->isChecked()) {
-    button->setIcon(IconFor(AppIcon::Monitoring, button->style()));
+    button->setIcon(IconFor(AppIcon::Monitoring));
     p_.messages.ShowNote(
         "Monitoring is now active. In this mode all controls are disabled, they only reflect "
         "what's happening to your cam from elsewhere. Click button above again to get back to "
@@ -67,7 +67,7 @@ void MonitoringRoom::MonitorButtonClick() {
 void MonitoringRoom::End() {
   QToolButton* button = p_.ui.monitorButton;
   button->setChecked(false);
-  button->setIcon(IconFor(AppIcon::Monitor, button->style()));
+  button->setIcon(IconFor(AppIcon::Monitor));
   monitorTimer_->stop();
   followingEvents_ = false;
   ApplyEnabledState();
