@@ -7,7 +7,7 @@
 namespace lumora::platform {
 
 std::filesystem::path ProgramModuleFolder(const std::filesystem::path& programFolder) {
-  return (programFolder / ".." / "lib" / "lumora").lexically_normal();
+  return (programFolder / ".." / "lib" / "lumora" / "modules").lexically_normal();
 }
 
 ProgramPart LoadProgramPart(const std::string& moduleFile, const char* entryName) {

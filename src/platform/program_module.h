@@ -1,6 +1,6 @@
 // Parts of a program kept in a module of their own (the window and the libraries it needs), so
 // that a run which never shows the window does not load them. A program's modules live in
-// "../lib/lumora" seen from its executable, in the build tree as after installation.
+// "../lib/lumora/modules" seen from its executable, in the build tree as after installation.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +17,7 @@ struct ProgramPart {
   std::string Error;                 // why not, for the user
 };
 
-// The folder of the program's modules: "../lib/lumora" from `programFolder`.
+// The folder of the program's modules: "../lib/lumora/modules" from `programFolder`.
 std::filesystem::path ProgramModuleFolder(const std::filesystem::path& programFolder);
 
 // Loads `moduleFile` from the module folder of the running program and finds `entryName` in it.
