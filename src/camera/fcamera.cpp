@@ -571,9 +571,14 @@ void TFCamera::ShowPropertyDialog() {
   std::shared_ptr<capture::PropertyPages> pages;
   CheckDirectShowResult(CaptureFilter()->QueryPropertyPages(pages));
   CheckInterface(pages != nullptr, "ISpecifyPropertyPages");
-  std::vector<capture::DeviceControl> controls;
-  CheckDirectShowResult(pages->GetPages(controls));
-  if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, *pages, controls);
+  const HRESULT frame = pages->ShowSystemFrame(FDeviceName);
+  if (frame == capture::hr::kNotImplemented) {
+    std::vector<capture::DeviceControl> controls;
+    CheckDirectShowResult(pages->GetPages(controls));
+    if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, *pages, controls);
+  } else {
+    CheckDirectShowResult(frame);
+  }
   Logme(" ");
 }
 

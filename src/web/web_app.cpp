@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/environment.h"
+#include "platform/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/data_folder.h"
 #include "web/command_set.h"
@@ -197,7 +198,7 @@ bool WebApp::Close() {
     if (portOverridden_) toWrite.Port = filePort_;
     WriteWebSettings(SettingsFile(), toWrite);
   } catch (const std::exception& e) {
-    view_.ShowMessage("The settings could not be written to " + SettingsFile().string() + ": " +
+    view_.ShowMessage("The settings could not be written to " + platform::Utf8FromPath(SettingsFile()) + ": " +
                       e.what());
   }
   cameras_.CloseCameraAccess();

@@ -1,7 +1,9 @@
 // INI files on disk: hand-written fixtures, files that are not INI text, and atomic replacing.
 #include "profiles/ini_file.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,8 @@ TEST(IniFile, TemporaryFilesLeftByCrashesGoWithTheNextWriteIntoTheirFolder) {
   EXPECT_EQ(ListProfileNames(dir.Path()), std::vector<std::string>{"profile"});
 }
 
+#ifndef _WIN32
+// POSIX permission bits and symbolic links; Windows' ReplaceFileW keeps the target's attributes.
 TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {
   TempDir dir;
   const fs::path target = dir.File("real.ini");
@@ -186,6 +190,7 @@ TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+#endif
 
 TEST(IniFile, UpdateWritesAllChangesOrNone) {
   TempDir dir;

@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include "camera/dshow/dshow_errors.h"
+#include "platform/wide_text.h"
+#endif
+
 namespace lumora::capture {
 
 bool IsPropertyUnsupported(HRESULT code) {
@@ -9,6 +14,9 @@ bool IsPropertyUnsupported(HRESULT code) {
 }
 
 std::string CaptureErrorText(HRESULT code) {
+#ifdef _WIN32
+  if (std::string text = dshow::DirectShowErrorText(code); !text.empty()) return text;
+#endif
   switch (code) {
     case hr::kPropIdUnsupported:
       return "The camera does not support this property.";
@@ -67,7 +75,11 @@ std::string SystemErrorMessage(HRESULT code) {
     case hr::kNotReady:
       return "The device is not ready.";
     default:
+#ifdef _WIN32
+      return platform::SystemMessage(static_cast<unsigned long>(code));
+#else
       return "Unknown error " + FormatResultCode(code);
+#endif
   }
 }
 

@@ -40,8 +40,8 @@ inline constexpr HRESULT kNotReady = static_cast<HRESULT>(0x80070015);
 // True for the two codes a driver gives for a property it does not have.
 bool IsPropertyUnsupported(HRESULT code);
 
-// The capture layer's own text for a failure code (the AMGetErrorText stand-in); empty when
-// it has none.
+// The text for a failure code: DirectShow's (AMGetErrorText) on Windows, else the capture
+// layer's own; empty when there is none.
 std::string CaptureErrorText(HRESULT code);
 
 // The system's message for a code (the standard COM error text); never empty.
