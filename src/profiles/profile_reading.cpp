@@ -1,5 +1,6 @@
 #include "profiles/profile_reading.h"
 
+#include "platform/utf8_path.h"
 #include "profiles/ini_file.h"
 #include "profiles/profile_format.h"
 
@@ -36,10 +37,10 @@ std::optional<ProfileValues> ReadProfileFile(const std::filesystem::path& path,
     case IniSnapshot::State::Loaded:
       return ProfileValues(std::move(snap.document));
     case IniSnapshot::State::Missing:
-      error = "Profile file " + path.filename().string() + " not found";
+      error = "Profile file " + platform::Utf8FromPath(path.filename()) + " not found";
       return std::nullopt;
     case IniSnapshot::State::Unreadable:
-      error = "Profile file " + path.filename().string() + " cannot be read: " + snap.error;
+      error = "Profile file " + platform::Utf8FromPath(path.filename()) + " cannot be read: " + snap.error;
       return std::nullopt;
   }
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/utf8_path.h"
 #include "model/text.h"
 #include "profiles/atomic_file.h"
 #include "profiles/data_folder.h"
@@ -29,7 +30,7 @@ int32_t RoundHalfEven(double value) {
 std::vector<std::string> ListProfileNames(const fs::path& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const std::string file = entry.path().filename().string();
+    const std::string file = platform::Utf8FromPath(entry.path().filename());
     if (file.empty() || file.front() == '.') continue;  // hidden
     if (!file.ends_with(kProfileExtension) || file.size() == kProfileExtension.size()) continue;
     std::error_code ec;
@@ -49,7 +50,7 @@ ProfileStore::ProfileStore(camera::CameraControl& cameras, fs::path profileRoot)
     : cameras_(cameras), root_(std::move(profileRoot)) {}
 
 fs::path ProfileStore::CameraFolder(int cam) const {
-  return root_ / MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1));
+  return root_ / platform::PathFromUtf8(MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
 }
 
 fs::path ProfileStore::ProfilePath(int cam, std::string_view profileName) const {
@@ -60,7 +61,7 @@ fs::path ProfileStore::ProfilePath(int cam, std::string_view profileName) const 
   const fs::path folder = CameraFolder(cam);
   const std::string file = std::string(profileName) + std::string(kProfileExtension);
   if (file.size() > MaxFileNameLength(folder)) throw ProfileNameError("Profile name is too long");
-  return folder / file;
+  return folder / platform::PathFromUtf8(file);
 }
 
 void ProfileStore::Failed(const std::exception& error) {
@@ -143,7 +144,7 @@ std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view
       // Only a convenience for the user's file manager; reading decides below.
     }
     std::optional<ProfileValues> values = ReadProfileFile(path, lastError_);
-    if (!values) lastErrorDetail_ = lastError_ + " (" + path.string() + ")";
+    if (!values) lastErrorDetail_ = lastError_ + " (" + platform::Utf8FromPath(path) + ")";
     return values;
   } catch (const std::exception& e) {
     Failed(e);
