@@ -136,6 +136,8 @@ TEST_F(CommandLine, OfTwoCamerasWithOneNameTheOneWithTheSavedPathIsChanged) {
   EXPECT_NE(Brightness(0), 40);
 }
 
+#ifndef _WIN32
+// Two files whose names differ only in letter case cannot both exist on Windows.
 TEST_F(CommandLine, AFileNameMatchesItsLetterCaseFirst) {
   Put(work / "Stage.ccs", ProfileFor("Twin_Cam", kPathA, 30));
   Put(work / "stage.ccs", ProfileFor("Twin_Cam", kPathA, 40));
@@ -151,6 +153,7 @@ TEST_F(CommandLine, AFileNameMatchesItsLetterCaseFirst) {
   Run({"-silent", "-file:STAGE.CCS"});
   EXPECT_EQ(Brightness(0), 40);
 }
+#endif
 
 struct FailureCase {
   const char* name;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/utf8_path.h"
 #include "profiles/profile_fixtures.h"
 #include "profiles/profile_store.h"
 #include "support/file_bytes.h"
@@ -191,6 +192,18 @@ TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 #endif
+
+// Windows keeps file names in UTF-16: names with letters outside the system's code page open,
+// save and list, and the contents stay UTF-8 without a byte-order mark.
+TEST(IniFile, NamesWithLettersOfAnyScriptOpenSaveAndList) {
+  TempDir dir;
+  const std::string name = "Cam\xC3\xA9ra \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
+  const fs::path file = fs::path(dir.Path()) / platform::PathFromUtf8(name + ".ccs");
+  IniFile(file).WriteString("Camera Settings", "Camera Name", name);
+  EXPECT_EQ(IniFile(file).ReadString("Camera Settings", "Camera Name", ""), name);
+  EXPECT_EQ(ReadFileBytes(file), "[Camera Settings]\r\nCamera Name=" + name + "\r\n");
+  EXPECT_EQ(ListProfileNames(dir.Path()), std::vector<std::string>{name});
+}
 
 TEST(IniFile, UpdateWritesAllChangesOrNone) {
   TempDir dir;

@@ -21,7 +21,9 @@ class DshowPropertyBag final : public capture::PropertyBag {
   HRESULT Read(const std::string& name, std::string& value) override {
     VARIANT var;
     ::VariantInit(&var);
+    // A bag that fails may leave the variant as it was: it must hold nothing to free.
     var.vt = VT_BSTR;
+    var.bstrVal = nullptr;
     const std::wstring key = platform::WideFromUtf8(name);
     HRESULT hr = bag_->Read(key.c_str(), &var, nullptr);
     if (SUCCEEDED(hr)) {

@@ -19,10 +19,10 @@
 namespace lumora::camera {
 namespace {
 
-using lumora::testing::FakeComSystem;
-using lumora::testing::FakeDevice;
-using lumora::testing::FakeDeviceSpec;
-using lumora::testing::FakeProperty;
+using lumora::testing::dshow_fakes::FakeComSystem;
+using lumora::testing::dshow_fakes::FakeDevice;
+using lumora::testing::dshow_fakes::FakeDeviceSpec;
+using lumora::testing::dshow_fakes::FakeProperty;
 
 // Two page classes as a driver names them.
 constexpr CLSID kAmpPage = {0x71F96464, 0x78F3, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};

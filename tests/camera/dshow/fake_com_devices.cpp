@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace lumora::testing {
+namespace lumora::testing::dshow_fakes {
 namespace {
 
 constexpr HRESULT kPropIdUnsupported = static_cast<HRESULT>(0x80070490);
@@ -437,4 +437,4 @@ long FakeComSystem::OutstandingReferences() const {
   return total;
 }
 
-}  // namespace lumora::testing
+}  // namespace lumora::testing::dshow_fakes

@@ -17,7 +17,7 @@
 
 #include "camera/dshow/com_factory.h"
 
-namespace lumora::testing {
+namespace lumora::testing::dshow_fakes {
 
 // One property of either control interface.
 struct FakeProperty {
@@ -101,4 +101,4 @@ class FakeDevice {
   std::unique_ptr<Com> com;
 };
 
-}  // namespace lumora::testing
+}  // namespace lumora::testing::dshow_fakes
