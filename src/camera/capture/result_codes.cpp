@@ -9,13 +9,22 @@
 
 namespace lumora::capture {
 
+bool IsDirectShowCode(HRESULT code) {
+  // FACILITY_ITF codes 0x0200-0x03FF: VFW_E_* and VFW_S_*.
+  const uint32_t c = static_cast<uint32_t>(code);
+  return (c & 0x7FFF0000u) == 0x00040000u && (c & 0xFFFFu) >= 0x0200u && (c & 0xFFFFu) < 0x0400u;
+}
+
 bool IsPropertyUnsupported(HRESULT code) {
   return code == hr::kPropSetUnsupported || code == hr::kPropIdUnsupported;
 }
 
 std::string CaptureErrorText(HRESULT code) {
 #ifdef _WIN32
-  if (std::string text = dshow::DirectShowErrorText(code); !text.empty()) return text;
+  // DirectShow's own codes get DirectShow's text; device and system codes keep the clearer
+  // texts below (AMGetErrorText has none of its own for them).
+  if (IsDirectShowCode(code))
+    if (std::string text = dshow::DirectShowErrorText(code); !text.empty()) return text;
 #endif
   switch (code) {
     case hr::kPropIdUnsupported:

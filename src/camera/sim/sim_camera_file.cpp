@@ -68,15 +68,15 @@ bool SimCameraFile::MayHaveChanged() {
 
 SimCameraFile::Stamp SimCameraFile::CurrentStamp() const {
 #ifdef _WIN32
-  // No inode here: size and time of the last write tell a replaced file apart.
-  std::error_code ec;
-  const std::filesystem::path file = platform::PathFromUtf8(path_);
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return Stamp{};
-  const auto written = std::filesystem::last_write_time(file, ec);
-  if (ec) return Stamp{};
-  return Stamp{0, 0, static_cast<off_t>(size),
-               static_cast<long long>(written.time_since_epoch().count())};
+  // No inode and no folder watch here, and two writes within one tick of the file system's
+  // clock can leave size and time alike: the contents themselves tell a changed file apart
+  // (reading a few kilobytes costs far less than parsing them).
+  std::string bytes, error;
+  if (platform::ReadFileBytes(platform::PathFromUtf8(path_), bytes, error) !=
+      platform::ReadOutcome::Read)
+    return Stamp{};
+  return Stamp{0, 0, static_cast<off_t>(bytes.size()),
+               static_cast<long long>(std::hash<std::string>{}(bytes))};
 #else
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) return Stamp{};
