@@ -13,6 +13,7 @@ out=$(mktemp -d /tmp/lumora-wine.XXXXXX)
 export WINEPREFIX="$windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
   DISPLAY=
 # One server for the whole run: without it every start waits for the last one's server to end.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 server_pid=
 cleanup() {
@@ -46,7 +47,7 @@ if run probe 0 wine "$windows/tools/probe/lumora-probe.exe"; then
   grep -q "Backend: directshow" "$out/probe.txt" && grep -q "No cameras found." "$out/probe.txt" ||
     { echo "wine: lumora-probe did not say that there is no camera"; cat "$out/probe.txt"; failed=1; }
 fi
-printf '[Camera Settings]\r\nCamera Name=Studio Cam\r\nBrightness=10\r\n' >"$out/Studio.ccs"
+printf '[Camera Settings]\r\nCamera Name=Studio Cam\r\nCamera Path=\\\\?\\usb#vid_1#studio\r\nBrightness=10\r\n' >"$out/Studio.ccs"
 XDG_DOCUMENTS_DIR="$docs" run silent-no-camera 4 \
   wine "$windows/src/web/lumoraweb.exe" "-file:$out/Studio.ccs" -silent || true
 
@@ -59,7 +60,7 @@ for _ in $(seq 50); do
     break
   fi
 done
-cp "$root/share/demo-cameras.json" "$out/cameras.json"
+cp "$root/tests/windows/wine-cameras.json" "$out/cameras.json"
 LUMORA_SIM="$out/cameras.json" XDG_DOCUMENTS_DIR="$docs" \
   wine "$windows/src/web/lumoraweb.exe" --headless --bind 127.0.0.1 --port "$port" \
   >"$out/lumoraweb.txt" 2>&1 &

@@ -40,15 +40,22 @@ struct WindowsProgram {
   fs::path work = Env("LUMORA_WINE_WORK");  // a folder for this program's files
 };
 
+json StartCameras() {
+  std::ifstream in(std::string(LUMORA_SOURCE_DIR) + "/tests/windows/wine-cameras.json");
+  return json::parse(in);
+}
+
 class WindowsLumoraweb : public ::testing::Test {
  protected:
   void SetUp() override {
     if (w.port == 0 || w.sim.empty()) GTEST_SKIP() << "run by tests/windows/run-wine-tests.sh";
     Reset();
   }
-  // The cameras as every case starts: WebTestCameras(), Cam A active.
+  // The cameras as every case starts: those of the HTTP tests (WebTestCameras(), kept in
+  // wine-cameras.json so that the script can start the Windows program on them), Cam A active.
   void Reset() {
-    WriteJson(w.sim, WebTestCameras());
+    ASSERT_EQ(StartCameras(), WebTestCameras());
+    WriteJson(w.sim, StartCameras());
     ASSERT_EQ(Get("/set?camera=0").first, 200);
   }
   static void WriteJson(const fs::path& file, const json& doc) {
