@@ -47,8 +47,8 @@ void CopyPermissions(const std::filesystem::path& model, const std::filesystem::
 
 // Puts `replacement` in the place of `target` in one step: readers see the old file or the new
 // one, never neither. rename(2); ReplaceFileW, or MoveFileExW when there is no target yet.
-bool ReplaceFileWith(const std::filesystem::path& target,
-                     const std::filesystem::path& replacement, std::string& error);
+bool ReplaceFileWith(const std::filesystem::path& target, const std::filesystem::path& replacement,
+                     std::string& error);
 
 // Makes a rename in `folder` durable (POSIX fsync of the folder); best effort.
 void FlushFolder(const std::filesystem::path& folder);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/utf8_path.h"
 #include "model/feature_table.h"
+#include "platform/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/profile_application.h"
 #include "profiles/profile_format.h"

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "platform/utf8_path.h"
 #include "platform/documents_folder.h"
+#include "platform/utf8_path.h"
 #include "profiles/ini_error.h"
 
 namespace lumora::profiles {
@@ -22,7 +22,8 @@ void EnsureFolder(const std::filesystem::path& folder) {
   if (ec)
     throw IniError(
         "Unable to create folder " + platform::Utf8FromPath(folder) + ": " + ec.message(),
-        "Unable to create the folder " + platform::Utf8FromPath(folder.filename()) + ": " + ec.message());
+        "Unable to create the folder " + platform::Utf8FromPath(folder.filename()) + ": " +
+            ec.message());
 }
 
 }  // namespace lumora::profiles

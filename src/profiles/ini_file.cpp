@@ -71,11 +71,11 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
   IniSnapshot snap = Load();
   if (snap.state == IniSnapshot::State::Unreadable)
-    throw IniError("Unable to write " + platform::Utf8FromPath(path_) + ": the file exists but cannot be read (" +
-                       snap.error + "); it was left unchanged",
-                   "Unable to write " + platform::Utf8FromPath(path_.filename()) +
-                       ": the file exists but cannot be read (" + snap.error +
-                       "); it was left unchanged");
+    throw IniError(
+        "Unable to write " + platform::Utf8FromPath(path_) +
+            ": the file exists but cannot be read (" + snap.error + "); it was left unchanged",
+        "Unable to write " + platform::Utf8FromPath(path_.filename()) +
+            ": the file exists but cannot be read (" + snap.error + "); it was left unchanged");
   edit(snap.document);
   WriteFileAtomically(path_, snap.document.Text(), hooks_);
 }

@@ -40,7 +40,8 @@ std::optional<ProfileValues> ReadProfileFile(const std::filesystem::path& path,
       error = "Profile file " + platform::Utf8FromPath(path.filename()) + " not found";
       return std::nullopt;
     case IniSnapshot::State::Unreadable:
-      error = "Profile file " + platform::Utf8FromPath(path.filename()) + " cannot be read: " + snap.error;
+      error = "Profile file " + platform::Utf8FromPath(path.filename()) +
+              " cannot be read: " + snap.error;
       return std::nullopt;
   }
   return std::nullopt;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/utf8_path.h"
 #include "model/text.h"
+#include "platform/utf8_path.h"
 #include "profiles/atomic_file.h"
 #include "profiles/data_folder.h"
 #include "profiles/ini_error.h"

@@ -145,8 +145,9 @@ int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& swit
 
     // Nobody can press the run button here.
     if (!app.IsRunning() && !app.StartServer()) {
-      ConsoleView::Print(platform::FormatLogLine(
-          "The port is the key \"port\" of [Lumora-Settings] in " + platform::Utf8FromPath(app.SettingsFile())));
+      ConsoleView::Print(
+          platform::FormatLogLine("The port is the key \"port\" of [Lumora-Settings] in " +
+                                  platform::Utf8FromPath(app.SettingsFile())));
       app.Close();
       return 1;
     }

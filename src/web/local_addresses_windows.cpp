@@ -1,5 +1,5 @@
-#include <winsock2.h>
 #include <iphlpapi.h>
+#include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <vector>
@@ -24,7 +24,8 @@ void ForEachAddress(ULONG family, Visit visit) {
   if (rc != NO_ERROR) return;
   for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter;
        adapter = adapter->Next) {
-    for (auto* a = adapter->FirstUnicastAddress; a; a = a->Next) visit(*adapter, *a->Address.lpSockaddr);
+    for (auto* a = adapter->FirstUnicastAddress; a; a = a->Next)
+      visit(*adapter, *a->Address.lpSockaddr);
   }
 }
 
@@ -45,8 +46,7 @@ std::string Text(const sockaddr& address) {
 std::vector<std::string> LocalAddresses() {
   std::vector<std::string> out;
   ForEachAddress(AF_INET, [&](const IP_ADAPTER_ADDRESSES& adapter, const sockaddr& address) {
-    if (adapter.OperStatus != IfOperStatusUp || adapter.IfType == IF_TYPE_SOFTWARE_LOOPBACK)
-      return;
+    if (adapter.OperStatus != IfOperStatusUp || adapter.IfType == IF_TYPE_SOFTWARE_LOOPBACK) return;
     if (std::string text = Text(address); !text.empty()) out.push_back(std::move(text));
   });
   if (out.empty()) out.emplace_back("127.0.0.1");

@@ -198,8 +198,8 @@ bool WebApp::Close() {
     if (portOverridden_) toWrite.Port = filePort_;
     WriteWebSettings(SettingsFile(), toWrite);
   } catch (const std::exception& e) {
-    view_.ShowMessage("The settings could not be written to " + platform::Utf8FromPath(SettingsFile()) + ": " +
-                      e.what());
+    view_.ShowMessage("The settings could not be written to " +
+                      platform::Utf8FromPath(SettingsFile()) + ": " + e.what());
   }
   cameras_.CloseCameraAccess();
   closed_ = true;

@@ -5,8 +5,8 @@
 #endif
 
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "camera/sim/sim_capture_system.h"

@@ -167,9 +167,10 @@ TEST_F(WindowsLumoraweb, ProfileSavedOnWindowsAppliesOnLinuxAndBack) {
   WriteJson(linuxSim, LinuxCameras());
   const std::string linuxEnv = "LUMORA_SIM='" + linuxSim.string() + "' XDG_DOCUMENTS_DIR='" +
                                (w.work / "linux-docs").string() + "' ";
-  EXPECT_EQ(Run(linuxEnv + "'" + w.linuxProgram.string() + "' --headless '-file:" + fromWindows.string() +
-                "' -silent > '" + (w.work / "linux-apply.log").string() + "' 2>&1"),
-            0);
+  EXPECT_EQ(
+      Run(linuxEnv + "'" + w.linuxProgram.string() + "' --headless '-file:" + fromWindows.string() +
+          "' -silent > '" + (w.work / "linux-apply.log").string() + "' 2>&1"),
+      0);
   std::ifstream in(linuxSim);
   EXPECT_EQ(json::parse(in)["cameras"][1]["videoProcAmp"]["Brightness"]["value"], 33);
 
@@ -183,8 +184,8 @@ TEST_F(WindowsLumoraweb, ProfileSavedOnWindowsAppliesOnLinuxAndBack) {
     profile.WriteInteger("Camera Settings", "Brightness", 201);
     profile.WriteInteger("Camera Settings", "Contrast", 7);
   }
-  EXPECT_EQ(Run("LUMORA_SIM='" + w.sim.string() + "' XDG_DOCUMENTS_DIR='" + w.docs.string() +
-                "' " + w.runExe + " '-file:" + fromLinux.string() + "' -silent > '" +
+  EXPECT_EQ(Run("LUMORA_SIM='" + w.sim.string() + "' XDG_DOCUMENTS_DIR='" + w.docs.string() + "' " +
+                w.runExe + " '-file:" + fromLinux.string() + "' -silent > '" +
                 (w.work / "windows-apply.log").string() + "' 2>&1"),
             0);
   const json doc = Sim();

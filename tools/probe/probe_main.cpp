@@ -123,8 +123,9 @@ int ShowDialog(CameraControl& cams, int cam) {
 #ifndef _WIN32
   (void)cams;
   (void)cam;
-  std::fprintf(stderr, "lumora-probe: --dialog is for Windows; on Linux the desktop tool's Settings "
-                       "button shows every control of the camera\n");
+  std::fprintf(stderr,
+               "lumora-probe: --dialog is for Windows; on Linux the desktop tool's Settings "
+               "button shows every control of the camera\n");
   return 2;
 #endif
   if (cam < 0 || cam >= cams.GetCameraCount()) {

@@ -15,8 +15,8 @@ class SystemFactory final : public ComFactory {
   HRESULT ShowPropertyFrame(const std::wstring& caption, IUnknown* object, ULONG pageCount,
                             CLSID* pages) override {
     IUnknown* objects[] = {object};
-    return ::OleCreatePropertyFrame(nullptr, 0, 0, caption.c_str(), 1, objects, pageCount, pages,
-                                    0, 0, nullptr);
+    return ::OleCreatePropertyFrame(nullptr, 0, 0, caption.c_str(), 1, objects, pageCount, pages, 0,
+                                    0, nullptr);
   }
 };
 

@@ -3,8 +3,8 @@
 // as V4l2Io does for V4L2.
 #pragma once
 
-#include <windows.h>
 #include <strmif.h>
+#include <windows.h>
 
 #include <string>
 
@@ -17,8 +17,8 @@ class ComFactory {
   virtual HRESULT CreateDeviceEnumerator(ICreateDevEnum** out) = 0;
   // The system's property frame (OleCreatePropertyFrame): no owner window, position (0, 0),
   // one object, locale 0. Modal: returns when the user closes it.
-  virtual HRESULT ShowPropertyFrame(const std::wstring& caption, IUnknown* object,
-                                    ULONG pageCount, CLSID* pages) = 0;
+  virtual HRESULT ShowPropertyFrame(const std::wstring& caption, IUnknown* object, ULONG pageCount,
+                                    CLSID* pages) = 0;
 };
 
 // The system's own COM classes.

@@ -25,7 +25,8 @@ class ControlAdapter final : public capture::ControlInterface {
   HRESULT GetRange(int32_t property, int32_t& min, int32_t& max, int32_t& step,
                    int32_t& defaultValue, int32_t& capsFlags) override {
     long mn = 0, mx = 0, st = 0, def = 0, caps = 0;
-    const HRESULT hr = itf_->GetRange(static_cast<PropertyEnum>(property), &mn, &mx, &st, &def, &caps);
+    const HRESULT hr =
+        itf_->GetRange(static_cast<PropertyEnum>(property), &mn, &mx, &st, &def, &caps);
     min = static_cast<int32_t>(mn);
     max = static_cast<int32_t>(mx);
     step = static_cast<int32_t>(st);
@@ -50,8 +51,7 @@ class KsAdapter final : public capture::KsPropertySet {
     returned = bytes;
     return hr;
   }
-  HRESULT Set(const capture::Guid& set, uint32_t id, const uint8_t* data,
-              uint32_t size) override {
+  HRESULT Set(const capture::Guid& set, uint32_t id, const uint8_t* data, uint32_t size) override {
     const GUID guid = ToGuid(set);
     return set_->Set(guid, id, nullptr, 0, const_cast<uint8_t*>(data), size);
   }

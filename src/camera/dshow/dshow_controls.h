@@ -2,8 +2,8 @@
 // IAMVideoProcAmp and IAMCameraControl (same operations, own property ids), and IKsPropertySet.
 #pragma once
 
-#include <windows.h>
 #include <strmif.h>
+#include <windows.h>
 
 #include <memory>
 

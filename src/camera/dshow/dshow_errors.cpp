@@ -1,7 +1,7 @@
 #include "camera/dshow/dshow_errors.h"
 
-#include <windows.h>
 #include <errors.h>
+#include <windows.h>
 
 #include "platform/wide_text.h"
 

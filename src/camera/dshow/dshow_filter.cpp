@@ -29,8 +29,8 @@ class DshowPropertyPages final : public capture::PropertyPages {
       ::CoTaskMemFree(pageIds.pElems);
       return got;
     }
-    const HRESULT shown = factory_.ShowPropertyFrame(platform::WideFromUtf8(caption),
-                                                     filter_.Get(), pageIds.cElems, pageIds.pElems);
+    const HRESULT shown = factory_.ShowPropertyFrame(platform::WideFromUtf8(caption), filter_.Get(),
+                                                     pageIds.cElems, pageIds.pElems);
     ::CoTaskMemFree(pageIds.pElems);  // also when the frame could not be opened
     return shown;
   }

@@ -1,8 +1,8 @@
 // A bound DirectShow capture filter behind the capture interfaces.
 #pragma once
 
-#include <windows.h>
 #include <strmif.h>
+#include <windows.h>
 
 #include <memory>
 

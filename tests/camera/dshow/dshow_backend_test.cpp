@@ -1,8 +1,8 @@
 // The DirectShow backend against fake COM devices in-process: enumeration through the system
 // device enumerator and property bags, binding monikers, the two control interfaces and the
 // driver property sets, the property frame, and every reference given back.
-#include <windows.h>
 #include <vfwmsgs.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,10 @@ using lumora::testing::dshow_fakes::FakeDeviceSpec;
 using lumora::testing::dshow_fakes::FakeProperty;
 
 // Two page classes as a driver names them.
-constexpr CLSID kAmpPage = {0x71F96464, 0x78F3, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
-constexpr CLSID kCameraPage = {0x71F96465, 0x78F3, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
+constexpr CLSID kAmpPage = {
+    0x71F96464, 0x78F3, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
+constexpr CLSID kCameraPage = {
+    0x71F96465, 0x78F3, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
 
 constexpr long kBrightness = 0;
 constexpr long kPan = 0;
@@ -36,8 +38,8 @@ FakeDeviceSpec Usb(std::wstring name, std::wstring path) {
   spec.friendlyName = std::move(name);
   spec.description = L"USB Video Device";
   spec.devicePath = std::move(path);
-  spec.videoProcAmp[kBrightness] = FakeProperty{.value = 100, .flags = 2, .min = 0, .max = 255,
-                                                .step = 1, .def = 128, .caps = 2};
+  spec.videoProcAmp[kBrightness] = FakeProperty{
+      .value = 100, .flags = 2, .min = 0, .max = 255, .step = 1, .def = 128, .caps = 2};
   spec.cameraControl[kPan] =
       FakeProperty{.value = 0, .flags = 2, .min = -180, .max = 180, .step = 1, .def = 0, .caps = 2};
   return spec;
@@ -233,8 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         RefusalCase{"GenericFailureOnRead", E_FAIL, S_OK, true, true},
         RefusalCase{"PropertyIdUnsupported", static_cast<HRESULT>(0x80070490), S_OK, false, true},
-        RefusalCase{"PropertySetUnsupported", static_cast<HRESULT>(0x80070492), S_OK, false,
-                    true}),
+        RefusalCase{"PropertySetUnsupported", static_cast<HRESULT>(0x80070492), S_OK, false, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DirectShow, MissingInterfacesAreReportedByName) {

@@ -20,9 +20,13 @@ std::string Args(std::initializer_list<long> values) {
 }
 
 // Counts references without ever deleting: the test owns the objects and reads the count.
-#define LUMORA_FAKE_REFCOUNT                                              \
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }            \
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }           \
+#define LUMORA_FAKE_REFCOUNT                   \
+  ULONG STDMETHODCALLTYPE AddRef() override {  \
+    return ++refs;                             \
+  }                                            \
+  ULONG STDMETHODCALLTYPE Release() override { \
+    return --refs;                             \
+  }                                            \
   long refs = 0;
 
 template <typename Interface>
@@ -189,7 +193,8 @@ class FakeFilter final : public IBaseFilter,
     return f == Family::VideoProcAmp ? "VideoProcAmp" : "CameraControl";
   }
   FakeProperty* Property(Family f, LONG id) {
-    auto& table = f == Family::VideoProcAmp ? device_.spec.videoProcAmp : device_.spec.cameraControl;
+    auto& table =
+        f == Family::VideoProcAmp ? device_.spec.videoProcAmp : device_.spec.cameraControl;
     auto it = table.find(id);
     return it == table.end() ? nullptr : &it->second;
   }

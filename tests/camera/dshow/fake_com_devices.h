@@ -5,8 +5,8 @@
 // and whether it gave everything back.
 #pragma once
 
-#include <windows.h>
 #include <strmif.h>
+#include <windows.h>
 
 #include <array>
 #include <map>
@@ -58,9 +58,9 @@ class FakeComSystem final : public dshow::ComFactory {
   // fails as Windows fails it.
   void Unplug(FakeDevice& device);
 
-  HRESULT createResult = S_OK;      // CoCreateInstance of the enumerator
-  HRESULT categoryResult = S_OK;    // CreateClassEnumerator: S_FALSE for an empty category
-  HRESULT frameResult = S_OK;       // OleCreatePropertyFrame
+  HRESULT createResult = S_OK;    // CoCreateInstance of the enumerator
+  HRESULT categoryResult = S_OK;  // CreateClassEnumerator: S_FALSE for an empty category
+  HRESULT frameResult = S_OK;     // OleCreatePropertyFrame
 
   struct FrameCall {
     std::wstring caption;
