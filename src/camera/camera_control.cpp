@@ -218,6 +218,27 @@ bool CameraControl::SetFeatureValue(int cam, int feature, int32_t value) {
   }
 }
 
+bool CameraControl::WriteFeatureValue(int cam, int feature, int32_t value) {
+  TFCamera* c = Select(cam);
+  if (!c) return false;
+  try {
+    if (const ControlGroup* g = GroupOf(feature)) {
+      (c->*g->set)(value);
+    } else if (feature == model::Feature::Frequency) {
+      c->SetPowerLineFrequency(value == 50 ? TFPowerLineFrequency::Pf50Hz
+                                           : TFPowerLineFrequency::Pf60Hz);
+    } else if (feature == model::Feature::LowLight) {
+      c->SetAutoExposurePriority_aka_LowLightComp(value == 1 ? 1 : 0);
+    } else {
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    if (IsRefusal(e)) return false;
+    throw;
+  }
+}
+
 bool CameraControl::GetFeatureAuto(int cam, int feature) {
   TFCamera* c = Select(cam);
   if (!c) return false;

@@ -60,6 +60,10 @@ class CameraControl {
   bool IsFeatureAutoCapable(int cam, int feature);
   int32_t GetFeatureValue(int cam, int feature);
   bool SetFeatureValue(int cam, int feature, int32_t value);  // caught
+  // The same write without swallowing what matters: false when the driver refused the value
+  // (IsRefusal: outside its range, a control it lacks) or the camera is absent; a write the
+  // camera or backend could not make raises its error. Features 1..17, 18 (50 or 60 Hz) and 19.
+  bool WriteFeatureValue(int cam, int feature, int32_t value);
   bool GetFeatureAuto(int cam, int feature);
   void SetFeatureAuto(int cam, int feature, bool automatic);
   int32_t GetFeatureMin(int cam, int feature);

@@ -25,6 +25,12 @@ class EOleSysError : public std::runtime_error {
   capture::HRESULT code_;
 };
 
+// Whether a failed write is the driver refusing the value (outside its range, not valid for the
+// control, a control it lacks or will not take now) rather than a write the camera or the
+// backend could not make (an I/O error, a stall, a busy or vanished device, a backend that
+// cannot store it). Only the first is the driver's affair; the second is an error for the user.
+bool IsRefusal(const std::exception& e);
+
 // "EFCameraError", "EOleSysError" or "Exception", for trace lines.
 const char* ExceptionClassName(const std::exception& e);
 

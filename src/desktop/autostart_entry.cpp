@@ -120,7 +120,8 @@ OwnEntry ReadOwnEntry(const fs::path& file) {
   const profiles::FileContents read = profiles::ReadWholeFile(file);
   if (read.status == profiles::FileContents::Status::Missing)
     return {{}, AutostartOutcome{AutostartOutcome::Kind::Absent, {}}};
-  if (read.status == profiles::FileContents::Status::Failed)
+  if (read.status == profiles::FileContents::Status::Failed ||
+      read.status == profiles::FileContents::Status::Refused)
     return {{}, Failure("Start at login: " + file.string() + " could not be read: " + read.error)};
   if (!IsOurAutostartEntry(read.bytes)) return {{}, NotOurs(file)};
   return {read.bytes, std::nullopt};

@@ -1,5 +1,6 @@
 #include "desktop/camera_list_room.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QWidget>
@@ -80,7 +81,10 @@ int CameraListRoom::FillCamList(const std::string& /*Sender*/) {
     font.setPixelSize(12);
     const bool configurable = p_.cameras.IsCameraConfigurable(i, "FillCamList", p_.trace.Enabled());
     list->setItemData(i, font, Qt::FontRole);
-    list->setItemData(i, QColor::fromRgba(configurable ? kBlack : kRed), Qt::ForegroundRole);
+    // The theme's text colour for a camera that can be set, so a dark theme stays readable.
+    list->setItemData(i,
+                      configurable ? list->palette().color(QPalette::Text) : QColor::fromRgba(kRed),
+                      Qt::ForegroundRole);
   }
   list->setCurrentIndex(toSelect);
   ColourClosedBox();
@@ -97,10 +101,13 @@ uint32_t CameraListRoom::EntryColour(int index) const {
 void CameraListRoom::ColourClosedBox() {
   // The closed box shows the selected entry in that entry's colour too.
   QComboBox* list = p_.ui.ComboBoxCameras;
-  QPalette pal = list->palette();
+  // Disabled (while monitoring) it keeps the theme's disabled colour, so it looks disabled.
+  QPalette pal = QApplication::palette(list);
   const int i = list->currentIndex();
-  pal.setColor(QPalette::ButtonText, QColor::fromRgba(i >= 0 ? EntryColour(i) : kBlack));
-  pal.setColor(QPalette::Text, QColor::fromRgba(i >= 0 ? EntryColour(i) : kBlack));
+  if (i >= 0)
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text})
+        pal.setColor(group, role, QColor::fromRgba(EntryColour(i)));
   list->setPalette(pal);
 }
 
@@ -113,6 +120,10 @@ void CameraListRoom::ComboBoxCamerasChange() {
       SetCaptionColour(p_.ui.LowLightCompensationLabel_classic, kBlack);
     const int index = p_.ui.ComboBoxCameras->currentIndex();
     if (index < 0) return;
+    if (returning_ && returning_->index == index) {
+      ShowReturnedCamera(index);
+      return;
+    }
     p_.state.ActiveCam = index;
     p_.log.SetLastmessage("Camera changed to " + p_.cameras.GetCameraLabel(index));
     p_.state.ActiveProfileName = p_.state.Active().CamActiveProfile;
@@ -123,6 +134,32 @@ void CameraListRoom::ComboBoxCamerasChange() {
     if (!p_.state.Global_FormCreate_NotFinished) p_.rows.CreateUI("ComboBoxCamerasChange");
     p_.profiles.LoadProfiles();
   });
+}
+
+CameraListRoom::ShownCamera CameraListRoom::Shown() const {
+  const QComboBox* profiles = p_.ui.ComboBoxProfiles;
+  return {p_.ui.ComboBoxCameras->currentIndex(), p_.state.ActiveProfileName,
+          profiles->currentIndex() < 0 ? std::string() : profiles->currentText().toStdString()};
+}
+
+void CameraListRoom::ReturnTo(const ShownCamera& shown) {
+  if (shown.index < 0 || shown.index >= p_.ui.ComboBoxCameras->count()) return;
+  returning_ = &shown;
+  p_.ui.ComboBoxCameras->setCurrentIndex(shown.index);
+  returning_ = nullptr;
+}
+
+void CameraListRoom::ShowReturnedCamera(int index) {
+  p_.state.ActiveCam = index;
+  p_.log.SetLastmessage("Camera changed to " + p_.cameras.GetCameraLabel(index));
+  p_.state.ActiveProfileName = returning_->activeProfile;
+  p_.orderLocks.LoadRowOrder(index);
+  p_.orderLocks.LoadLockStates(index);
+  // The camera holds the unsaved edits: reading it shows them again.
+  p_.rows.CreateUI("ComboBoxCamerasChange");
+  p_.profiles.ShowProfiles(returning_->selectedProfile);
+  // Red captions and the save button from the history the camera kept.
+  p_.history.SetUndoColors();
 }
 
 std::string CameraListRoom::FormCaption() const {

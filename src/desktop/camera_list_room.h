@@ -46,15 +46,29 @@ class CameraListRoom : public QObject {
   // Selects list entry `index` (the camera change runs when the selection changes).
   void SelectEntry(int index);
 
+  // What the window shows of the active camera, to come back to after a pair was applied to
+  // another camera.
+  struct ShownCamera {
+    int index = -1;
+    std::string activeProfile;    // ActiveProfileName
+    std::string selectedProfile;  // the profile list's choice; empty for none
+  };
+  ShownCamera Shown() const;
+  // Shows that camera again as it was left: rows read from the camera, its profile, history and
+  // red captions as they were. Nothing is written to the camera and its history goes on.
+  void ReturnTo(const ShownCamera& shown);
+
   // ARGB colour of list entry `index` (0xFF000000 configurable, 0xFFFF0000 not).
   uint32_t EntryColour(int index) const;
 
  private:
   void CheckSupport(int cam);
+  void ShowReturnedCamera(int index);
   void ColourClosedBox();
   void Trace(const std::string& line) { p_.trace.Userlog(line); }
 
   Parts p_;
+  const ShownCamera* returning_ = nullptr;  // set while ReturnTo switches back
 };
 
 }  // namespace lumora::desktop

@@ -37,6 +37,8 @@ DesktopOptions ReadDesktopOptions(const profiles::IniFile& file) {
   o.Smoothing = std::clamp(doc.ReadInteger(kCamera, "Smoothing", 0), 0, 128);
   o.WindowPosX = doc.ReadInteger(kCamera, "WindowPosX", 0);
   o.WindowPosY = doc.ReadInteger(kCamera, "WindowPosY", 0);
+  o.WindowWidth = std::max(0, doc.ReadInteger(kCamera, "WindowWidth", 0));
+  o.WindowHeight = std::max(0, doc.ReadInteger(kCamera, "WindowHeight", 0));
   o.StartIntoTray = doc.ReadBool(kOptions, "StartIntoTray", false);
   o.SendToTrayOnExit = doc.ReadBool(kOptions, "SendToTrayOnExit", false);
   o.ShowLogAfterAutoload = doc.ReadBool(kOptions, "ShowLogAfterAutoload", true);
@@ -56,6 +58,8 @@ void WriteDesktopOptions(const profiles::IniFile& file, const DesktopOptions& o)
     doc.WriteInteger(kCamera, "Smoothing", o.Smoothing);
     doc.WriteInteger(kCamera, "WindowPosX", o.WindowPosX);
     doc.WriteInteger(kCamera, "WindowPosY", o.WindowPosY);
+    doc.WriteInteger(kCamera, "WindowWidth", o.WindowWidth);
+    doc.WriteInteger(kCamera, "WindowHeight", o.WindowHeight);
     doc.WriteBool(kOptions, "StartIntoTray", o.StartIntoTray);
     doc.WriteBool(kOptions, "SendToTrayOnExit", o.SendToTrayOnExit);
     doc.WriteBool(kOptions, "ShowLogAfterAutoload", o.ShowLogAfterAutoload);

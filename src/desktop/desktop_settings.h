@@ -20,6 +20,8 @@ struct DesktopOptions {
   int Smoothing = 0;  // milliseconds, 0..128
   int WindowPosX = 0;
   int WindowPosY = 0;
+  int WindowWidth = 0;  // 0: not stored, the design size
+  int WindowHeight = 0;
   bool StartIntoTray = false;
   bool SendToTrayOnExit = false;
   bool ShowLogAfterAutoload = true;

@@ -230,7 +230,6 @@ void EditingRoom::TrackingCheckBoxChange() {
 
 void EditingRoom::SmoothPTZCheckBoxChange() {
   const bool on = p_.ui.SmoothPTZCheckBox->isChecked();
-  p_.ui.SmoothingLabel->setEnabled(on);
   p_.ui.SmoothingTrackBar->setEnabled(on);
   p_.ui.SmoothingLabelValue->setEnabled(on);
 }

@@ -50,7 +50,7 @@ void ForceModeRoom::ForceButtonClick() {
     button->setChecked(false);
     return;
   }
-  p_.messages.ShowMessage(
+  p_.messages.ShowNote(
       "Be advised: the experimental \"force mode\" is now active. Lumora will set the active "
       "camera to the selected profile every 400 msec");
   if (!button->isChecked()) return;  // switched off while the message was open

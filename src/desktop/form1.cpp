@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QSlider>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -63,9 +65,10 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       tracer_(debug_) {
   setObjectName("Form1");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kFormWidth, kFormHeight);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setMinimumSize(kFormMinWidth, kFormMinHeight);
+  resize(kFormWidth, kFormHeight);
   setWindowTitle(Q(kProgramTitle));
   ui_ = BuildFormControls(this);
   controls_.Build(this);
@@ -133,8 +136,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
                             return autoload_->IsAutoloadProfile(camera, profile);
                           }});
   autoload_->SetPairList(pairList_.get());
-  pairActivation_ =
-      std::make_unique<PairActivationRoom>(PairActivationRoom::Parts{ui_, *profileBar_});
+  pairActivation_ = std::make_unique<PairActivationRoom>(
+      PairActivationRoom::Parts{ui_, *profileBar_, *cameraList_});
   hotkeys_ = std::make_unique<HotkeyRoom>(HotkeyRoom::Parts{
       ui_, *pairList_, *optionsPanel_, *pairActivation_, *log_, *messages_, guard_,
       settings_->SettingsFile(), [this] {
@@ -183,7 +186,17 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
   connect(ui_.infoOkButton, &QPushButton::clicked, this, [this] { InfoOkButtonClick(); });
   connect(ui_.supportButton, &QPushButton::clicked, this, [this] { SupportClick(); });
-  connect(ui_.TagwellURL, &QLabel::linkActivated, this, [this] { TagwellURLClick(); });
+
+  // Before the session manager ends the session: the options reach the file even where the
+  // end then comes as a kill.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    if (closed_) return;
+    try {
+      settings_->WriteSettings();
+    } catch (const std::exception& e) {
+      ReportFileError("The settings file could not be written", e);
+    }
+  });
 
   // Autoload is on at every program start and not stored; a refresh keeps the user's choice.
   ui_.AutoloadingCheckbox->setChecked(true);
@@ -244,26 +257,47 @@ void TForm1::InfoOkButtonClick() {
   ui_.InfoPanel->hide();
 }
 
-void TForm1::SupportClick() {
-  OpenUrl(kSupportUrl);
+std::optional<std::filesystem::path> TForm1::InstalledUserGuide() const {
+  // <prefix>/bin/lumora beside <prefix>/share/doc/lumora; a build folder has none.
+  const std::filesystem::path guide =
+      paths_.ProgramFolder().parent_path() / "share" / "doc" / "lumora" / "desktop.md";
+  std::error_code error;
+  if (std::filesystem::is_regular_file(guide, error)) return guide;
+  return std::nullopt;
 }
 
-void TForm1::TagwellURLClick() {
-  OpenUrl(kTagwellUrl);
+void TForm1::SupportClick() {
+  if (const auto guide = InstalledUserGuide())
+    OpenUrl(QUrl::fromLocalFile(QString::fromStdString(guide->string())).toString().toStdString());
 }
 
 void TForm1::ReportFileError(const std::string& what, const std::exception& e) {
   log_->SetLastmessage(what + ": " + e.what());
 }
 
+void TForm1::ReportUnusableSettingsFile() {
+  const std::string reason = settings_->UnusableReason();
+  if (reason.empty()) return;
+  const std::filesystem::path file = settings_->SettingsFile();
+  const std::string line = "The settings file " + file.string() + " cannot be used (" + reason +
+                           "): it is left as it is, and settings will not be saved until it is "
+                           "renamed or removed";
+  // The status line is short: the reason and the way out are in the log.
+  ui_.StreamDeckMessage->setText(
+      Q(file.filename().string() + " cannot be used: settings are not saved (see the log)"));
+  if (line == settingsProblemLogged_) return;
+  settingsProblemLogged_ = line;
+  log_->SetLastmessage(line);
+}
+
 void TForm1::FormCreate() {
+  const FlagScope running(startupRunning_);
   guard_.Run([this] { RunStartup(); });
 }
 
 void TForm1::RunStartup() {
   ui_.ClassicPanel->hide();
   ui_.SmoothPTZCheckBox->setChecked(false);
-  ui_.SmoothingLabel->setEnabled(false);
   ui_.SmoothingTrackBar->setEnabled(false);
   ui_.SmoothingLabelValue->setEnabled(false);
   ui_.InfoPanel->hide();
@@ -277,7 +311,6 @@ void TForm1::RunStartup() {
   commandLine_->EvaluateTrace(deps_.Arguments);
 
   ui_.rowsPanel->show();
-  setFixedSize(kFormWidth, kFormHeight);
   setWindowTitle(Q(kProgramTitle));
 
   log_->HidePanel();
@@ -304,6 +337,7 @@ void TForm1::RunStartup() {
     // A documents folder that cannot be created: run with the defaults and say why.
     ReportFileError("The settings file could not be read", e);
   }
+  ReportUnusableSettingsFile();
 
   state_.Global_FormCreate_NotFinished = true;
   ui_.NocamsLabel->hide();
@@ -327,12 +361,13 @@ void TForm1::RunStartup() {
   state_.Global_FormCreate_NotFinished = false;
 
   const profiles::AutomationOutcome outcome = commandLine_->Evaluate(deps_.Arguments);
-  if (outcome.end == profiles::AutomationOutcome::End::ExitNow) {
+  if (outcome.end != profiles::AutomationOutcome::End::KeepRunning) {
+    // A silent run ends right after the file, whatever the settings file holds: the rest of
+    // the start-up is for a window nobody sees, and autoload would put another profile on the
+    // camera the script just set.
     lifetime_->EndNow(outcome.exitCode);
     return;
   }
-  if (outcome.end == profiles::AutomationOutcome::End::ExitAfterStartup)
-    lifetime_->Terminate(outcome.exitCode);
 
   ui_.cameraBar->show();
   ui_.ComboBoxCameras->setEnabled(true);
@@ -369,12 +404,18 @@ void TForm1::RunStartup() {
 
   preview_->FollowActiveCamera();
 
+  // Support opens the user guide where it is installed; there is nothing else to point to.
+  ui_.supportButton->setVisible(InstalledUserGuide().has_value());
   ui_.Infolabel->setText(
       "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell to "
       "give them different names - and of course you can rename any other to your liking");
-  if (!ui_.NoInitMessageCheckBox->isChecked()) {
+  // Once per run: a refresh (or a USB event) does not bring it back.
+  if (!ui_.NoInitMessageCheckBox->isChecked() && !infoPanelShown_) {
+    infoPanelShown_ = true;
     ui_.InfoPanel->show();
     ui_.InfoPanel->raise();
+    // The autoload log asked for at start stays readable on top.
+    if (log_->PanelVisible()) ui_.LogPanel->raise();
   }
   tracer_.Userlog("--> FormCreate exited");
   ui_.ClassicPanel->show();
@@ -417,19 +458,40 @@ bool TForm1::FormCloseQuery() {
   return messages_->AskYesNo(question) != Answer::No;
 }
 
-void TForm1::FormClose() {
+void TForm1::FormClose(bool userPresent) {
+  closed_ = true;
   preview_->Close();
   tray_->FreeTrayIcon();
   try {
     settings_->WriteSettings();
   } catch (const std::exception& e) {
     // The user is leaving: say so rather than lose the options silently.
-    messages_->ShowMessage(std::string("The settings file could not be written: ") + e.what());
+    const std::string text = std::string("The settings file could not be written: ") + e.what();
+    if (userPresent)
+      messages_->ShowMessage(text);
+    else
+      log_->SetLastmessage(text);
   }
   cameras_->CloseCameraAccess();
 }
 
+void TForm1::EndWithoutQuestion(const std::string& why) {
+  if (closed_) return;
+  // Both let events run in their middle; the end waits for them rather than cut them off.
+  if (startupRunning_ || profileBar_->Applying()) {
+    QTimer::singleShot(50, this, [this, why] { EndWithoutQuestion(why); });
+    return;
+  }
+  log_->SetLastmessage("Lumora ends: " + why);
+  FormClose(false);
+  lifetime_->Terminate(0);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
   bool canClose = true;
   guard_.Run([&] { canClose = FormCloseQuery(); });
   if (!canClose) {
@@ -438,6 +500,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   event->accept();
+  lifetime_->Terminate(0);
 }
 
 bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
@@ -491,6 +554,13 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == qApp && event->type() == QEvent::Quit && !closed_) {
+    // The session manager's end of the session arrives as a quit of the application, which
+    // would close the window with its question (or send it to the tray) while the session
+    // goes away; it ends like "Exit Lumora" instead.
+    EndWithoutQuestion("the desktop session ends");
+    return true;
+  }
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,12 +59,18 @@ class TForm1 : public QWidget {
   void FormCreate();
   void RefreshButtonClick();
   // The close steps: the question (true = the close may proceed), then settings and cameras.
+  // A settings file that cannot be written is reported in a box, or only in the log where
+  // nobody may be there to click one.
   bool FormCloseQuery();
-  void FormClose();
-  // The information panel: OK, the support page and the Tagwell page.
+  void FormClose(bool userPresent = true);
+  // Ends the program as "Exit Lumora" does: settings written, nothing asked (a termination
+  // signal, the session manager). A profile being applied or a start-up under way ends first.
+  void EndWithoutQuestion(const std::string& why);
+  // The information panel: OK, and Support, which opens the installed user guide.
   void InfoOkButtonClick();
   void SupportClick();
-  void TagwellURLClick();
+  // The user guide installed beside the program; none where it is not installed.
+  std::optional<std::filesystem::path> InstalledUserGuide() const;
   // The window's key handler; true when the key was used.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
@@ -105,6 +113,8 @@ class TForm1 : public QWidget {
   void InstallWindowShortcuts();
   void OpenUrl(std::string_view url);
   void ReportFileError(const std::string& what, const std::exception& e);
+  // A settings file that is there but cannot be used: said at start, not first at the end.
+  void ReportUnusableSettingsFile();
   bool OpenFolder(const std::string& folder);
   // Both modes that follow the camera end (it has gone).
   void EndFollowingModes();
@@ -153,6 +163,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<ExchangeFilesRoom> exchangeFiles_;
   std::unique_ptr<PreviewRoom> preview_;
   bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
+  bool infoPanelShown_ = false;        // the information panel comes once per run at most
+  bool startupRunning_ = false;
+  bool closed_ = false;                // the close step ran: settings written, cameras released
+  std::string settingsProblemLogged_;  // once per run, not at every refresh
 };
 
 }  // namespace lumora::desktop

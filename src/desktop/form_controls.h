@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <array>
 
 #include "model/feature_table.h"
@@ -20,6 +21,7 @@ class QAction;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class QToolButton;
 class QWidget;
@@ -72,7 +74,8 @@ struct FormControls {
   QLabel* MoveHeader = nullptr;   // header over the trackbars
   QLabel* ValueHeader = nullptr;  // header over the values
   QFont HeaderFont;
-  QWidget* RowsArea = nullptr;                                  // the rows, placed by order number
+  QScrollArea* RowsScroll = nullptr;  // scrolls the rows when the window is too short for them
+  QWidget* RowsArea = nullptr;        // the rows, placed by order number
   std::array<SettingsRow, model::kRowFeatureCount + 1> Rows{};  // element n: feature n
 
   QWidget* powerLineLowLightStrip = nullptr;
@@ -220,5 +223,11 @@ FormControls BuildFormControls(QWidget* form);
 // Widens the value column of every row to `width` (at least the design width), taking the room
 // from the trackbars; the header follows.
 void PlaceValueColumn(FormControls& c, int width);
+
+// Places the window's parts for a window of `size`: the bars and rows take its width, the rows'
+// scroll area its height, and the strip and buttons below the rows stay at its bottom. At the
+// design size (455 x 604) every part is where it has always been. The window calls it on every
+// resize.
+void PlaceForSize(FormControls& c, QSize size);
 
 }  // namespace lumora::desktop

@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -34,9 +37,17 @@ constexpr int kContentWidth = 443;  // the window's width less the side margins
 // column grows to the left, at the trackbar's expense, when a camera's values need more room.
 constexpr int kCaptionX = 6;
 constexpr int kTrackBarX = 112;
-constexpr int kAutoX = 388;
-constexpr int kLockX = 423;
-constexpr int kValueRight = kAutoX - 4;
+// The auto checkbox and the lock keep their distance from the rows' right edge, so a wider
+// window gives the room to the trackbars.
+constexpr int kAutoFromRight = kContentWidth - 388;
+constexpr int kLockFromRight = kContentWidth - 423;
+constexpr int kAutoX = kContentWidth - kAutoFromRight;
+constexpr int kLockX = kContentWidth - kLockFromRight;
+// Below the rows: the power-line strip and the buttons, kept at the bottom of the window.
+constexpr int kStripFromBottom = 82;
+constexpr int kButtonsFromBottom = 48;
+constexpr int kRowsTop = 50;  // below the profile bar
+constexpr int kRowsHeaderHeight = 18;
 constexpr int kDesignValueWidth = 82;
 constexpr int kMinTrackBarWidth = 100;
 constexpr int kColumnGap = 4;
@@ -119,6 +130,40 @@ void FitBoldText(QLabel* label, int width) {
   label->setFont(f);
 }
 
+// Text a shade softer than the theme's own, mixed from the theme's colours so that a dark theme
+// stays readable: `share` of the text colour, the rest of the background.
+void SoftenText(QWidget* w, qreal share) {
+  QPalette p = w->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    const QColor text = p.color(group, QPalette::WindowText);
+    const QColor back = p.color(group, QPalette::Window);
+    auto mix = [share](int a, int b) { return qRound(a * share + b * (1 - share)); };
+    p.setColor(group, QPalette::WindowText,
+               QColor(mix(text.red(), back.red()), mix(text.green(), back.green()),
+                      mix(text.blue(), back.blue())));
+  }
+  w->setPalette(p);
+}
+
+// Buttons that show only a picture are named for assistive tools by their tip, and stay so
+// when the tip changes (a lock's tip says whether it is locked).
+class TipAsAccessibleName : public QObject {
+ public:
+  using QObject::QObject;
+  void Apply(QAbstractButton* button) {
+    button->setAccessibleName(button->toolTip());
+    button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ToolTipChange)
+      if (auto* button = qobject_cast<QAbstractButton*>(watched))
+        button->setAccessibleName(button->toolTip());
+    return false;
+  }
+};
+
 QFont Smaller(const QFont& f, qreal by) {
   QFont s = f;
   s.setPointSizeF(f.pointSizeF() - by);
@@ -182,7 +227,7 @@ void BuildCameraList(FormControls& c) {
   big.setPointSizeF(big.pointSizeF() + 5);
   big.setBold(true);
   c.NocamsLabel->setFont(big);
-  c.NocamsLabel->setStyleSheet("color: #6b6b6b;");
+  SoftenText(c.NocamsLabel, 0.552);
 }
 
 void BuildProfileBar(FormControls& c) {
@@ -247,14 +292,27 @@ void BuildRows(FormControls& c) {
   for (const auto& col : columns) {
     auto* l = Label(header, col.name, QString::fromUtf8(col.text), col.where);
     l->setAlignment(col.align | Qt::AlignVCenter);
-    l->setStyleSheet("color: #5a5a5a;");
+    SoftenText(l, 0.624);
     FitHeaderText(l, c.HeaderFont);
     if (col.handle) *col.handle = l;
   }
 
-  c.RowsArea = new QWidget(c.rowsPanel);
+  // The rows scroll when the window is too short for all of them.
+  c.RowsScroll = new QScrollArea(c.rowsPanel);
+  c.RowsScroll->setObjectName("RowsScroll");
+  c.RowsScroll->setFrameShape(QFrame::NoFrame);
+  c.RowsScroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the rows' controls, not the area
+  c.RowsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  c.RowsScroll->setWidgetResizable(true);
+  c.RowsScroll->setGeometry(0, kRowsHeaderHeight, kContentWidth,
+                            model::kRowFeatureCount * kRowHeight);
+  c.RowsScroll->viewport()->setAutoFillBackground(false);
+  c.RowsArea = new QWidget;
   c.RowsArea->setObjectName("RowsArea");
-  c.RowsArea->setGeometry(0, 18, kContentWidth, model::kRowFeatureCount * kRowHeight);
+  c.RowsArea->setMinimumHeight(model::kRowFeatureCount * kRowHeight);
+  c.RowsScroll->setWidget(c.RowsArea);
+  c.RowsArea->setAutoFillBackground(false);
+  c.RowsArea->resize(kContentWidth, model::kRowFeatureCount * kRowHeight);
 
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     SettingsRow& r = c.Rows[f];
@@ -331,9 +389,12 @@ void BuildToolButtons(FormControls& c) {
                                       "Driver settings", c.toolButtonsStrip);
   c.SystemDialogBtn->setObjectName("SystemDialogBtn");
   c.SystemDialogBtn->setToolTip("Start standard camera system dialog");
-  c.StreamDeckMessage = new QLabel(c.toolButtonsStrip);
+  // One line: a long status ends in "…" and shows whole when hovered.
+  c.StreamDeckMessage = new CaptionLabel(QString(), c.toolButtonsStrip);
   c.StreamDeckMessage->setObjectName("StreamDeckMessage");
-  c.StreamDeckMessage->setStyleSheet("color: #5a5a5a;");
+  c.StreamDeckMessage->setMinimumWidth(0);
+  c.StreamDeckMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  SoftenText(c.StreamDeckMessage, 0.624);
   c.toolButtonsLayout->addWidget(c.factoryDefaultsButton);
   c.toolButtonsLayout->addWidget(c.SystemDialogBtn);
   c.toolButtonsLayout->addWidget(c.StreamDeckMessage, 1);
@@ -345,12 +406,21 @@ void BuildSortControls(FormControls& c) {
   c.SortTrackbarsButton = ToolButton(c.TopBar, "SortTrackbarsButton", AppIcon::SortRows,
                                      "Customize sort order of trackbars");
   c.TopBarLayout->insertWidget(c.TopBarLayout->indexOf(c.HotkeyButton) + 1, c.SortTrackbarsButton);
+  // Tab reaches the tool bar's buttons as they are drawn, not in the order they were made.
+  QWidget* previous = nullptr;
+  for (int i = 0; i < c.TopBarLayout->count(); ++i) {
+    QWidget* button = c.TopBarLayout->itemAt(i)->widget();
+    if (!button) continue;
+    if (previous) QWidget::setTabOrder(previous, button);
+    previous = button;
+  }
 
   c.MovecontrolPanel = new QFrame(c.ClassicPanel);
   c.MovecontrolPanel->setObjectName("MovecontrolPanel");
   c.MovecontrolPanel->setGeometry(0, -kSortPanelHeight, kContentWidth, kSortPanelHeight);
   c.MovecontrolPanel->setFrameShape(QFrame::StyledPanel);
   c.MovecontrolPanel->setAutoFillBackground(true);
+  c.MovecontrolPanel->hide();
   auto* title = Label(c.MovecontrolPanel, "MovecontrolLabel", "Customize sort order of trackbars",
                       QRect(8, 2, kContentWidth - 16, 16));
   QFont bold = Smaller(c.Form->font(), 1);
@@ -438,6 +508,8 @@ void BuildInfoPanel(FormControls& c) {
   c.TagwellURL = new QLabel("<a href=\"#\">Get info about Tagwell</a>", c.InfoPanel);
   c.TagwellURL->setObjectName("TagwellURL");
   c.TagwellURL->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  // Linux has no Tagwell to point to: the camera list tells twins apart by their position.
+  c.TagwellURL->hide();
   c.NoInitMessageCheckBox = new QCheckBox("Don't show this again", c.InfoPanel);
   c.NoInitMessageCheckBox->setObjectName("NoInitMessageCheckBox");
   auto* buttons = new QHBoxLayout;
@@ -589,6 +661,7 @@ void BuildOptionsPanel(FormControls& c) {
   c.HotkeyPanel->setGeometry(0, -650, c.Form->width(), c.Form->height());
   c.HotkeyPanel->setAutoFillBackground(true);
   c.HotkeyPanel->setFrameShape(QFrame::StyledPanel);
+  c.HotkeyPanel->hide();
   auto* title = Label(c.HotkeyPanel, "OptionsTitle", "Options & Hotkeys", QRect(16, 10, 300, 24));
   QFont bold = title->font();
   bold.setBold(true);
@@ -684,10 +757,13 @@ void BuildLogPanel(FormControls& c) {
 }  // namespace
 
 void PlaceValueColumn(FormControls& c, int width) {
-  const int widest = kValueRight - kColumnGap - kTrackBarX - kMinTrackBarWidth;
-  width = std::clamp(width, kDesignValueWidth, widest);
-  if (c.ValueHeader && c.ValueHeader->width() == width) return;  // placed already
-  const int valueX = kValueRight - width;
+  const int rowWidth = c.RowsArea->width();
+  const int valueRight = rowWidth - kAutoFromRight - 4;
+  const int widest = valueRight - kColumnGap - kTrackBarX - kMinTrackBarWidth;
+  width = std::clamp(width, kDesignValueWidth, std::max(kDesignValueWidth, widest));
+  const int valueX = valueRight - width;
+  if (c.ValueHeader && c.ValueHeader->width() == width && c.ValueHeader->x() == valueX)
+    return;  // placed already
   const int trackBarWidth = valueX - kColumnGap - kTrackBarX;
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     SettingsRow& r = c.Rows[f];
@@ -699,6 +775,79 @@ void PlaceValueColumn(FormControls& c, int width) {
   c.ValueHeader->setGeometry(valueX, 0, width, 18);
   FitHeaderText(c.ValueHeader, c.HeaderFont);
 }
+
+void PlaceForSize(FormControls& c, QSize size) {
+  const int w = size.width() - 12;  // less the side margins
+  const int h = size.height();
+  c.TopBar->setGeometry(6, 4, w, 28);
+  c.cameraBar->setGeometry(6, 36, w, 28);
+  c.ComboBoxCameras->setGeometry(58, 1, w - 58, 26);
+  c.NocamsLabel->setGeometry(6, 220, w, 40);
+
+  const int panelHeight = h - 74;
+  c.ClassicPanel->setGeometry(6, 70, w, panelHeight);
+  c.profileBar->resize(w, c.profileBar->height());
+  c.MovecontrolPanel->resize(w, c.MovecontrolPanel->height());
+  if (auto* buttons = c.MovecontrolPanel->findChild<QWidget*>("MovecontrolButtons"))
+    buttons->resize(w - 12, buttons->height());
+  const int stripTop = panelHeight - kStripFromBottom;
+  c.rowsPanel->setGeometry(0, kRowsTop, w, stripTop - 6 - kRowsTop);
+  if (auto* header = c.rowsPanel->findChild<QWidget*>("RowsHeader"))
+    header->resize(w, kRowsHeaderHeight);
+  c.RowsScroll->setGeometry(0, kRowsHeaderHeight, w, c.rowsPanel->height() - kRowsHeaderHeight);
+  c.powerLineLowLightStrip->setGeometry(0, stripTop, w, 30);
+  c.toolButtonsStrip->setGeometry(0, panelHeight - kButtonsFromBottom, w, 28);
+
+  c.InfoPanel->move((size.width() - c.InfoPanel->width()) / 2, c.InfoPanel->y());
+  c.DisablePanel->setGeometry(0, 36, size.width(), h - 36);
+  c.HotkeyPanel->resize(size);
+  c.closeOptionsButton->move(size.width() - 38, 8);
+  if (auto* body = c.HotkeyPanel->findChild<QWidget*>("OptionsBody"))
+    body->resize(size.width() - 32, body->height());
+  c.OptionsExtensionArea->setGeometry(16, 296, size.width() - 32, h - 306);
+  c.hotkeySelector->resize(c.OptionsExtensionArea->width() - 80, c.hotkeySelector->height());
+}
+
+namespace {
+
+// Follows the window's size and the rows' width: everything is placed again for the new size;
+// the rows' columns keep their distance from the right edge.
+class SizeFollower : public QObject {
+ public:
+  SizeFollower(QObject* parent, const FormControls& c) : QObject(parent), c_(c) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Resize) return false;
+    if (watched == c_.Form) PlaceForSize(c_, c_.Form->size());
+    if (watched == c_.RowsArea) PlaceRowColumns();
+    return false;
+  }
+
+ private:
+  void PlaceRowColumns() {
+    const int w = c_.RowsArea->width();
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+      SettingsRow& r = c_.Rows[f];
+      r.Layout->resize(w, kRowHeight);
+      r.Auto->move(w - kAutoFromRight, r.Auto->y());
+      r.Lock->move(w - kLockFromRight - 2, r.Lock->y());
+    }
+    if (auto* header = c_.rowsPanel->findChild<QWidget*>("RowsHeader")) {
+      if (auto* autoHeader = header->findChild<QWidget*>("AutoHeader"))
+        autoHeader->move(w - kAutoFromRight - 6, 0);
+      if (auto* lockHeader = header->findChild<QWidget*>("LockHeader"))
+        lockHeader->move(w - kLockFromRight - 9, 0);
+    }
+    c_.FocusRectangle->resize(w, kRowHeight);
+    c_.RowDropIndicator->resize(w, c_.RowDropIndicator->height());
+    PlaceValueColumn(c_, c_.ValueHeader->width());
+  }
+
+  FormControls c_;
+};
+
+}  // namespace
 
 FormControls BuildFormControls(QWidget* form) {
   FormControls c;
@@ -725,6 +874,15 @@ FormControls BuildFormControls(QWidget* form) {
   auto* wheelGuard = new WheelGuard(form);
   for (QComboBox* box : {c.ComboBoxCameras, c.ComboBoxProfiles, c.powerLineChoice})
     wheelGuard->Guard(box);
+
+  auto* tipNames = new TipAsAccessibleName(form);
+  for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+    if (button->text().isEmpty() && !button->toolTip().isEmpty()) tipNames->Apply(button);
+
+  auto* sizeFollower = new SizeFollower(form, c);
+  form->installEventFilter(sizeFollower);
+  c.RowsArea->installEventFilter(sizeFollower);
+  PlaceForSize(c, form->size());
 
   c.UnlockedImage = new QLabel(form);
   c.UnlockedImage->setObjectName("UnlockedImage");

@@ -11,11 +11,13 @@ std::vector<std::string> HelpMemoLines(const std::filesystem::path& documentsFol
       "-file:\"" + (documentsFolder / "myprofile.ccs").string() + "\"",
       "-silent",
       "-help",
+      "-trace",
       "",
       "Return codes (aka errorlevels):",
       "===================",
       "",
       "0 - File processed successfully",
+      "1 - The camera reported an error while the values were written; some may be applied",
       "4 - No camera found that matches file data (name or id)",
       "8 - This profile has no cam name or ID stored. It is not compatible with Lumora V5 "
       "automation - save new settings first",

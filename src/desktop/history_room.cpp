@@ -13,8 +13,15 @@ constexpr uint32_t kBlack = 0xFF000000;
 
 void SetCaptionColour(QWidget* caption, uint32_t argb) {
   if (!caption) return;
+  // Black stands for the theme's text colour, so a dark theme stays readable; a disabled caption
+  // keeps the theme's disabled colour either way.
+  const QPalette theme = QApplication::palette(caption);
   QPalette p = caption->palette();
-  p.setColor(QPalette::WindowText, QColor::fromRgba(argb));
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    p.setColor(group, QPalette::WindowText,
+               argb == kBlack ? theme.color(group, QPalette::WindowText) : QColor::fromRgba(argb));
+  p.setColor(QPalette::Disabled, QPalette::WindowText,
+             theme.color(QPalette::Disabled, QPalette::WindowText));
   caption->setPalette(p);
 }
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <optional>
 #include <utility>
 
 #include "desktop/log_room.h"
@@ -16,6 +17,7 @@
 #include "desktop/pair_activation_room.h"
 #include "profiles/ini_error.h"
 #include "profiles/ini_file.h"
+#include "profiles/profile_name_match.h"
 
 namespace lumora::desktop {
 namespace {
@@ -58,6 +60,37 @@ void HotkeyRoom::CreateHotkeyHandler() {
     registrar_ = std::make_unique<platform::NoGlobalHotkeys>(
         "Global hotkeys are not available on this desktop");
   registrar_->SetPressedHandler([this](int number) { WMHotKey(number); });
+  registrar_->SetRefusedHandler([this](int number) { RefusedLater(number); });
+  registrar_->SetAvailabilityHandler(
+      [this](const std::string& unavailable) { AvailabilityChanged(unavailable); });
+}
+
+void HotkeyRoom::MarkRefused(QListWidgetItem& entry, const std::string& hotkey) {
+  // Shown like any other; only the tip and the log say why it does nothing.
+  entry.setToolTip("The desktop refused this combination; another program may hold it");
+  p_.log.SetLastmessage("Hotkey " + hotkey + " of " + entry.text().toStdString() +
+                        " could not be registered: the desktop refused it");
+}
+
+void HotkeyRoom::RefusedLater(int number) {
+  for (const TCommandSet& command : table_) {
+    if (command.GlobalHotkeyID != number) continue;
+    QListWidget* list = p_.ui.pairList;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().toStdString() == command.Profile)
+        MarkRefused(*list->item(i), command.HotKeyAsString);
+  }
+}
+
+void HotkeyRoom::AvailabilityChanged(const std::string& unavailable) {
+  if (!unavailable.empty()) {
+    p_.log.SetLastmessage(unavailable);
+    if (!table_.empty()) p_.ui.StreamDeckMessage->setText(Q(unavailable));
+  } else if (!shownUnavailable_.empty()) {
+    p_.log.SetLastmessage("Global hotkeys work again");
+    if (p_.ui.StreamDeckMessage->text() == Q(shownUnavailable_)) p_.ui.StreamDeckMessage->clear();
+  }
+  shownUnavailable_ = unavailable;
 }
 
 void HotkeyRoom::FreeHotkeyHandler() {
@@ -71,9 +104,24 @@ bool HotkeyRoom::SelectorShown() const {
 }
 
 std::string HotkeyRoom::ReadIniHotkey(const std::string& entryText) const {
-  const std::string text = profiles::IniFile(p_.settingsFile)
-                               .ReadString(kSection, entryText, platform::kHotkeyNotAssigned);
-  return text.empty() ? std::string(platform::kHotkeyNotAssigned) : text;
+  // "Cam - Studio" and "Cam - studio" are two pairs, each with a line of its own: the line
+  // spelt exactly as the pair, else one that differs only in letter case and belongs to no
+  // other pair (written by hand).
+  const profiles::IniDocument lines = profiles::IniFile(p_.settingsFile).Load().document;
+  std::optional<std::string> text = lines.Find(kSection, entryText, profiles::KeyCase::Counts);
+  if (!text) {
+    std::vector<std::string> pairs;
+    for (int i = 0; i < p_.ui.pairList->count(); ++i)
+      pairs.push_back(p_.ui.pairList->item(i)->text().toStdString());
+    for (const std::string& key : lines.KeyNames(kSection)) {
+      const int owner = profiles::FindProfileName(pairs, key);
+      if (owner >= 0 && pairs[size_t(owner)] == entryText) {
+        text = lines.Find(kSection, key, profiles::KeyCase::Counts);
+        break;
+      }
+    }
+  }
+  return !text || text->empty() ? std::string(platform::kHotkeyNotAssigned) : *text;
 }
 
 void HotkeyRoom::BeginRefresh() {
@@ -110,12 +158,8 @@ void HotkeyRoom::Decorate(QListWidgetItem& entry) {
                       PairListRoom::ProfileOf(&entry)};
   table_.push_back(command);
   if (registrar_ && !registrar_->Register(command.GlobalHotkeyID, *parsed.combination, text) &&
-      registrar_->Unavailable().empty()) {
-    // Shown like any other; only the tip and the log say why it does nothing.
-    entry.setToolTip("The desktop refused this combination; another program may hold it");
-    p_.log.SetLastmessage("Hotkey " + detail + " of " + text +
-                          " could not be registered: the desktop refused it");
-  }
+      registrar_->Unavailable().empty())
+    MarkRefused(entry, detail);
 }
 
 void HotkeyRoom::EndRefresh() {
@@ -123,6 +167,7 @@ void HotkeyRoom::EndRefresh() {
   registrar_->Commit();
   const std::string unavailable = registrar_->Unavailable();
   if (!unavailable.empty() && !table_.empty()) p_.ui.StreamDeckMessage->setText(Q(unavailable));
+  shownUnavailable_ = unavailable;
 }
 
 void HotkeyRoom::WMHotKey(int number) {
@@ -213,7 +258,9 @@ void HotkeyRoom::DeleteHotkeyClick() {
 
 bool HotkeyRoom::StoreHotkey(const std::string& entryText, const std::string& hotkeyText) {
   try {
-    profiles::IniFile(p_.settingsFile).WriteString(kSection, entryText, hotkeyText);
+    profiles::IniFile(p_.settingsFile).Update([&](profiles::IniDocument& lines) {
+      lines.WriteString(kSection, entryText, hotkeyText, profiles::KeyCase::Counts);
+    });
     return true;
   } catch (const profiles::IniError& e) {
     p_.messages.ShowMessage(std::string("The hotkey could not be stored: ") + e.what());

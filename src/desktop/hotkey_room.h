@@ -64,6 +64,7 @@ class HotkeyRoom : public QObject, public PairListDecorator {
   // The registered hotkey `number` was pressed.
   void WMHotKey(int number);
 
+  // The hotkey text stored for the pair list's entry `entryText`, or "Hotkey not assigned".
   std::string ReadIniHotkey(const std::string& entryText) const;
 
   // PairListDecorator
@@ -80,10 +81,16 @@ class HotkeyRoom : public QObject, public PairListDecorator {
   void HOTKEY_setprofile(const TCommandSet& command);
   bool StoreHotkey(const std::string& entryText, const std::string& hotkeyText);
   void RestoreSelection(int row, int scroll);
+  // The tip and the log line of a combination the desktop would not bind.
+  void MarkRefused(QListWidgetItem& entry, const std::string& hotkey);
+  // The desktop's answers after the list was registered.
+  void RefusedLater(int number);
+  void AvailabilityChanged(const std::string& unavailable);
 
   Parts p_;
   std::unique_ptr<platform::GlobalHotkeys> registrar_;
   std::vector<TCommandSet> table_;
+  std::string shownUnavailable_;  // what the registrar said last, when it said something
 };
 
 }  // namespace lumora::desktop

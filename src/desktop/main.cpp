@@ -1,6 +1,7 @@
 // The desktop tool: creates the main window, runs its start-up sequence and the event loop.
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "desktop/headless_message_presenter.h"
 #include "desktop/qt_app_lifetime.h"
 #include "desktop/startup_probe.h"
+#include "desktop/termination_signals.h"
 #include "profiles/automation.h"
 #include "profiles/command_line.h"
 
@@ -28,20 +30,32 @@ int main(int argc, char** argv) {
   const bool noDisplay = UseOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Lumora");
-  QApplication::setQuitOnLastWindowClosed(true);
+  // The program ends through the window's close step (or the tray's exit), never because a
+  // last window such as the preview closed while the main window waits in the tray.
+  QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setDesktopFileName("lumora");
   QApplication::setWindowIcon(ApplicationIcon());
 
+  // A silent run shows no window, not even a message box that would wait for a click: its
+  // log lines go to standard output for the calling script, as in a run without a display.
+  const bool silent = lumora::profiles::HasSilentSwitch(args);
   QtAppLifetime lifetime;
   HeadlessMessagePresenter headless;
   FormDependencies deps;
   deps.Arguments = args;
   deps.Lifetime = &lifetime;
-  if (noDisplay) deps.Messages = &headless;
+  if (noDisplay || silent) deps.Messages = &headless;
   TForm1 form(std::move(deps));
-  if (noDisplay)
-    form.Log().SetMirror(
-        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  if (noDisplay || silent)
+    form.Log().SetMirror([](const std::string& line) {
+      std::fprintf(stdout, "%s\n", line.c_str());
+      std::fflush(stdout);
+    });
+  // Logout, systemd, kill and Ctrl+C end the run like "Exit Lumora": the session's options
+  // are kept.
+  TerminationSignals terminationSignals([&form](int signal) {
+    form.EndWithoutQuestion(std::string("SIG") + ::sigabbrev_np(signal));
+  });
   form.FormCreate();
 
   if (lifetime.EndNowCode()) return *lifetime.EndNowCode();

@@ -12,8 +12,13 @@ enum class Answer { Yes, No, Other };
 class MessagePresenter {
  public:
   virtual ~MessagePresenter() = default;
-  // Modal; returns when the user has closed the box.
+  // Modal; returns when the user has closed the box. Something went wrong or was refused: shown
+  // as a warning.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The same for a note that tells how things are (a profile saved, a mode switched on).
+  virtual void ShowNote(const std::string& text) { ShowMessage(text); }
+  // The same for a failure the program cannot go on after.
+  virtual void ShowCritical(const std::string& text) { ShowMessage(text); }
   // A confirmation question with the buttons Yes and No.
   virtual Answer AskYesNo(const std::string& text) = 0;
   // Nothing when the user cancels.

@@ -38,8 +38,8 @@ bool MonitoringRoom::Active() const {
 void MonitoringRoom::ApplyEnabledState() {
   const bool enabled = !Active();
   p_.ui.rowsPanel->setEnabled(enabled);
-  for (QWidget* area :
-       {p_.ui.toolButtonsStrip, p_.ui.profileBar, static_cast<QWidget*>(p_.ui.ComboBoxCameras)})
+  for (QWidget* area : {p_.ui.toolButtonsStrip, p_.ui.profileBar, p_.ui.powerLineLowLightStrip,
+                        static_cast<QWidget*>(p_.ui.ComboBoxCameras)})
     area->setEnabled(p_.ui.rowsPanel->isEnabled());
 }
 
@@ -47,7 +47,7 @@ void MonitoringRoom::MonitorButtonClick() {
   QToolButton* button = p_.ui.monitorButton;
   if (button->isChecked()) {
     button->setIcon(IconFor(AppIcon::Monitoring, button->style()));
-    p_.messages.ShowMessage(
+    p_.messages.ShowNote(
         "Monitoring is now active. In this mode all controls are disabled, they only reflect "
         "what's happening to your cam from elsewhere. Click button above again to get back to "
         "normal");

@@ -6,23 +6,13 @@
 #include <QTime>
 #include <QWidget>
 
+#include "desktop/camera_list_room.h"
 #include "desktop/handler_guard.h"
 #include "desktop/profile_bar_room.h"
+#include "desktop/updates_held.h"
 
 namespace lumora::desktop {
 namespace {
-
-// The window paints once at the end rather than for every step of the switch.
-class UpdatesHeld {
- public:
-  explicit UpdatesHeld(QWidget* form) : form_(form) { form_->setUpdatesEnabled(false); }
-  ~UpdatesHeld() { form_->setUpdatesEnabled(true); }
-  UpdatesHeld(const UpdatesHeld&) = delete;
-  UpdatesHeld& operator=(const UpdatesHeld&) = delete;
-
- private:
-  QWidget* form_;
-};
 
 int FindExact(QComboBox* list, const std::string& text) {
   return list->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -43,16 +33,16 @@ PairActivationRoom::Outcome PairActivationRoom::Activate(
   // Loading pumps events, so a second hotkey can arrive in the middle of the first.
   if (activating_ || p_.profiles.Applying()) return Outcome::Busy;
   const FlagScope activating(activating_);
+  // The window paints once at the end rather than for every step of the switch.
   const UpdatesHeld updatesHeld(p_.ui.Form);
   p_.ui.StreamDeckMessage->clear();
   QComboBox* cameras = p_.ui.ComboBoxCameras;
   QComboBox* profiles = p_.ui.ComboBoxProfiles;
-  const int shownCamera = cameras->currentIndex();
-  const int shownProfile = profiles->currentIndex();
+  const CameraListRoom::ShownCamera shown = p_.cameraList.Shown();
 
   const int wanted = FindExact(cameras, camera);
   if (wanted < 0) return Outcome::NoSuchCamera;
-  const bool switched = wanted != shownCamera;
+  const bool switched = wanted != shown.index;
   if (switched) cameras->setCurrentIndex(wanted);
 
   Outcome outcome = Outcome::NoSuchProfile;
@@ -68,11 +58,7 @@ PairActivationRoom::Outcome PairActivationRoom::Activate(
     outcome = Outcome::Applied;
   }
 
-  if (switched && shownCamera >= 0 && shownCamera < cameras->count()) {
-    cameras->setCurrentIndex(shownCamera);
-    if (shownProfile >= 0 && shownProfile < profiles->count())
-      profiles->setCurrentIndex(shownProfile);
-  }
+  if (switched) p_.cameraList.ReturnTo(shown);
   return outcome;
 }
 

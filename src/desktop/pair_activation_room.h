@@ -1,6 +1,7 @@
 // Applies a camera/profile pair asked for from outside the window (a global hotkey, a button
 // panel): switches to the camera, loads the profile, and when that camera was not the one on
-// screen, switches back so the window shows what it showed before.
+// screen, switches back so the window shows what it showed before, unsaved edits included,
+// without writing that camera.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 namespace lumora::desktop {
 
+class CameraListRoom;
 class ProfileBarRoom;
 
 class PairActivationRoom {
@@ -17,6 +19,7 @@ class PairActivationRoom {
   struct Parts {
     FormControls& ui;
     ProfileBarRoom& profiles;
+    CameraListRoom& cameraList;
   };
   explicit PairActivationRoom(Parts parts) : p_(parts) {}
 

@@ -56,7 +56,12 @@ class PairEntryDelegate final : public QStyledItemDelegate {
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.9);
     painter->setFont(small);
-    painter->setPen(index.data(kHighlightRole).toBool() ? QColor(0xFF, 0, 0) : QColor(0, 0, 0));
+    // Red marks a hotkey; otherwise the theme's text colour, the highlighted one on the selection.
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->setPen(
+        index.data(kHighlightRole).toBool() && !selected
+            ? QColor(0xFF, 0, 0)
+            : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(below, Qt::AlignLeft | Qt::AlignTop, detail);
     painter->restore();
   }
@@ -133,11 +138,13 @@ void PairListRoom::RefreshHotKeyList() {
       entry->setData(kCameraLabelRole, QString::fromStdString(label));
       entry->setData(kProfileRole, QString::fromStdString(profile));
       SetMarked(entry, autoload && p_.isAutoloadProfile(camera, profile));
-      if (decorator_) decorator_->Decorate(*entry);
       list->addItem(entry);
     }
   }
-  if (decorator_) decorator_->EndRefresh();
+  // Once every entry is listed: what an entry's detail is can depend on the others.
+  if (!decorator_) return;
+  for (int i = 0; i < list->count(); ++i) decorator_->Decorate(*list->item(i));
+  decorator_->EndRefresh();
 }
 
 void PairListRoom::PrepareMenu() {

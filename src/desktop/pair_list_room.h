@@ -21,6 +21,7 @@ class PairListDecorator {
  public:
   virtual ~PairListDecorator() = default;
   virtual void BeginRefresh() = 0;
+  // Called for each entry in list order, once the whole list is built.
   virtual void Decorate(QListWidgetItem& entry) = 0;
   virtual void EndRefresh() = 0;
 };

@@ -48,28 +48,41 @@ bool ProfileBarRoom::SelectProfile(const std::string& name) {
   return false;
 }
 
-void ProfileBarRoom::LoadProfiles() {
+void ProfileBarRoom::FillProfileList() {
   const int cam = p_.state.ActiveCam;
-  if (p_.cameras.IsCameraConfigurable(cam, "LoadProfiles,1", p_.trace.Enabled())) {
-    QComboBox* list = p_.ui.ComboBoxProfiles;
-    {
-      const FlagScope filling(filling_);
-      try {
-        const std::vector<std::string> names = p_.store.ProfileNames(cam);
-        list->clear();
-        for (const std::string& name : names) {
-          p_.pump.ProcessMessages();
-          list->addItem(QString::fromStdString(name));
-          list->setCurrentIndex(-1);
-        }
-      } catch (const std::exception& e) {
-        // The list keeps what it could show; the folder's trouble goes to the log.
-        Log(std::string("The profiles could not be listed: ") + e.what());
+  if (!p_.cameras.IsCameraConfigurable(cam, "LoadProfiles,1", p_.trace.Enabled())) return;
+  QComboBox* list = p_.ui.ComboBoxProfiles;
+  {
+    const FlagScope filling(filling_);
+    try {
+      const std::vector<std::string> names = p_.store.ProfileNames(cam);
+      list->clear();
+      for (const std::string& name : names) {
+        p_.pump.ProcessMessages();
+        list->addItem(QString::fromStdString(name));
+        list->setCurrentIndex(-1);
       }
+    } catch (const std::exception& e) {
+      // The list keeps what it could show; the folder's trouble goes to the log.
+      Log(std::string("The profiles could not be listed: ") + e.what());
     }
-    p_.ui.DeleteProfileButton_classic->setEnabled(false);
   }
+  p_.ui.DeleteProfileButton_classic->setEnabled(false);
+}
+
+void ProfileBarRoom::LoadProfiles() {
+  FillProfileList();
   SelectProfile(p_.state.ActiveProfileName);
+}
+
+void ProfileBarRoom::ShowProfiles(const std::string& name) {
+  FillProfileList();
+  const FlagScope filling(filling_);
+  QComboBox* list = p_.ui.ComboBoxProfiles;
+  list->setCurrentIndex(name.empty() ? -1
+                                     : list->findText(QString::fromStdString(name),
+                                                      Qt::MatchExactly | Qt::MatchCaseSensitive));
+  p_.ui.DeleteProfileButton_classic->setEnabled(list->currentIndex() >= 0);
 }
 
 void ProfileBarRoom::ComboBoxProfilesChange() {
@@ -106,6 +119,8 @@ void ProfileBarRoom::LoadProfileGo() {
   p_.state.ActiveProfileName = name;
   if (p_.store.Loadprofile(cam, name)) {
     Log(name + " loaded");
+    if (!p_.store.LastAbsentKeys().empty())
+      Log(profiles::AbsentKeysLine(p_.store.LastAbsentKeys()));
   } else if (ReportUnreadableProfile(name)) {
     return;
   } else {
@@ -146,7 +161,7 @@ void ProfileBarRoom::SaveAsNewClick() {
         p_.messages.ShowMessage("Profile " + name + " could not be saved: " + e.what());
         return;
       }
-      p_.messages.ShowMessage(
+      p_.messages.ShowNote(
           name +
           " saved. To make it load automatically at startup, press the \"Options & "
           "Hotkeys\" button");

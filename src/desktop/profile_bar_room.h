@@ -50,6 +50,9 @@ class ProfileBarRoom : public QObject {
   // Fills the profile list of the active camera and selects ActiveProfileName, which applies
   // it again.
   void LoadProfiles();
+  // Fills the profile list of the active camera and chooses `name` in it without applying it
+  // (none when it is empty or not listed).
+  void ShowProfiles(const std::string& name);
   // Applies the selected profile to the active camera and makes it the baseline.
   void LoadProfileGo();
   // Selects the first entry named exactly `name`; false when there is none.
@@ -66,6 +69,8 @@ class ProfileBarRoom : public QObject {
 
  private:
   std::string SelectedName() const;
+  // Reads the active camera's profile names into the list, choosing none.
+  void FillProfileList();
   // A load that failed because the profile's file is gone or unreadable: the user is told and
   // the list is read again. False when the failure was the camera's.
   bool ReportUnreadableProfile(const std::string& name);

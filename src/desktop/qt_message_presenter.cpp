@@ -20,7 +20,15 @@ QString Title() {
 }  // namespace
 
 void QtMessagePresenter::ShowMessage(const std::string& text) {
+  QMessageBox::warning(parent_, Title(), Text(text));
+}
+
+void QtMessagePresenter::ShowNote(const std::string& text) {
   QMessageBox::information(parent_, Title(), Text(text));
+}
+
+void QtMessagePresenter::ShowCritical(const std::string& text) {
+  QMessageBox::critical(parent_, Title(), Text(text));
 }
 
 Answer QtMessagePresenter::AskYesNo(const std::string& text) {

@@ -11,6 +11,8 @@ class QtMessagePresenter final : public MessagePresenter {
  public:
   explicit QtMessagePresenter(QWidget* parent) : parent_(parent) {}
   void ShowMessage(const std::string& text) override;
+  void ShowNote(const std::string& text) override;
+  void ShowCritical(const std::string& text) override;
   Answer AskYesNo(const std::string& text) override;
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& defaultText) override;

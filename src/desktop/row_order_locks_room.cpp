@@ -72,6 +72,10 @@ RowOrderLocksRoom::RowOrderLocksRoom(Parts parts)
           parts.ui.Form, [this](QWheelEvent* e) { Wheel(e); }, this)) {
   slide_->setDuration(200);
   slide_->setEasingCurve(QEasingCurve::InOutSine);
+  // Out of sight is out of the Tab order too.
+  connect(slide_, &QPropertyAnimation::finished, this, [this] {
+    if (!sorting_) ui_.MovecontrolPanel->hide();
+  });
   lockedIcon_ = IconFor(AppIcon::Locked, ui_.Form->style());
   unlockedIcon_ = IconFor(AppIcon::Unlocked, ui_.Form->style());
 
@@ -240,6 +244,7 @@ void RowOrderLocksRoom::ResetSortingState() {
   ui_.FocusRectangle->hide();
   slide_->stop();
   ui_.MovecontrolPanel->move(0, -ui_.MovecontrolPanel->height());
+  ui_.MovecontrolPanel->hide();
   SetRowsTakeFocus(false);
 }
 
@@ -315,6 +320,7 @@ void RowOrderLocksRoom::EndSorting() {
 }
 
 void RowOrderLocksRoom::SlidePanel(int toY) {
+  ui_.MovecontrolPanel->show();
   ui_.MovecontrolPanel->raise();
   slide_->stop();
   slide_->setStartValue(ui_.MovecontrolPanel->pos());

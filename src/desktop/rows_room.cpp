@@ -12,6 +12,7 @@
 
 #include "desktop/focus_parking.h"
 #include "desktop/power_line_choice.h"
+#include "desktop/updates_held.h"
 #include "model/exposure_time.h"
 #include "model/text.h"
 
@@ -29,19 +30,6 @@ std::string Name(int feature) {
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
-
-// Holds the panel's drawing until the rebuild ends, whichever way it ends.
-class BatchUpdate {
- public:
-  explicit BatchUpdate(QWidget* panel) : panel_(panel), was_(panel->updatesEnabled()) {
-    panel_->setUpdatesEnabled(false);
-  }
-  ~BatchUpdate() { panel_->setUpdatesEnabled(was_); }
-
- private:
-  QWidget* panel_;
-  bool was_;
-};
 
 }  // namespace
 
@@ -199,7 +187,7 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
   int failed = 0;  // the feature whose read failed
   const ScopedFocusParking parking(ui_.Form, {ui_.rowsPanel, ui_.powerLineLowLightStrip});
   {
-    BatchUpdate batch(ui_.ClassicPanel);
+    const UpdatesHeld batch(ui_.ClassicPanel);
     state_.SupportedFeatureCount = 0;
     // Nothing of the camera shown before survives, whatever step fails below.
     ClearRows();
@@ -293,7 +281,7 @@ std::string RowsRoom::ListenToOthers(const std::string& Sender) {
   const int cam = state_.ActiveCam;
   bool gone = false;
   {
-    BatchUpdate batch(ui_.ClassicPanel);
+    const UpdatesHeld batch(ui_.ClassicPanel);
     LowLightTreatment();
     try {
       for (int f = 1; f <= model::kRowFeatureCount; ++f) {
@@ -313,7 +301,7 @@ std::string RowsRoom::ListenToOthers(const std::string& Sender) {
   }
   if (gone) {
     lastOutcome_ = Outcome::CameraUnreachable;
-    messages_.ShowMessage(
+    messages_.ShowCritical(
         "Lumora has encountered an issue with the camera driver of " + data.CamName +
         " - the camera seems plugged in, but it is not reachable. If you use it in OBS, you may "
         "want to deactivate and activate it again. Lumora is now shutting down");

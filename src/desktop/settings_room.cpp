@@ -7,10 +7,25 @@
 #include <QScreen>
 #include <QSlider>
 
+#include "desktop/app_identity.h"
 #include "desktop/caption_label.h"
 #include "profiles/data_folder.h"
 
 namespace lumora::desktop {
+
+QSize SettingsRoom::FittedWindowSize(const DesktopOptions& o, const QScreen* screen) const {
+  QSize size(o.WindowWidth > 0 ? o.WindowWidth : kFormWidth,
+             o.WindowHeight > 0 ? o.WindowHeight : kFormHeight);
+  // Larger text (a scale factor) or a small screen must not push the buttons below the rows
+  // off the screen: the window then starts smaller and its rows scroll. A window nobody sees
+  // (the offscreen platform) keeps its size.
+  if (screen && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    constexpr int kTitleBar = 32;  // the window manager's frame, not known before the first show
+    const QRect room = screen->availableGeometry();
+    size = size.boundedTo(QSize(room.width(), room.height() - kTitleBar));
+  }
+  return size.expandedTo(ui_.Form->minimumSize());
+}
 
 QWidget* SettingsRoom::CaptionOf(int feature) const {
   if (feature == model::Feature::LowLight) return ui_.LowLightCompensationLabel_classic;
@@ -22,14 +37,15 @@ void SettingsRoom::ReadSettings() {
   const DesktopOptions o = ReadDesktopOptions(profiles::IniFile(SettingsFile()));
   ui_.StartWithWindowsCheckBox->setChecked(o.StartWithWindows);
   ui_.SmoothPTZCheckBox->setChecked(o.SmoothPTZ);
-  ui_.SmoothingLabel->setEnabled(o.SmoothPTZ);
   ui_.SmoothingTrackBar->setEnabled(o.SmoothPTZ);
   ui_.SmoothingLabelValue->setEnabled(o.SmoothPTZ);
   ui_.SmoothingTrackBar->setValue(o.Smoothing);
 
   QRect desktop(0, 0, 1920, 1080);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->virtualGeometry();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen) desktop = screen->virtualGeometry();
   QWidget* form = ui_.Form;
+  form->resize(FittedWindowSize(o, screen));
   form->move(CheckedWindowEdge(o.WindowPosX, desktop.left(), desktop.width(), form->width()),
              CheckedWindowEdge(o.WindowPosY, desktop.top(), desktop.height(), form->height()));
 
@@ -54,6 +70,10 @@ void SettingsRoom::WriteSettings() {
   o.Smoothing = ui_.SmoothingTrackBar->value();
   o.WindowPosX = ui_.Form->x();
   o.WindowPosY = ui_.Form->y();
+  // A maximised window keeps the size it comes back to.
+  const QSize size = ui_.Form->isMaximized() ? ui_.Form->normalGeometry().size() : ui_.Form->size();
+  o.WindowWidth = size.width();
+  o.WindowHeight = size.height();
   o.StartIntoTray = ui_.StartIntoTrayCheckBox->isChecked();
   o.SendToTrayOnExit = ui_.SendToTrayOnExitCheckBox->isChecked();
   o.ShowLogAfterAutoload = ui_.ShowLogAfterAutoloadCheckBox->isChecked();
@@ -65,6 +85,11 @@ void SettingsRoom::WriteSettings() {
     if (auto* label = qobject_cast<QLabel*>(CaptionOf(f)))
       o.Labels[f] = label->text().toStdString();
   WriteDesktopOptions(profiles::IniFile(SettingsFile()), o);
+}
+
+std::string SettingsRoom::UnusableReason() const {
+  const profiles::IniSnapshot snap = profiles::IniFile(SettingsFile()).Load();
+  return snap.state == profiles::IniSnapshot::State::Unreadable ? snap.error : std::string();
 }
 
 }  // namespace lumora::desktop

@@ -2,13 +2,17 @@
 // start-up, written when the window closes or refreshes.
 #pragma once
 
+#include <QSize>
 #include <filesystem>
+#include <string>
 
 #include "desktop/control_index.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/form_controls.h"
 #include "desktop/form_state.h"
 #include "platform/process_paths.h"
+
+class QScreen;
 
 namespace lumora::desktop {
 
@@ -26,13 +30,20 @@ class SettingsRoom {
   std::filesystem::path SettingsFile() const { return SettingsFilePath(dataFolder_); }
 
   // The settings reader: options into their check boxes (their change handlers run), the
-  // window position (checked against the desktop), the last used camera and the labels.
+  // window size (fitted to the screen) and position (checked against the desktop), the last
+  // used camera and the labels.
   void ReadSettings();
   // The settings writer. Throws IniError when the file cannot be written.
   void WriteSettings();
+  // Why the settings file is there but cannot be used (not a text file, a folder, unreadable),
+  // so that nothing will be written to it; empty when it can be used or is missing.
+  std::string UnusableReason() const;
 
  private:
   QWidget* CaptionOf(int feature) const;
+  // The stored window size (or the design size), within the screen's free area and not below
+  // the window's minimum.
+  QSize FittedWindowSize(const DesktopOptions& o, const QScreen* screen) const;
 
   FormControls& ui_;
   ControlIndex& controls_;

@@ -29,14 +29,29 @@ class GlobalHotkeys {
 
   // Receives the number of each registered hotkey that is pressed.
   void SetPressedHandler(std::function<void(int number)> handler) { pressed_ = std::move(handler); }
+  // Answers that come after Register and Commit, from desktops that bind a whole list and may
+  // ask the user first: a combination the desktop did not bind, and a change of availability
+  // (the reason, as Unavailable gives it; empty when the hotkeys work again).
+  void SetRefusedHandler(std::function<void(int number)> handler) { refused_ = std::move(handler); }
+  void SetAvailabilityHandler(std::function<void(const std::string& unavailable)> handler) {
+    availability_ = std::move(handler);
+  }
 
  protected:
   void Pressed(int number) const {
     if (pressed_) pressed_(number);
   }
+  void Refused(int number) const {
+    if (refused_) refused_(number);
+  }
+  void AvailabilityChanged(const std::string& unavailable) const {
+    if (availability_) availability_(unavailable);
+  }
 
  private:
   std::function<void(int)> pressed_;
+  std::function<void(int)> refused_;
+  std::function<void(const std::string&)> availability_;
 };
 
 // Hotkeys that cannot be registered, with the reason given.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <system_error>
 
 namespace lumora::platform {
@@ -62,32 +63,40 @@ class PosixNewFile final : public NewFile {
 
 }  // namespace
 
-ReadOutcome ReadFileBytes(const fs::path& path, std::string& bytes, std::string& error) {
+ReadOutcome ReadFileBytes(const fs::path& path, size_t maxBytes, std::string& bytes,
+                          std::string& error) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe or a device in the file's place cannot stop us at the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return ReadOutcome::Missing;
     error = ErrnoText(errno);
     return ReadOutcome::Failed;
   }
+  const auto end = [&](ReadOutcome outcome, int err = 0) {
+    if (err != 0) error = ErrnoText(err);
+    if (outcome != ReadOutcome::Read) bytes.clear();
+    ::close(fd);
+    return outcome;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return end(ReadOutcome::Failed, errno);
+  if (S_ISDIR(st.st_mode)) return end(ReadOutcome::Folder);
+  if (!S_ISREG(st.st_mode)) return end(ReadOutcome::NotAFile);
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) return end(ReadOutcome::TooLarge);
   char buffer[16384];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
       bytes.append(buffer, static_cast<size_t>(n));
+      if (bytes.size() > maxBytes) return end(ReadOutcome::TooLarge);  // it grew while we read
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = ErrnoText(errno);
-      bytes.clear();
-      ::close(fd);
-      return ReadOutcome::Failed;
-    }
+    if (n < 0) return end(ReadOutcome::Failed, errno);
     break;
   }
-  ::close(fd);
-  return ReadOutcome::Read;
+  return end(ReadOutcome::Read);
 }
 
 NewFile::Outcome NewFile::Create(const fs::path& path, std::unique_ptr<NewFile>& file,

@@ -11,11 +11,18 @@
 
 namespace lumora::platform {
 
-enum class ReadOutcome { Read, Missing, Failed };
+enum class ReadOutcome {
+  Read,
+  Missing,   // no such file, or no such folder on the way to it
+  Failed,    // an I/O error (access rights, a failing disk); the system's text in `error`
+  Folder,    // a folder in the file's place
+  NotAFile,  // a device, a pipe or a socket in the file's place
+  TooLarge,  // more than `maxBytes`, before or while reading
+};
 
-// A missing file or folder is Missing; a folder in its place or an I/O error is Failed, with
-// the system's text in `error`.
-ReadOutcome ReadFileBytes(const std::filesystem::path& path, std::string& bytes,
+// Reads `path` whole into `bytes` (empty unless Read). Only a regular file is read; anything
+// else is told apart after the open, which never waits (a pipe or a device cannot stop it).
+ReadOutcome ReadFileBytes(const std::filesystem::path& path, size_t maxBytes, std::string& bytes,
                           std::string& error);
 
 // A file this process has just created for writing. Destroying it closes it and removes it

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/native_file.h"
 #include "platform/wide_text.h"
@@ -63,30 +64,41 @@ class WindowsNewFile final : public NewFile {
 
 }  // namespace
 
-ReadOutcome ReadFileBytes(const fs::path& path, std::string& bytes, std::string& error) {
+ReadOutcome ReadFileBytes(const fs::path& path, size_t maxBytes, std::string& bytes,
+                          std::string& error) {
   bytes.clear();
+  // Backup semantics let a folder open too, so that it is told apart from a file we may not
+  // read. Opening a device or a pipe client never waits.
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadOutcome::Missing;
     error = SystemMessage(code);
     return ReadOutcome::Failed;
   }
+  const auto end = [&](ReadOutcome outcome, DWORD code = ERROR_SUCCESS) {
+    if (code != ERROR_SUCCESS) error = SystemMessage(code);
+    if (outcome != ReadOutcome::Read) bytes.clear();
+    ::CloseHandle(file);
+    return outcome;
+  };
+  if (::GetFileType(file) != FILE_TYPE_DISK) return end(ReadOutcome::NotAFile);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return end(ReadOutcome::Failed, ::GetLastError());
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return end(ReadOutcome::Folder);
+  const uint64_t size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  if (size > maxBytes) return end(ReadOutcome::TooLarge);
   char buffer[16384];
   for (;;) {
     DWORD n = 0;
-    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr)) {
-      error = LastErrorText();
-      bytes.clear();
-      ::CloseHandle(file);
-      return ReadOutcome::Failed;
-    }
+    if (!::ReadFile(file, buffer, sizeof buffer, &n, nullptr))
+      return end(ReadOutcome::Failed, ::GetLastError());
     if (n == 0) break;
     bytes.append(buffer, n);
+    if (bytes.size() > maxBytes) return end(ReadOutcome::TooLarge);  // it grew while we read
   }
-  ::CloseHandle(file);
-  return ReadOutcome::Read;
+  return end(ReadOutcome::Read);
 }
 
 NewFile::Outcome NewFile::Create(const fs::path& path, std::unique_ptr<NewFile>& file,

@@ -77,6 +77,14 @@ void RemoveStaleTemporaries(const fs::path& folder) {
   }
 }
 
+// "1 MiB", "512 KiB", "100 bytes".
+std::string SizeText(size_t bytes) {
+  if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 std::string TemporaryNamePrefix(const fs::path& path) {
@@ -96,9 +104,13 @@ size_t MaxFileNameLength(const fs::path& folder) {
   return platform::MaxFileNameLength(folder);
 }
 
-FileContents ReadWholeFile(const fs::path& path) {
+FileContents ReadWholeFile(const fs::path& path, size_t maxBytes) {
   FileContents result;
-  switch (platform::ReadFileBytes(path, result.bytes, result.error)) {
+  const auto refuse = [&](std::string why) {
+    result.status = FileContents::Status::Refused;
+    result.error = std::move(why);
+  };
+  switch (platform::ReadFileBytes(path, maxBytes, result.bytes, result.error)) {
     case platform::ReadOutcome::Read:
       result.status = FileContents::Status::Read;
       break;
@@ -107,6 +119,15 @@ FileContents ReadWholeFile(const fs::path& path) {
       break;
     case platform::ReadOutcome::Failed:
       result.status = FileContents::Status::Failed;
+      break;
+    case platform::ReadOutcome::Folder:
+      refuse("a folder");
+      break;
+    case platform::ReadOutcome::NotAFile:
+      refuse("not a regular file");
+      break;
+    case platform::ReadOutcome::TooLarge:
+      refuse("larger than " + SizeText(maxBytes));
       break;
   }
   return result;

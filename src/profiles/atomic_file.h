@@ -10,15 +10,26 @@
 
 namespace lumora::profiles {
 
+// No profile, settings or exchange file comes near this size; a larger one is something else
+// and is refused before it is read (reading it whole would cost memory and time for nothing).
+inline constexpr size_t kMaxTextFileBytes = 1024 * 1024;
+
 struct FileContents {
-  enum class Status { Read, Missing, Failed };
+  enum class Status {
+    Read,
+    Missing,
+    Failed,   // an I/O error (permissions, a failing disk)
+    Refused,  // not a regular file (a folder, a device, a pipe), or larger than the limit
+  };
   Status status = Status::Missing;
   std::string bytes;
-  std::string error;  // why the read failed
+  std::string error;  // why the read failed or was refused
 };
 
-// A missing file (or missing folder) is Missing; a folder in its place or an I/O error is Failed.
-FileContents ReadWholeFile(const std::filesystem::path& path);
+// A missing file (or missing folder) is Missing. Anything but a regular file, and a file of
+// more than `maxBytes`, is Refused without reading it (a pipe would never end); an I/O error is
+// Failed.
+FileContents ReadWholeFile(const std::filesystem::path& path, size_t maxBytes = kMaxTextFileBytes);
 
 struct AtomicWriteHooks {
   // Runs after the temporary file is complete and before it replaces the target; a hook that
@@ -27,8 +38,9 @@ struct AtomicWriteHooks {
 };
 
 // Creates the parent folders when missing, and removes temporary files of earlier writes into
-// the folder that were left behind more than a minute ago. A symbolic link is followed, so the file it points
-// to is replaced; an existing file keeps its permissions. Throws IniError naming the file.
+// the folder that were left behind more than a minute ago. A symbolic link is followed, so the file
+// it points to is replaced; an existing file keeps its permissions. Throws IniError naming the
+// file.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          const AtomicWriteHooks& hooks = {});
 

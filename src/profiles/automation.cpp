@@ -29,16 +29,17 @@ constexpr const char* kFolderSeparators = "/\\";
 constexpr const char* kFolderSeparators = "/";
 #endif
 
-bool IsFile(const fs::path& path) {
+// Something of that name is there (a file, or anything else, which is then no profile).
+bool Exists(const fs::path& path) {
   std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
+  return !path.empty() && fs::exists(path, ec);
 }
 
 // `path` itself when it is a file; otherwise the file of its folder whose name equals its name
 // without regard to letter case (the first in listing order, where "Stage" and "stage" are
 // both there); empty when there is none.
 fs::path ExistingFileIgnoringCase(const fs::path& path) {
-  if (IsFile(path)) return path;
+  if (Exists(path)) return path;
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   std::vector<std::string> names;
   std::error_code ec;
@@ -97,14 +98,14 @@ std::string Automation::FindFile(const std::string& name) const {
   const fs::path working = paths_.WorkingFolder();
   if (name.find_first_of(kFolderSeparators) != std::string::npos) {
     // A name with a folder means what it says, relative to the working folder.
-    if (IsFile(given.is_absolute() ? given : working / given)) return name;
+    if (Exists(given.is_absolute() ? given : working / given)) return name;
     const fs::path found = ExistingFileIgnoringCase(given.is_absolute() ? given : working / given);
     return found.empty() ? std::string() : platform::Utf8FromPath(found);
   }
   // A bare name: the working folder first, then the program's own folder.
   for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
     if (folder.empty()) continue;
-    if (IsFile(folder / given)) return platform::Utf8FromPath(folder / given);
+    if (Exists(folder / given)) return platform::Utf8FromPath(folder / given);
   }
   for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
     if (folder.empty()) continue;
@@ -139,9 +140,16 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
   Log("Checking file " + found);
   Log("File exists - that's a good start");
 
-  std::string unused;
-  // A file that exists but cannot be read has no identity keys either.
-  const ProfileValues file = ReadProfileFile(path, unused).value_or(ProfileValues(IniDocument()));
+  std::string notAProfile;
+  const std::optional<ProfileValues> read = ReadProfileFile(path, notAProfile);
+  if (!read) {
+    // The same rule as everywhere else: no "Camera Settings" section, binary, not a regular
+    // file, too large or unreadable.
+    Log(notAProfile);
+    Log(kNoChanges);
+    return Stop(kExitNoCameraIdentity, true);
+  }
+  const ProfileValues& file = *read;
   const std::string camName = file.CameraName(kMissingKey);
   const std::string camPath = file.CameraPath(kMissingKey);
   if (edition_ == Edition::Web) {
@@ -157,7 +165,7 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
 
   int match = -1;
   for (int i = 0; i < cameras_.GetCameraCount() && match < 0; ++i) {
-    if (MakeSafeFileName(cameras_.GetCameraIdentity(i, 1)) == camName &&
+    if (SafeNameMatches(cameras_.GetCameraIdentity(i, 1), camName) &&
         cameras_.GetCameraIdentity(i, 2) == camPath)
       match = i;
   }
@@ -181,6 +189,7 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
     ProfileApplication application(cameras_, match, file);
     ApplyPass(application, false);
     ApplyPass(application, true);
+    if (!application.AbsentKeys().empty()) Log(AbsentKeysLine(application.AbsentKeys()));
   } catch (const std::exception& e) {
     // Without this a silent run would hang on an error nobody can see.
     Log(std::string("Camera error while applying the file: ") + e.what());
@@ -207,10 +216,13 @@ void Automation::ApplyPass(ProfileApplication& application, bool logged) {
     application.ApplyValue(f);
     std::string autoPart;
     if (application.IsFeatureAutoCapable(f)) {
-      const bool automatic = file.Auto(f);
+      const std::optional<bool> automatic = file.Auto(f);
       application.ApplyAuto(f);
-      autoPart =
-          std::string("(AUTO capable") + (automatic ? ", AUTO enabled" : ", AUTO disabled") + ") ";
+      autoPart = std::string("(AUTO capable") +
+                 (!automatic   ? ", AUTO unchanged"
+                  : *automatic ? ", AUTO enabled"
+                               : ", AUTO disabled") +
+                 ") ";
     }
     if (logged)
       Log("->  " + std::string(model::FeatureName(f)) + " " + autoPart + "set to " +
@@ -222,14 +234,13 @@ void Automation::ApplyPass(ProfileApplication& application, bool logged) {
       Log("->  " + std::string(kFrequencyKey) + " set to " +
           std::to_string(application.PowerLineHz()) + "Hz");
   }
-  bool enabled = false;
-  try {
-    const int32_t lowLight = file.LowLight();
-    application.ApplyLowLight(lowLight);
-    enabled = logged && lowLight != 0;
-  } catch (const std::exception&) {
-    application.ApplyLowLight(0);
+  const std::optional<int32_t> lowLight = file.LowLight();
+  application.ApplyLowLight();
+  if (!lowLight) {
+    if (logged) Log("->  LowLightCompensation unchanged");
+    return;
   }
+  const bool enabled = logged && *lowLight != 0;
   window_.SetLowLightTicked(enabled);
   if (logged)
     Log(enabled ? "->  LowLightCompensation enabled" : "->  LowLightCompensation disabled");

@@ -41,23 +41,30 @@ std::vector<std::string> FileSwitchNames(const std::vector<std::string>& args) {
 }
 
 std::vector<std::string> HelpLines(Edition edition) {
-  const char* version = edition == Edition::Desktop ? "V7" : "V5";
-  return {
+  const bool desktop = edition == Edition::Desktop;
+  std::vector<std::string> lines = {
       "-help command found as command line parameter",
       "Syntax",
       "-file:\"~/Documents/" + std::string(DataFolderName(edition)) + "/myprofile.ccs\"",
       "-silent",
       "-help",
+  };
+  // The desktop tool's trace switch belongs in its syntax too; the web edition has none.
+  if (desktop) lines.push_back(std::string(kTraceSwitch));
+  const std::vector<std::string> codes = {
       " ",
       "Return codes (aka errorlevels)",
       "0 - File processed successfully",
+      "1 - The camera reported an error while the values were written; some may be applied",
       "4 - No camera found that matches file data (name or id)",
       std::string(
           "8 - This profile has no cam name or ID stored. It is not compatible with Lumora ") +
-          version + " automation - save new settings first",
+          (desktop ? "V7" : "V5") + " automation - save new settings first",
       "16 - File specified as command line parameter could not be found",
       " ",
   };
+  lines.insert(lines.end(), codes.begin(), codes.end());
+  return lines;
 }
 
 }  // namespace lumora::profiles

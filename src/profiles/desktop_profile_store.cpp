@@ -66,6 +66,7 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
 
   try {
     ProfileApplication application(cameras_, cam, *file);
+    const AbsentKeysRecord record(application, lastAbsentKeys_);
     // First pass: everything but pan, tilt, roll and zoom, from the cached flags.
     for (int f = 1; f <= model::kRowFeatureCount; ++f) {
       if (model::IsPanTiltZoom(f)) continue;
@@ -82,7 +83,11 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
       pump_.ProcessMessages();
       if (window_.SlowdownTicked()) {
         PanelDisabled disabled(window_);
-        if (model::IsPanTiltZoom(f)) ApplySlowly(application, f, file->Value(f));
+        if (!model::IsPanTiltZoom(f)) continue;
+        if (const std::optional<int32_t> target = file->Value(f))
+          ApplySlowly(application, f, *target);
+        else
+          application.ApplyValue(f);  // notes the key as absent
       } else {
         if (application.IsFeatureAutoCapable(f)) application.ApplyAuto(f);
         application.ApplyValue(f);
@@ -90,20 +95,17 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
     }
 
     if (window_.CamSupportInfo(model::Feature::Frequency).Supported) {
-      const int32_t hz = file->Frequency();
       application.ApplyFrequency();
       try {
+        // Without the key the box shows what the camera keeps running at.
+        const int32_t hz = file->Frequency().value_or(application.PowerLineHz());
         window_.ShowPowerLineHz(hz == 50 ? 50 : 60);
       } catch (const std::exception&) {
         // The box only mirrors the camera; the caller rebuilds the rows next.
       }
     }
 
-    try {
-      application.ApplyLowLight(file->LowLight());
-    } catch (const std::exception&) {
-      application.ApplyLowLight(0);
-    }
+    application.ApplyLowLight();
     window_.SetLowLightTicked(false);
     return true;
   } catch (const std::exception& e) {

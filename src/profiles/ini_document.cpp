@@ -140,13 +140,18 @@ size_t IniDocument::SectionEnd(size_t header) const {
   return i;
 }
 
-std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
+bool IniDocument::SameKey(std::string_view a, std::string_view b, KeyCase keyCase) {
+  return keyCase == KeyCase::Counts ? a == b : model::EqualsIgnoreCase(a, b);
+}
+
+std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key,
+                                             KeyCase keyCase) const {
   const size_t header = FindSection(section);
   if (header == lines_.size()) return std::nullopt;
   const std::string_view wanted = TrimBlanks(key);
   const size_t end = SectionEnd(header);
   for (size_t i = header + 1; i < end; ++i)
-    if (lines_[i].kind == Kind::Key && model::EqualsIgnoreCase(lines_[i].name, wanted))
+    if (lines_[i].kind == Kind::Key && SameKey(lines_[i].name, wanted, keyCase))
       return std::string(Unquote(lines_[i].value));
   return std::nullopt;
 }
@@ -191,7 +196,7 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
 }
 
 void IniDocument::WriteString(std::string_view section, std::string_view key,
-                              std::string_view value) {
+                              std::string_view value, KeyCase keyCase) {
   CheckSectionName(section);
   CheckKeyName(key);
   CheckValue(key, value);
@@ -207,7 +212,7 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
   size_t insertAt = header + 1;
   for (size_t i = header + 1; i < end; ++i) {
     if (lines_[i].kind != Kind::Key) continue;
-    if (model::EqualsIgnoreCase(lines_[i].name, keyName)) {
+    if (SameKey(lines_[i].name, keyName, keyCase)) {
       lines_[i] = Classify(lines_[i].name + "=" + std::string(value));
       return;
     }

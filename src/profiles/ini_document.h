@@ -17,6 +17,11 @@ namespace lumora::profiles {
 // outside the 32-bit range, is not a number.
 std::optional<int32_t> ParseIniInteger(std::string_view text);
 
+// Whether letter case counts when a key is looked up by its name. The private-profile rules
+// ignore it; keys that name things whose names tell letter case apart (a camera/profile pair)
+// are looked up with it.
+enum class KeyCase { Ignored, Counts };
+
 class IniDocument {
  public:
   IniDocument() = default;
@@ -26,7 +31,8 @@ class IniDocument {
   // Section and key names compare without regard to ASCII letter case; the first section and
   // the first key of that name count. The value is trimmed of blanks and of one pair of
   // enclosing quotes. Nothing when the key is missing.
-  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+  std::optional<std::string> Find(std::string_view section, std::string_view key,
+                                  KeyCase keyCase = KeyCase::Ignored) const;
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view defaultValue) const;
   // A missing key or a value that is not a number gives the default.
@@ -42,7 +48,8 @@ class IniDocument {
   // the last key of its section, else adds the section at the end. Throws IniError for a name
   // or value that would not read back as written (line breaks, NUL, "=" in a key name, a key
   // name starting with "[" or ";", an empty name).
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteString(std::string_view section, std::string_view key, std::string_view value,
+                   KeyCase keyCase = KeyCase::Ignored);
   void WriteInteger(std::string_view section, std::string_view key, int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
 
@@ -58,6 +65,7 @@ class IniDocument {
     std::string value;  // key value, trimmed
   };
   static Line Classify(std::string text);
+  static bool SameKey(std::string_view a, std::string_view b, KeyCase keyCase);
   // Index of the first header of `section`; lines_.size() when there is none.
   size_t FindSection(std::string_view section) const;
   // Index one past the last line belonging to the section whose header is at `header`.

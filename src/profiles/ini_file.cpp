@@ -18,12 +18,18 @@ IniSnapshot IniFile::Load() const {
       snap.state = IniSnapshot::State::Unreadable;
       snap.error = file.error;
       break;
+    case FileContents::Status::Refused:
+      snap.state = IniSnapshot::State::Unreadable;
+      snap.error = file.error;
+      snap.notText = true;
+      break;
     case FileContents::Status::Read:
       // INI text never holds NUL bytes; such a file is something else (or UTF-16) and must
       // not be taken apart and written back.
       if (file.bytes.find('\0') != std::string::npos) {
         snap.state = IniSnapshot::State::Unreadable;
         snap.error = "not a text file";
+        snap.notText = true;
       } else {
         snap.state = IniSnapshot::State::Loaded;
         snap.document = IniDocument::Parse(file.bytes);

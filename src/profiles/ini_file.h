@@ -24,6 +24,9 @@ struct IniSnapshot {
   IniDocument document;
   State state = State::Missing;
   std::string error;  // why an unreadable file could not be used
+  // Unreadable because it is no INI text at all (binary, not a regular file, larger than
+  // kMaxTextFileBytes) rather than because reading it failed.
+  bool notText = false;
 };
 
 class IniFile {

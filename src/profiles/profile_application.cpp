@@ -1,6 +1,29 @@
 #include "profiles/profile_application.h"
 
+#include <algorithm>
+
+#include "profiles/profile_format.h"
+
 namespace lumora::profiles {
+
+std::string AbsentKeysLine(const std::vector<std::string>& keys) {
+  std::string line = "Not in the profile, left as they were: ";
+  for (size_t i = 0; i < keys.size(); ++i) line += (i ? ", " : "") + keys[i];
+  return line;
+}
+
+void ProfileApplication::NoteAbsent(const std::string& key) {
+  if (std::find(absent_.begin(), absent_.end(), key) == absent_.end()) absent_.push_back(key);
+}
+
+template <typename Write>
+auto ProfileApplication::Writing(const std::string& key, Write&& write) {
+  try {
+    return write();
+  } catch (const std::exception& e) {
+    throw ProfileWriteError(key + " could not be set: " + e.what());
+  }
+}
 
 ProfileApplication::ProfileApplication(camera::CameraControl& cameras, int cam,
                                        const ProfileValues& file)
@@ -30,9 +53,11 @@ bool ProfileApplication::IsFeatureAutoCapable(int feature) {
 }
 
 void ProfileApplication::ApplyAuto(int feature) {
-  const bool automatic = file_.Auto(feature);
+  const std::optional<bool> given = file_.Auto(feature);
+  if (!given) return NoteAbsent(FeatureAutoKey(feature));
+  const bool automatic = *given;
   if (Tracked(feature) && held_[feature].automatic == automatic) return;
-  cameras_.SetFeatureAuto(cam_, feature, automatic);
+  Writing(FeatureAutoKey(feature), [&] { cameras_.SetFeatureAuto(cam_, feature, automatic); });
   if (!Tracked(feature)) return;
   Held& held = held_[feature];
   held.automatic = automatic;
@@ -41,13 +66,15 @@ void ProfileApplication::ApplyAuto(int feature) {
 }
 
 void ProfileApplication::ApplyValue(int feature) {
-  const int32_t value = file_.Value(feature);
-  if (Tracked(feature) && held_[feature].value == value) return;
-  WriteValue(feature, value);
+  const std::optional<int32_t> value = file_.Value(feature);
+  if (!value) return NoteAbsent(FeatureKey(feature));
+  if (Tracked(feature) && held_[feature].value == *value) return;
+  WriteValue(feature, *value);
 }
 
 void ProfileApplication::WriteValue(int feature, int32_t value) {
-  const bool taken = cameras_.SetFeatureValue(cam_, feature, value);
+  const bool taken = Writing(FeatureKey(feature),
+                             [&] { return cameras_.WriteFeatureValue(cam_, feature, value); });
   if (!Tracked(feature)) return;
   Held& held = held_[feature];
   // A refused value is written again by a later pass, as before.
@@ -56,21 +83,27 @@ void ProfileApplication::WriteValue(int feature, int32_t value) {
 }
 
 void ProfileApplication::ApplyFrequency() {
-  const int32_t hz = file_.Frequency();
+  const std::optional<int32_t> given = file_.Frequency();
+  if (!given) return NoteAbsent(std::string(kFrequencyKey));
+  const int32_t hz = *given;
   const camera::TFPowerLineFrequency mode =
       hz == 50 ? camera::TFPowerLineFrequency::Pf50Hz : camera::TFPowerLineFrequency::Pf60Hz;
   if (trusted_ && powerLine_ == mode) return;
-  cameras_.SetPowerLineHz(cam_, hz);
+  Writing(std::string(kFrequencyKey), [&] { cameras_.SetPowerLineHz(cam_, hz); });
   powerLine_ = mode;
   powerLineWritten_ = true;
 }
 
-void ProfileApplication::ApplyLowLight(int32_t value) {
-  const int32_t wanted = value == 1 ? 1 : 0;
+void ProfileApplication::ApplyLowLight() {
+  const std::optional<int32_t> given = file_.LowLight();
+  if (!given) return NoteAbsent(std::string(kLowLightKey));
+  const int32_t wanted = *given == 1 ? 1 : 0;
   Held& held = held_[model::Feature::LowLight];
   if (trusted_ && held.value == wanted) return;
-  cameras_.SetFeatureValue(cam_, model::Feature::LowLight, value);
-  // The routine swallows a refusal; only a camera that could read the control is believed.
+  // A camera without the control refuses it, which is no error.
+  Writing(std::string(kLowLightKey),
+          [&] { cameras_.WriteFeatureValue(cam_, model::Feature::LowLight, wanted); });
+  // Only a camera that could read the control is believed.
   if (reading_.LowLightReadable) held.value = wanted;
 }
 

@@ -16,12 +16,6 @@ inline constexpr std::string_view kCameraPathKey = "Camera Path";
 inline constexpr std::string_view kFrequencyKey = "Frequency";
 inline constexpr std::string_view kLowLightKey = "LowLightCompensation";
 
-// Defaults of keys a profile lacks (or holds junk in).
-inline constexpr int kDefaultFeatureValue = 0;
-inline constexpr bool kDefaultFeatureAuto = false;
-inline constexpr int kDefaultFrequency = 50;
-inline constexpr int kDefaultLowLight = 0;
-
 // "Brightness", "FocusAUTO", ...
 inline std::string FeatureKey(int feature) {
   return std::string(model::FeatureName(feature));

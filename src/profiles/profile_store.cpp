@@ -50,7 +50,16 @@ ProfileStore::ProfileStore(camera::CameraControl& cameras, fs::path profileRoot)
     : cameras_(cameras), root_(std::move(profileRoot)) {}
 
 fs::path ProfileStore::CameraFolder(int cam) const {
-  return root_ / platform::PathFromUtf8(MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
+  const std::string name = cameras_.GetCameraIdentity(cam, 1);
+  const fs::path folder = root_ / platform::PathFromUtf8(MakeSafeFileName(name));
+  // Earlier versions dropped letters outside ASCII from the folder's name: a camera whose
+  // profiles are still there keeps finding them.
+  const std::string earlier = MakeAsciiSafeFileName(name);
+  std::error_code ec;
+  if (!earlier.empty() && root_ / platform::PathFromUtf8(earlier) != folder &&
+      !fs::exists(folder, ec) && fs::is_directory(root_ / platform::PathFromUtf8(earlier), ec))
+    return root_ / platform::PathFromUtf8(earlier);
+  return folder;
 }
 
 fs::path ProfileStore::ProfilePath(int cam, std::string_view profileName) const {
@@ -136,6 +145,7 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
 std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view name) {
   lastError_.clear();
   lastErrorDetail_.clear();
+  lastAbsentKeys_.clear();
   try {
     const fs::path path = ProfilePath(cam, name);
     try {

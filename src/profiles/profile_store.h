@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "camera/camera_control.h"
+#include "profiles/profile_application.h"
 #include "profiles/profile_reading.h"
 
 namespace lumora::profiles {
@@ -41,7 +42,8 @@ class ProfileStore {
   const std::filesystem::path& Root() const { return root_; }
   camera::CameraControl& Cameras() { return cameras_; }
 
-  // The data folder + MakeSafeFileName(camera name). Nothing is created.
+  // The data folder + MakeSafeFileName(camera name), or the folder an earlier version made
+  // for the camera where only that one exists. Nothing is created.
   std::filesystem::path CameraFolder(int cam) const;
   // The camera folder + name + ".ccs". The name is used as given (listed names may hold any
   // character); ProfileNameError for one that is empty or holds "/", "\" or NUL, so no name
@@ -66,6 +68,8 @@ class ProfileStore {
   const std::string& LastError() const { return lastError_; }
   // The same with the full path, for the local log.
   const std::string& LastErrorDetail() const { return lastErrorDetail_; }
+  // The keys the last Loadprofile found missing (their features were left as they were).
+  const std::vector<std::string>& LastAbsentKeys() const { return lastAbsentKeys_; }
 
  protected:
   // The profile's values for loading it onto camera `cam`; nullopt, with LastError() saying
@@ -79,10 +83,25 @@ class ProfileStore {
   // Records a failure: its reason for everyone, its full text for the local log.
   void Failed(const std::exception& error);
 
+  // Keeps an application's absent keys as LastAbsentKeys() when the load ends, however it ends.
+  class AbsentKeysRecord {
+   public:
+    AbsentKeysRecord(const ProfileApplication& application, std::vector<std::string>& keys)
+        : application_(application), keys_(keys) {}
+    ~AbsentKeysRecord() { keys_ = application_.AbsentKeys(); }
+    AbsentKeysRecord(const AbsentKeysRecord&) = delete;
+    AbsentKeysRecord& operator=(const AbsentKeysRecord&) = delete;
+
+   private:
+    const ProfileApplication& application_;
+    std::vector<std::string>& keys_;
+  };
+
   camera::CameraControl& cameras_;
   std::filesystem::path root_;
   std::string lastError_;
   std::string lastErrorDetail_;
+  std::vector<std::string> lastAbsentKeys_;
 };
 
 }  // namespace lumora::profiles

@@ -18,6 +18,7 @@ bool WebProfileStore::Loadprofile(int activeCam, std::string_view name) {
 
   try {
     ProfileApplication application(cameras_, cam, *file);
+    const AbsentKeysRecord record(application, lastAbsentKeys_);
     // Two identical passes: a value a driver refused while a related control was still
     // changing is taken the second time.
     for (int pass = 0; pass < 2; ++pass) {
@@ -28,11 +29,7 @@ bool WebProfileStore::Loadprofile(int activeCam, std::string_view name) {
       }
       if (application.IsFeatureSupported(model::Feature::Frequency)) application.ApplyFrequency();
     }
-    try {
-      application.ApplyLowLight(file->LowLight());
-    } catch (const std::exception&) {
-      application.ApplyLowLight(0);
-    }
+    application.ApplyLowLight();
     return true;
   } catch (const std::exception& e) {
     Failed(e);

@@ -52,21 +52,20 @@ std::string FeatureRow(const camera::FeatureState& state, int feature) {
                                        label + "').value=x<1?'(1/'+(1/x)+' s)':'('+x+' s)'"
                                  : "document.getElementById('" + label + "').value=this.value";
 
-  std::string row = "<tr><td style=\"color:white;font-size:20px;width:200px\">" + name + "</td>";
-  row += "<td style=\"width:99%\"><input type=\"range\" class=\"slidecontainer\"" +
-         Attr("id", name) + Attr("name", name) + Attr("min", std::to_string(min)) +
-         Attr("max", std::to_string(max)) + Attr("step", std::to_string(step)) +
-         Attr("value", std::to_string(value)) + (autoOn ? " disabled" : "") +
-         Attr("oninput", follow) + " onchange=\"this.form.submit()\"></td>";
-  row += "<td style=\"width:150px\"><input type=\"text\" class=\"no-outline\"" + Attr("id", label) +
+  std::string row = "<tr><td class=\"name\">" + name + "</td>";
+  row += "<td class=\"slider\"><input type=\"range\" class=\"slidecontainer\"" + Attr("id", name) +
+         Attr("name", name) + Attr("min", std::to_string(min)) + Attr("max", std::to_string(max)) +
+         Attr("step", std::to_string(step)) + Attr("value", std::to_string(value)) +
+         (autoOn ? " disabled" : "") + Attr("oninput", follow) +
+         " onchange=\"this.form.submit()\"></td>";
+  row += "<td class=\"value\"><input type=\"text\" class=\"no-outline value\"" + Attr("id", label) +
          Attr("name", label) + Attr("value", ValueText(feature, value)) + " disabled></td>";
-  row += "<td style=\"width:150px\">";
+  row += "<td class=\"auto\">";
   if (autoCapable) {
-    row += "<input type=\"submit\"" + Attr("id", name + "ToggleButton") +
+    row += "<input type=\"submit\" class=\"auto\"" + Attr("id", name + "ToggleButton") +
            Attr("name", name + "ToggleButton") +
-           (autoOn ? " value=\"AUTO is on\" style=\"background:#FF6F6F;"
-                   : " value=\"AUTO is off\" style=\"background:#2783FF;") +
-           "width:100px;height:20px;border-radius:5%\">";
+           (autoOn ? " value=\"AUTO is on\" style=\"background:#FF6F6F\">"
+                   : " value=\"AUTO is off\" style=\"background:#2783FF\">");
   }
   row += "</td></tr>";
   return row;
@@ -74,17 +73,17 @@ std::string FeatureRow(const camera::FeatureState& state, int feature) {
 
 std::string FrequencyRow(const camera::CameraSnapshot& snapshot) {
   if (!snapshot[model::Feature::Frequency].Supported)
-    return "<tr><td colspan=\"4\" style=\"font-size:20px\">Camera is not configurable</td></tr>";
+    return "<tr><td colspan=\"4\" class=\"name\">Camera is not configurable</td></tr>";
   const int32_t hz = snapshot.PowerLineHz();
-  return "<tr><td style=\"color:white;font-size:20px;width:200px\">Frequency</td>"
-         "<td style=\"width:99%\"><input type=\"range\" class=\"slidecontainer\" id=\"Frequency\" "
+  return "<tr><td class=\"name\">Frequency</td>"
+         "<td class=\"slider\"><input type=\"range\" class=\"slidecontainer\" id=\"Frequency\" "
          "name=\"Frequency\" min=\"50\" max=\"60\" step=\"10\" value=\"" +
          std::to_string(hz) +
          "\" oninput=\"document.getElementById('FrequencyLabel').value=this.value+'Hz'\" "
          "onchange=\"this.form.submit()\"></td>"
-         "<td style=\"width:150px\"><input type=\"text\" class=\"no-outline\" "
+         "<td class=\"value\"><input type=\"text\" class=\"no-outline value\" "
          "id=\"FrequencyLabel\" name=\"FrequencyLabel\" value=\"" +
-         std::to_string(hz) + "Hz\" disabled></td><td style=\"width:150px\"></td></tr>";
+         std::to_string(hz) + "Hz\" disabled></td><td class=\"auto\"></td></tr>";
 }
 
 std::string ProfileControls(const WebState& state) {
@@ -117,8 +116,8 @@ std::string ProfileControls(const WebState& state) {
                               {"Set all AUTO off", "All AUTO off"},
                               {"Factory Defaults", "Factory Defaults"}};
   for (const auto& b : buttons) {
-    lines.push_back(std::string("<input type=\"submit\"") + Attr("name", b[0]) + Attr("id", b[0]) +
-                    Attr("value", b[1]) + " style=\"width:100px;height:40px;border-radius:3%\">");
+    lines.push_back(std::string("<input type=\"submit\" class=\"button\"") + Attr("name", b[0]) +
+                    Attr("id", b[0]) + Attr("value", b[1]) + ">");
   }
   return Join(lines);
 }
@@ -130,16 +129,15 @@ std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
     return {};
   }
   std::vector<std::string> lines;
-  lines.push_back("<table border=\"0\" style=\"width:100%\">");
+  lines.push_back("<table border=\"0\" class=\"rows\">");
   // A camera without low-light compensation simply gets no button.
   if (snapshot.LowLightReadable) {
     const bool on = snapshot[model::Feature::LowLight].Value == 1;
-    lines.push_back(
-        std::string("<tr><td colspan=\"4\"><input type=\"submit\" name=\"LowLightCompensation\" "
-                    "id=\"LowLightCompensation\" ") +
-        (on ? "value=\"Low Light Compensation is ON\" style=\"background:#FF6F6F;"
-            : "value=\"Low Light Compensation is OFF\" style=\"background:#E0E0E0;") +
-        "width:185px;height:22px;border-radius:4%\"></td></tr>");
+    lines.push_back(std::string("<tr><td colspan=\"4\"><input type=\"submit\" class=\"lowlight\" "
+                                "name=\"LowLightCompensation\" id=\"LowLightCompensation\" ") +
+                    (on ? "value=\"Low Light Compensation is ON\" style=\"background:#FF6F6F\">"
+                        : "value=\"Low Light Compensation is OFF\" style=\"background:#E0E0E0\">") +
+                    "</td></tr>");
   }
   for (int f = 1; f <= model::kRowFeatureCount; ++f)
     if (snapshot[f].Supported) lines.push_back(FeatureRow(snapshot[f], f));
@@ -153,12 +151,40 @@ std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
 
 std::string PageHead() {
   return Join({
-      "<body style=\"background-color:#343434;min-width:600px;color:#F8F8F8;"
+      "<body style=\"background-color:#343434;color:#F8F8F8;"
       "font-family:Tahoma, Geneva, sans-serif\">",
+      // A phone lays the page out at its own width instead of a zoomed-out desktop's.
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
       std::string("<title>") + kWebTitle + "</title>",
       std::string("<div style=\"font-size:32px\">") + kWebTitle + "</div>",
       "<style>input{border:none;background:#eee} .no-outline:focus{outline:none} "
       ".slidecontainer{width:100%}</style>",
+      // Buttons grow with their text instead of cutting it; below 640 pixels each row wraps into
+      // two lines and every control is at least 40 pixels high for a finger.
+      "<style>"
+      "body{min-width:600px}"
+      "table.rows{width:100%}"
+      "td.name{color:white;font-size:20px;width:200px;white-space:nowrap}td.slider{width:99%}"
+      "td.value,td.auto{width:150px}input.value{width:140px}"
+      "input[type=submit]{white-space:nowrap;padding:0 8px}"
+      "input.auto{min-width:100px;height:20px;border-radius:5%}"
+      "input.lowlight{min-width:185px;height:22px;border-radius:4%}"
+      "input.button{min-width:100px;height:40px;border-radius:3%;margin:0 4px 6px 0}"
+      "select{max-width:100%}"
+      "@media (max-width:640px){"
+      "body{min-width:0}"
+      "table.rows,table.rows tbody{display:block}"
+      "table.rows tr{display:flex;flex-wrap:wrap;align-items:center;margin-bottom:10px}"
+      "table.rows td{display:block;width:auto}"
+      // Shown as name and value, then slider and AUTO; the form keeps its order.
+      "td.name{order:1;flex:1 0 calc(100% - 8em)}td.value{order:2;flex:0 0 7em}"
+      "td.slider{order:3;flex:1 1 60%}td.auto{order:4}"
+      "input.value{width:7em}"
+      "input[type=range]{height:40px}"
+      "input[type=submit],input[type=text],select{min-height:44px;font-size:16px}"
+      "input.auto,input.lowlight{height:auto}"
+      "}"
+      "</style>",
       "<hr>",
       "<form id=\"form1\" action=\"/\" method=\"POST\">",
       "<style>"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "model/feature_table.h"
@@ -66,7 +67,7 @@ class FormPost {
     if (const int f = RowFeatureByName(name)) {
       const std::optional<int32_t> number = ParseInteger(value);
       if (!number) throw std::invalid_argument(name + " is not given a number: " + value);
-      if (cams_.IsFeatureSupported(cam(), f)) camera::SetFeatureToValue(cams_, cam(), *number, f);
+      if (cams_.IsFeatureSupported(cam(), f)) SetFeatureAndTell(ctx_, f, *number);
     }
     return Outcome::Next;
   }
@@ -143,18 +144,37 @@ class FormPost {
     return Outcome::Stop;
   }
 
-  // The listed profile a posted name means; a name the list lacks selects nothing, so Save,
-  // Load and Delete only ever address files of the active camera's folder.
+  // "FileList" names the profile this post's Save, Load and Delete address. A name the camera's
+  // folder lacks now (renamed or deleted since the page was built, a folder, a typo) selects
+  // nothing, and the buttons then change nothing.
   void SelectListedProfile(const std::string& value) {
-    const int index = profiles::FindProfileName(state_.ProfileList.Items, value);
-    if (index >= 0) state_.ActiveProfileName = state_.ProfileList.Items[index];
+    const std::string wanted = DecodeFormValue(value);
+    state_.ProfileList.Items = ProfilesOf(ctx_, cam());
+    const int index = profiles::FindProfileName(state_.ProfileList.Items, wanted);
+    if (index < 0) {
+      postedProfile_ = wanted;
+      ctx_.Log.SetLastmessage(wanted + " not found");
+      return;
+    }
+    postedProfile_ = state_.ActiveProfileName = state_.ProfileList.Items[index];
   }
 
-  // The active camera's profile that `profile` names, read from its folder now; "" for none.
-  std::string ActiveCameraProfile(const std::string& profile) {
+  // The active camera's profile a button addresses: the one "FileList" named, else the current
+  // one, as the camera's folder holds it now (exact name, else the first equal ignoring letter
+  // case). Empty, with a message ending in `nothing` ("nothing deleted"), when there is none.
+  std::string TargetProfile(const std::string& blankMessage, const std::string& nothing) {
+    const std::string wanted = postedProfile_ ? *postedProfile_ : state_.ActiveProfileName;
+    if (wanted.empty()) {
+      ctx_.Log.SetLastmessage(blankMessage);
+      return {};
+    }
     state_.ProfileList.Items = ProfilesOf(ctx_, cam());
-    const int index = profiles::FindProfileName(state_.ProfileList.Items, profile);
-    return index >= 0 ? state_.ProfileList.Items[index] : std::string();
+    const int index = profiles::FindProfileName(state_.ProfileList.Items, wanted);
+    if (index < 0) {
+      ctx_.Log.SetLastmessage(wanted + " not found - " + nothing);
+      return {};
+    }
+    return state_.ProfileList.Items[index];
   }
 
   // Saves the active camera's settings; a failure is told on the page instead of ending the
@@ -179,38 +199,25 @@ class FormPost {
     }
   }
 
+  // Save overwrites an existing profile only; a new one is made by NewProfile.
   void Save() {
-    const std::string name = state_.ActiveProfileName;
-    // An empty name would write a nameless hidden file.
-    if (name.empty()) {
-      ctx_.Log.SetLastmessage("Profile name cannot be blank");
-      return;
-    }
+    const std::string name = TargetProfile("Profile name cannot be blank", "nothing saved");
+    if (name.empty()) return;
+    state_.ActiveProfileName = name;
     if (SaveAs(name)) ctx_.Log.SetLastmessage(name + " saved");
   }
 
   void Load() {
-    // Loading a file the camera does not have would set every value to its default of 0.
-    const std::string name = ActiveCameraProfile(state_.ActiveProfileName);
-    if (name.empty()) {
-      const std::string& wanted = state_.ActiveProfileName;
-      ctx_.Log.SetLastmessage(wanted.empty() ? std::string("No profile selected")
-                                             : wanted + " not found - nothing loaded");
-      return;
-    }
-    if (ctx_.Profiles.Loadprofile(cam(), name))
-      ctx_.Log.SetLastmessage(name + " loaded");
-    else
-      ctx_.Log.SetLastmessage(name + " could not be loaded: " + ctx_.Profiles.LastError(),
-                              name + " could not be loaded: " + ctx_.Profiles.LastErrorDetail());
+    // Loading a file the camera does not have would change nothing it could name.
+    const std::string name = TargetProfile("No profile selected", "nothing loaded");
+    if (name.empty()) return;
+    state_.ActiveProfileName = name;
+    LoadProfileAndTell(ctx_, name);
   }
 
   void Delete() {
-    const std::string name = state_.ActiveProfileName;
-    if (name.empty()) {
-      ctx_.Log.SetLastmessage("Profile name cannot be blank");
-      return;
-    }
+    const std::string name = TargetProfile("Profile name cannot be blank", "nothing deleted");
+    if (name.empty()) return;
     const std::vector<std::string> before = state_.ProfileList.Items;
     if (ctx_.Profiles.Deleteprofile(cam(), name)) ctx_.Log.SetLastmessage(name + " deleted");
     // The first remaining profile becomes current, never the one just deleted.
@@ -226,6 +233,7 @@ class FormPost {
   WebContext& ctx_;
   camera::CameraControl& cams_;
   WebState& state_;
+  std::optional<std::string> postedProfile_;  // what this post's "FileList" named
 };
 
 }  // namespace

@@ -108,20 +108,26 @@ std::optional<HostName> ParseHostHeader(std::string_view value) {
   return result;
 }
 
-std::optional<HostName> ParseOrigin(std::string_view value) {
+std::optional<UrlOrigin> ParseUrlOrigin(std::string_view url) {
+  UrlOrigin origin;
   int defaultPort = 0;
   for (auto [scheme, port] : {std::pair<std::string_view, int>{"http://", 80}, {"https://", 443}}) {
-    if (value.size() > scheme.size() && Lower(value.substr(0, scheme.size())) == scheme) {
-      value.remove_prefix(scheme.size());
+    if (url.size() > scheme.size() && Lower(url.substr(0, scheme.size())) == scheme) {
+      url.remove_prefix(scheme.size());
       defaultPort = port;
+      origin.https = port == 443;
       break;
     }
   }
   if (defaultPort == 0) return std::nullopt;
-  if (!value.empty() && value.back() == '/') value.remove_suffix(1);
-  std::optional<HostName> host = ParseHostHeader(value);
-  if (host && host->port == 0) host->port = defaultPort;
-  return host;
+  // The authority ends where the path, query or fragment begins; user info ("a@b") is refused
+  // by the host's character rules.
+  url = url.substr(0, url.find_first_of("/?#"));
+  std::optional<HostName> host = ParseHostHeader(url);
+  if (!host) return std::nullopt;
+  if (host->port == 0) host->port = defaultPort;
+  origin.host = *host;
+  return origin;
 }
 
 }  // namespace lumora::web

@@ -18,9 +18,14 @@ struct HostName {
 // else (empty, blanks, a bad port, characters no host name has).
 std::optional<HostName> ParseHostHeader(std::string_view value);
 
-// An Origin header value "http://name[:port]" (or https), with the scheme's default port
-// filled in. Nothing for "null" and anything else.
-std::optional<HostName> ParseOrigin(std::string_view value);
+// Where a browser says a request comes from: the scheme, host and port of an Origin header
+// ("http://name[:port]") or of a Referer's URL ("https://name[:port]/path?query"), the
+// scheme's default port filled in. Nothing for "null" and anything that is no http(s) URL.
+struct UrlOrigin {
+  HostName host;
+  bool https = false;
+};
+std::optional<UrlOrigin> ParseUrlOrigin(std::string_view url);
 
 // The canonical text of an IP literal ("::ffff:10.0.0.1" becomes "10.0.0.1", an IPv6 zone is
 // dropped); nothing when `text` is not one.

@@ -217,6 +217,8 @@ void HttpConnection::Dispatch() {
   request.SecFetchSite = HeaderValue(message, "Sec-Fetch-Site");
   request.Origin = HeaderValue(message, "Origin");
   request.HasOrigin = !request.Origin.empty();
+  request.Referer = HeaderValue(message, "Referer");
+  request.Cookie = HeaderValue(message, "Cookie");
 
   ++requestsServed_;
   keepAlive_ = message.keep_alive() && requestsServed_ < host_.Limits().MaxRequestsPerConnection &&

@@ -169,9 +169,9 @@ class ApiSet {
     const int index = profiles::FindProfileName(names, name);
     if (index < 0) return Refusal{404, "No such profile for this camera"};
     state_.ActiveProfileName = names[index];
-    if (!ctx_.Profiles.Loadprofile(cam(), names[index]))
+    // Not a profile, unreadable, or a write the camera could not make: the reason says which.
+    if (!LoadProfileAndTell(ctx_, names[index]))
       return Refusal{409, names[index] + " could not be loaded: " + ctx_.Profiles.LastError()};
-    ctx_.Log.SetLastmessage(names[index] + " loaded");
     return std::nullopt;
   }
 

@@ -28,6 +28,11 @@ bool HasDisplay() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // "--help" alone prints and ends; the automation's "-help" logs and keeps the server running.
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    for (const std::string& line : lumora::web::WebApp::HelpMemo()) std::puts(line.c_str());
+    return 0;
+  }
   // Our own switches are taken out: the command line's automation looks at two parameters only.
   const auto headlessSwitch = std::find(args.begin(), args.end(), "--headless");
   const bool headless = headlessSwitch != args.end() || !HasDisplay();

@@ -69,7 +69,8 @@ GuardSettings MachineGuardSettings(const std::string& allowedHosts) {
   return s;
 }
 
-RequestGuard::RequestGuard(GuardSettings settings) : settings_(std::move(settings)) {
+RequestGuard::RequestGuard(GuardSettings settings)
+    : settings_(std::move(settings)), key_(settings_.AccessKey) {
   names_.insert("localhost");
   if (!settings_.HostName.empty()) {
     names_.insert(settings_.HostName);
@@ -109,39 +110,68 @@ bool RequestGuard::KnownHost(const std::string& host, bool ipLiteral) {
   return ipLiteral ? KnownAddress(host) : names_.count(host) != 0;
 }
 
-std::optional<HttpResponse> RequestGuard::Check(const RequestData& request) {
+bool RequestGuard::FromAnotherOrigin(const RequestData& request,
+                                     const std::optional<HostName>& host) {
+  // "same-site" is another port of this host, or another name under the same site.
+  const std::string site = model::ToLowerAscii(request.SecFetchSite);
+  if (site == "cross-site" || site == "same-site") return true;
+  // The page's own origin is this server's: plain http, under the name the request gives.
+  const auto foreign = [&](const std::string& url) {
+    const std::optional<UrlOrigin> origin = ParseUrlOrigin(url);
+    if (!origin || origin->https) return true;  // "null": a sandboxed page or a local file
+    if (host)
+      return origin->host.host != host->host || origin->host.port != (host->port ? host->port : 80);
+    return !KnownHost(origin->host.host, origin->host.ipLiteral);
+  };
+  return (request.HasOrigin && foreign(request.Origin)) ||
+         (!request.Referer.empty() && foreign(request.Referer));
+}
+
+Admission RequestGuard::Admit(RequestData& request) {
+  // Taken out first, so that whatever happens nothing downstream logs or echoes it.
+  const std::optional<std::string> queryKey = TakeKeyFromQuery(request.Query);
+
   std::optional<HostName> host;
   if (request.HasHost) {
     host = ParseHostHeader(request.Host);
     if (!host || !KnownHost(host->host, host->ipLiteral)) {
       const std::string shown = host ? host->host : std::string("this address");
-      return Forbidden(
-          "Lumoraweb answers only to the names of this machine. To open the page as <b>" +
-          EscapeHtml(shown) +
-          "</b>, add that name to the key <code>allowedhosts</code> in section "
-          "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code> (in the Lumoraweb folder "
-          "of your documents folder; names separated by commas) and start Lumoraweb again.");
+      return {Forbidden(
+                  "Lumoraweb answers only to the names of this machine. To open the page as <b>" +
+                  EscapeHtml(shown) +
+                  "</b>, add that name to the key <code>allowedhosts</code> in section "
+                  "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code> (in the Lumoraweb "
+                  "folder of your documents folder; names separated by commas) and start "
+                  "Lumoraweb again."),
+              {}};
     }
   }
-  if (!Changes(request)) return std::nullopt;
 
-  const std::string site = model::ToLowerAscii(request.SecFetchSite);
-  bool foreign = site == "cross-site";
-  if (!foreign && request.HasOrigin) {
-    const std::optional<HostName> origin = ParseOrigin(request.Origin);
-    if (!origin) {
-      foreign = true;  // "null": a sandboxed page or a local file
-    } else if (host) {
-      foreign = origin->host != host->host || origin->port != (host->port ? host->port : 80);
-    } else {
-      foreign = !KnownHost(origin->host, origin->ipLiteral);
+  if (key_.IsSet()) {
+    if (queryKey) {
+      if (!key_.Matches(*queryKey))
+        return {Forbidden("The access key in this address is not the one Lumoraweb was given."),
+                {}};
+      // A link that holds the key (a dashboard, a button panel) passes whatever its page.
+      return {std::nullopt, {{"Set-Cookie", key_.SetCookieHeader()}}};
     }
+    const std::optional<std::string> cookie = CookieValue(request.Cookie, kAccessKeyCookie);
+    if (!cookie || !key_.MatchesCookie(*cookie))
+      return {
+          Forbidden("This page needs its access key. Open it once as <code>http://" +
+                    EscapeHtml(request.HasHost ? request.Host : std::string("&lt;address&gt;")) +
+                    "/?key=<i>your key</i></code> (the key <code>accesskey</code> in section "
+                    "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code>); this browser "
+                    "then remembers it."),
+          {}};
   }
-  if (foreign)
-    return Forbidden(
-        "A page of another web site cannot change your cameras. Open the control page itself "
-        "to change them.");
-  return std::nullopt;
+
+  if (Changes(request) && FromAnotherOrigin(request, host))
+    return {
+        Forbidden("A page of another web site cannot change your cameras. Open the control page "
+                  "itself to change them."),
+        {}};
+  return {};
 }
 
 }  // namespace lumora::web

@@ -1,11 +1,16 @@
-// Which requests the web edition answers. The page has no login, so what keeps other web sites
-// from driving the cameras is checked here, before a request reaches the program:
+// Which requests the web edition answers. What keeps other web sites from driving the cameras
+// through the user's browser is checked here, before a request reaches the program:
 // - the Host header must name this machine (against DNS rebinding): an address of one of its
 //   interfaces or loopback, "localhost", its host name, "<host name>.local", or a name the user
 //   allowed; a request without Host (HTTP/1.0 scripts) passes;
-// - a request that would change something (/set, /inc, /dec, /api/set, any POST) is refused
-//   when the browser says it comes from another site (Sec-Fetch-Site: cross-site) or its Origin
-//   names another host. A cross-site link to the plain page still opens it.
+// - with an access key set, every request proves it: "key=…" in the query (which then passes
+//   whatever page it came from, and gets the cookie), or the cookie;
+// - a request that would change something (/set, /inc, /dec, /api/set, any POST) and does not
+//   carry the key in its query is refused when the browser says it comes from another origin:
+//   Sec-Fetch-Site cross-site or same-site (another port), or an Origin or Referer whose scheme,
+//   host or port differ from the page's. Bookmarks, typed URLs and scripts send none of these.
+//   Browsers send no Sec-Fetch-Site to plain-http network names and a page can send no Referer,
+//   so on a network only the key stops every such request.
 #pragma once
 
 #include <chrono>
@@ -16,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "web/access_key.h"
+#include "web/host_header.h"
 #include "web/request_handler.h"
 
 namespace lumora::web {
@@ -23,7 +30,8 @@ namespace lumora::web {
 struct GuardSettings {
   // Lower-case names without trailing dots, as the user listed them ("allowedhosts").
   std::vector<std::string> AllowedHosts;
-  std::string HostName;  // this machine's name
+  std::string AccessKey;  // "accesskey"; empty: none asked
+  std::string HostName;   // this machine's name
   // The addresses of this machine's interfaces (any spelling an IP literal may take).
   std::function<std::vector<std::string>()> InterfaceAddresses;
 };
@@ -34,12 +42,20 @@ std::vector<std::string> ParseAllowedHosts(const std::string& text);
 // The settings for this machine: its host name and interface addresses, and `allowedHosts`.
 GuardSettings MachineGuardSettings(const std::string& allowedHosts);
 
+// What the guard decided about a request.
+struct Admission {
+  std::optional<HttpResponse> Refusal;  // the answer instead of the page; nothing: go on
+  // Headers for the answer of a request that goes on (the access key's cookie).
+  std::vector<std::pair<std::string, std::string>> Headers;
+};
+
 class RequestGuard {
  public:
   explicit RequestGuard(GuardSettings settings);
 
-  // The answer that refuses `request`, or nothing when it may go on. Thread-safe.
-  std::optional<HttpResponse> Check(const RequestData& request);
+  // Decides on `request` and takes the access key out of its query, so that nothing after this
+  // sees or logs it. Thread-safe.
+  Admission Admit(RequestData& request);
 
   // Whether `request` would change something: a URL command or the API's set, or any POST.
   static bool Changes(const RequestData& request);
@@ -47,8 +63,11 @@ class RequestGuard {
  private:
   bool KnownHost(const std::string& host, bool ipLiteral);
   bool KnownAddress(const std::string& address);
+  // Whether a browser marks `request` as coming from another origin than the page's own.
+  bool FromAnotherOrigin(const RequestData& request, const std::optional<HostName>& host);
 
   GuardSettings settings_;
+  web::AccessKey key_;
   std::set<std::string> names_;  // allowed names, lower case
   std::mutex addressesMutex_;
   std::set<std::string> addresses_;  // canonical interface addresses

@@ -23,6 +23,8 @@ struct RequestData {
   std::string SecFetchSite;
   std::string Origin;
   bool HasOrigin = false;
+  std::string Referer;
+  std::string Cookie;  // the Cookie header as sent
 };
 
 struct HttpResponse {

@@ -38,4 +38,16 @@ bool TakeServerSwitches(std::vector<std::string>& args, ServerSwitches& switches
   return true;
 }
 
+std::vector<std::string> ServerSwitchHelpLines() {
+  return {
+      "Switches of lumoraweb itself (anywhere on the command line)",
+      "--headless - no window; the log goes to standard output",
+      "--port PORT - listen on PORT for this run only",
+      "--bind ADDRESS - listen on this IP address only, for this run only",
+      "--help - print this help and end",
+      "Exit code 2 when --port or --bind has no value or a bad one",
+      " ",
+  };
+}
+
 }  // namespace lumora::web

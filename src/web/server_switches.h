@@ -18,4 +18,7 @@ struct ServerSwitches {
 bool TakeServerSwitches(std::vector<std::string>& args, ServerSwitches& switches,
                         std::string& error);
 
+// The help lines of the program's own switches: these, "--headless" and "--help".
+std::vector<std::string> ServerSwitchHelpLines();
+
 }  // namespace lumora::web

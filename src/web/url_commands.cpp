@@ -26,7 +26,7 @@ bool StepFeature(WebContext& ctx, const std::string& featureName, int direction)
                        int64_t{direction} * cams.GetFeatureStep(cam, feature);
   if (next < std::numeric_limits<int32_t>::min() || next > std::numeric_limits<int32_t>::max())
     return false;
-  return camera::SetFeatureToValue(cams, cam, static_cast<int32_t>(next), feature);
+  return SetFeatureAndTell(ctx, feature, static_cast<int32_t>(next));
 }
 
 // The feature rows of one /set pair: an integer value or AUTOON / AUTOOFF.
@@ -34,8 +34,7 @@ void ApplyFeaturePair(WebContext& ctx, const TCommandSet& set, int feature) {
   camera::CameraControl& cams = ctx.Cameras;
   const int cam = ctx.State.ActiveCam;
   if (ParseInteger(set.CValueString)) {
-    if (cams.IsFeatureSupported(cam, feature))
-      camera::SetFeatureToValue(cams, cam, set.CValue, feature);
+    if (cams.IsFeatureSupported(cam, feature)) SetFeatureAndTell(ctx, feature, set.CValue);
     return;
   }
   const std::string value = model::ToUpperAscii(set.CValueString);
@@ -60,11 +59,7 @@ void SetProfile(WebContext& ctx, const std::string& profileName) {
   if (index < 0) return;
   const std::string name = state.ProfileList.Items[index];
   state.ActiveProfileName = name;
-  if (ctx.Profiles.Loadprofile(state.ActiveCam, name))
-    ctx.Log.SetLastmessage(name + " loaded");
-  else
-    ctx.Log.SetLastmessage(name + " could not be loaded: " + ctx.Profiles.LastError(),
-                           name + " could not be loaded: " + ctx.Profiles.LastErrorDetail());
+  LoadProfileAndTell(ctx, name);
   MakeValuesListNew(ctx, "SetProfile");
 }
 

@@ -53,15 +53,19 @@ WebApp::~WebApp() {
 profiles::AutomationOutcome WebApp::Start() {
   cameras_.OpenCameraAccess();
 
-  settings_ = ReadWebSettings(SettingsFile());
+  std::vector<std::string> settingsNotes;
+  settings_ = ReadWebSettings(SettingsFile(), &settingsNotes);
+  for (const std::string& note : settingsNotes) log_.SetLastmessage(note);
   filePort_ = settings_.Port;
   if (options_.PortOverride) {
     settings_.Port = std::to_string(*options_.PortOverride);
     portOverridden_ = true;
   }
-  guard_ =
-      std::make_unique<RequestGuard>(options_.Guard ? options_.Guard(settings_.AllowedHosts)
-                                                    : MachineGuardSettings(settings_.AllowedHosts));
+  GuardSettings guard = options_.Guard ? options_.Guard(settings_.AllowedHosts)
+                                       : MachineGuardSettings(settings_.AllowedHosts);
+  guard.AccessKey = settings_.AccessKey;
+  guard_ = std::make_unique<RequestGuard>(std::move(guard));
+  if (!settings_.AccessKey.empty()) KeepKeyPrivate();
   if (!settings_.BindAddress.empty() && !CanonicalAddress(settings_.BindAddress)) {
     // Whoever set it wanted fewer listeners, not more: this machine only.
     log_.SetLastmessage("bindaddress " + settings_.BindAddress +
@@ -71,7 +75,11 @@ profiles::AutomationOutcome WebApp::Start() {
   view_.SetPortText(settings_.Port);
   state_.Global_LastCamUsed = settings_.LastCamUsed;
 
-  SetPort();
+  // A silent run that applies a file ends right after it and needs no server: a port in use
+  // (another lumoraweb running) must not stop it with a question nobody sees.
+  const bool silentFileRun = profiles::HasSilentSwitch(options_.Arguments) &&
+                             !profiles::FileSwitchNames(options_.Arguments).empty();
+  if (!silentFileRun) SetPort();
 
   state_.ActiveCam = 0;
   state_.CameraCount = 0;
@@ -170,7 +178,36 @@ bool WebApp::StartServer() {
   }
   view_.ServerStateChanged(true);
   log_.SetLastmessage("Web server started - click the URL to work from a browser");
+  if (settings_.AccessKey.empty() && !LoopbackOnly()) {
+    const std::string warning =
+        "No access key is set: any web page you visit can change your cameras through " +
+        (address_.empty() ? LocalAddress() : address_) +
+        " - set one as accesskey in [Lumora-Settings] of ";
+    const std::string restart = " and start Lumoraweb again";
+    // The page, which anyone may read, names the file; this machine's log says where it is.
+    log_.SetLastmessage(warning + kWebSettingsFileName + restart,
+                        warning + platform::Utf8FromPath(SettingsFile()) + restart);
+  }
   return true;
+}
+
+void WebApp::KeepKeyPrivate() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::perms perms = fs::status(SettingsFile(), ec).permissions();
+  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  if (ec || (perms & others) == fs::perms::none) return;
+  fs::permissions(SettingsFile(), others, fs::perm_options::remove, ec);
+  log_.SetLastmessage(
+      ec ? std::string(kWebSettingsFileName) +
+               " holds the access key but could not be made private: " + ec.message()
+         : std::string(kWebSettingsFileName) +
+               " holds the access key: it is now readable by you only");
+}
+
+bool WebApp::LoopbackOnly() const {
+  const std::optional<std::string> bound = CanonicalAddress(BindAddress());
+  return bound && IsLoopbackAddress(*bound);
 }
 
 void WebApp::StopServer() {
@@ -206,9 +243,11 @@ bool WebApp::Close() {
   return true;
 }
 
-std::vector<std::string> WebApp::HelpMemo() const {
+std::vector<std::string> WebApp::HelpMemo() {
   std::vector<std::string> lines = profiles::HelpLines(profiles::Edition::Web);
   lines.erase(lines.begin());  // "-help command found ..." belongs to the switch only
+  const std::vector<std::string> own = ServerSwitchHelpLines();
+  lines.insert(lines.end(), own.begin(), own.end());
   const char* url[] = {
       "URL commands (any letter case, no blanks):",
       "/set?camera=0 alias /set?cam=0",
@@ -263,10 +302,13 @@ bool WebApp::StopServerObject() {
   return true;
 }
 
-HttpResponse WebApp::HandleOnWorker(const RequestData& request) {
+HttpResponse WebApp::HandleOnWorker(const RequestData& received) {
+  RequestData request = received;
   // Refused requests never reach the user-interface thread.
+  Admission admission;
   if (guard_) {
-    if (std::optional<HttpResponse> refusal = guard_->Check(request)) return *refusal;
+    admission = guard_->Admit(request);
+    if (admission.Refusal) return *admission.Refusal;
   }
   std::lock_guard lock(requestMutex_);
   if (!accepting_) throw std::runtime_error("the server is stopping");
@@ -284,6 +326,8 @@ HttpResponse WebApp::HandleOnWorker(const RequestData& request) {
     }
     insideRequest_ = false;
   });
+  response.Headers.insert(response.Headers.end(), admission.Headers.begin(),
+                          admission.Headers.end());
   return response;
 }
 
@@ -300,6 +344,12 @@ std::string WebApp::LocalAddress() const {
                            : *bound == "::" ? "[::1]"
                                             : BracketedHost(*bound);
   return "http://" + host + ":" + std::to_string(port_) + "/";
+}
+
+std::string WebApp::AddressToOpen() const {
+  if (settings_.AccessKey.empty()) return address_;
+  return (address_.empty() ? LocalAddress() : address_ + "/") +
+         "?key=" + PercentEncode(settings_.AccessKey);
 }
 
 WebAppOptions ProgramOptions(const std::vector<std::string>& args, const ServerSwitches& switches,

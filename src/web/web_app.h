@@ -97,6 +97,9 @@ class WebApp final : private profiles::AutomationWindow {
   const std::string& Address() const { return address_; }
   // Where the page is reached from this machine ("http://127.0.0.1:8080/").
   std::string LocalAddress() const;
+  // The address for this machine's browser when the user opens it from the window: with the
+  // access key when one is set, so that the first visit lets the browser in.
+  std::string AddressToOpen() const;
   bool Autostart() const { return settings_.Autostart; }
   void SetAutostart(bool on) { settings_.Autostart = on; }
   int WindowPosX() const { return settings_.WindowPosX; }
@@ -108,7 +111,9 @@ class WebApp final : private profiles::AutomationWindow {
   std::filesystem::path SettingsFile() const { return options_.DataFolder / kWebSettingsFileName; }
 
   // The help lines F1 appends to the log: command line and URL commands.
-  std::vector<std::string> HelpMemo() const;
+  // The help of F1 and of "--help": syntax, exit codes, the program's own switches and the URL
+  // commands.
+  static std::vector<std::string> HelpMemo();
   void ShowHelp();
 
   WebState& State() { return state_; }
@@ -126,9 +131,13 @@ class WebApp final : private profiles::AutomationWindow {
   // The camera list's change event: while the server is stopped the selection becomes the
   // active camera.
   void CameraListChanged();
-  HttpResponse HandleOnWorker(const RequestData& request);
+  HttpResponse HandleOnWorker(const RequestData& received);
   // The address the server binds: --bind, else the file's "bindaddress", else the default.
   std::string BindAddress() const;
+  // Whether only this machine can reach the server (it listens on a loopback address).
+  bool LoopbackOnly() const;
+  // The settings file holds the access key: no one else may read it.
+  void KeepKeyPrivate();
   // Stops the server object; false when a stop is already under way further up the stack.
   bool StopServerObject();
   // True when called from inside a request's work (a camera routine running pending events):

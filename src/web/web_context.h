@@ -23,4 +23,14 @@ struct WebContext {
 // that is not configurable or whose folder cannot be read.
 std::vector<std::string> ProfilesOf(WebContext& ctx, int cam);
 
+// The checked write of the page and the URL commands (SetFeatureToValue: nothing outside the
+// feature's range); a write the camera could not make is told as the last message instead of
+// passing in silence. True when the value was written.
+bool SetFeatureAndTell(WebContext& ctx, int feature, int32_t value);
+
+// Loads profile `name` onto the active camera and logs the outcome as the last message: "name
+// loaded" (naming the keys the profile lacked, whose features were left alone) or why not.
+// True when it was applied.
+bool LoadProfileAndTell(WebContext& ctx, const std::string& name);
+
 }  // namespace lumora::web

@@ -1,16 +1,18 @@
 // The web edition's settings file, "Lumoraweb.ini" in its data folder: read once at start-up,
-// written once when the program closes ("allowedhosts", "bindaddress" and
+// written once when the program closes ("allowedhosts", "bindaddress", "accesskey" and
 // "connectionsperaddress" are the user's: they are only read).
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace lumora::web {
 
 inline constexpr const char* kWebSettingsFileName = "Lumoraweb.ini";
 
 inline constexpr int kDefaultConnectionsPerAddress = 16;
+inline constexpr int kMaxConnectionsPerAddress = 1024;
 
 struct WebSettings {
   std::string Port = "8080";  // as typed
@@ -22,13 +24,18 @@ struct WebSettings {
   // (comma-separated), and the address to listen on ("" = every interface).
   std::string AllowedHosts;
   std::string BindAddress;
+  // Read only: what every request must prove ("" = nothing asked). Never logged or shown.
+  std::string AccessKey;
   // Read only: how many connections one client address may hold open ("connectionsperaddress").
   int ConnectionsPerAddress = kDefaultConnectionsPerAddress;
 };
 
-// Missing keys, a missing file and an unreadable one give the defaults; so does a connection
-// cap outside 1 to 1024.
-WebSettings ReadWebSettings(const std::filesystem::path& file);
+// Missing keys and a missing file give the defaults. A number outside its range is clamped
+// and one that is no number gives the default; a file that cannot be used gives the defaults
+// too (and is never overwritten). Each such case adds one line to `notes` (may be null) for
+// the log.
+WebSettings ReadWebSettings(const std::filesystem::path& file,
+                            std::vector<std::string>* notes = nullptr);
 // All keys in one replace of the file, creating its folder; throws profiles::IniError.
 void WriteWebSettings(const std::filesystem::path& file, const WebSettings& settings);
 

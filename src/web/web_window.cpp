@@ -233,7 +233,8 @@ void WebWindow::OnCopyAddressClicked() {
 }
 
 void WebWindow::OnServerAddressClicked() {
-  if (app_->IsRunning()) QDesktopServices::openUrl(QUrl(QString::fromStdString(app_->Address())));
+  if (app_->IsRunning())
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(app_->AddressToOpen())));
 }
 
 void WebWindow::OnRotationTick() {

@@ -6,9 +6,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
+#include <QToolButton>
+#include <fstream>
 
 #include "model/feature_table.h"
 #include "profiles/ini_file.h"
+#include "support/file_bytes.h"
 #include "window_fixture.h"
 
 using lumora::model::Feature;
@@ -109,6 +112,29 @@ TEST(Settings, AnUnreadableSettingsFileStillStartsWithDefaults) {
   ASSERT_FALSE(w.messages.messages.empty());
   EXPECT_NE(w.messages.messages.back().find("The settings file could not be written"),
             std::string::npos);
+}
+
+TEST(Settings, ADamagedSettingsFileIsToldAtStartAndLeftAsItIs) {
+  WindowFixture w(SimCameras::Demo());
+  std::filesystem::create_directories(w.DataFolder());
+  const std::filesystem::path file = w.DataFolder() / "Lumora.ini";
+  const std::string damaged("[Lumora-Settings]\r\nInitialInfo=1\r\n\0\0\xff\xfe junk", 38);
+  std::ofstream(file, std::ios::binary) << damaged;
+  w.Start();
+
+  const std::string status = w.Ui().StreamDeckMessage->text().toStdString();
+  EXPECT_EQ(status, "Lumora.ini cannot be used: settings are not saved (see the log)");
+  EXPECT_EQ(w.LogCount("The settings file " + file.string() +
+                       " cannot be used (not a text file): it is left as it is, and settings "
+                       "will not be saved until it is renamed or removed"),
+            1)
+      << w.LogText();
+
+  // A refresh and the close try to write it; it keeps every byte.
+  w.Ui().MonitorUSBCheckBox->setChecked(true);
+  w.Ui().RefreshButton->click();
+  w.Close();
+  EXPECT_EQ(ReadFileBytes(file), damaged);
 }
 
 }  // namespace

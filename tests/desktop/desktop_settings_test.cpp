@@ -51,7 +51,8 @@ TEST(DesktopSettings, WritesEveryKeyInItsSection) {
                                       "SendToTrayOnExit", "ShowLogAfterAutoload", "InitialInfo",
                                       "MonitorUSB", "LastCamUsed", "ExePath"}));
   EXPECT_EQ(file.ReadSectionKeys("Camera Settings"),
-            (std::vector<std::string>{"Smoothing", "WindowPosX", "WindowPosY"}));
+            (std::vector<std::string>{"Smoothing", "WindowPosX", "WindowPosY", "WindowWidth",
+                                      "WindowHeight"}));
   EXPECT_EQ(file.ReadSectionKeys("language").size(), 19u);
   EXPECT_EQ(file.ReadString("language", "Brightness", ""), "Bright");
 }

@@ -154,6 +154,29 @@ TEST_F(Hotkeys, AConflictNamesThePositionOfTheEntryHoldingItAndChangesNothing) {
   EXPECT_EQ(w.Ui().pairList->currentItem()->text().toStdString(), kPtzName + " - 1");
 }
 
+TEST_F(Hotkeys, ProfilesWhoseNamesDifferOnlyInLetterCaseHaveAHotkeyEach) {
+  SaveProfile(kPtz, "Studio", 150);
+  SaveProfile(kPtz, "studio", 30);
+  SaveProfile(kPtz, "Night", 60);
+  // A line written by hand in other letter case belongs to the one pair it can mean.
+  HandWrite({{kPtzName + " - NIGHT", "Alt+N"}});
+  EXPECT_EQ(Detail(kPtzName + " - Night"), "Alt+N");
+  Assign(kPtzName + " - Studio", true, true, "S");
+  EXPECT_EQ(Detail(kPtzName + " - studio"), "Hotkey not assigned");
+  Assign(kPtzName + " - studio", false, true, "T");
+  EXPECT_EQ(Detail(kPtzName + " - Studio"), "Ctrl+Alt+S");
+  EXPECT_EQ(Detail(kPtzName + " - studio"), "Alt+T");
+  const profiles::IniDocument lines =
+      profiles::IniFile(w.DataFolder() / "Lumora.ini").Load().document;
+  EXPECT_EQ(lines.Find("Hotkeys", kPtzName + " - Studio", profiles::KeyCase::Counts), "Ctrl+Alt+S");
+  EXPECT_EQ(lines.Find("Hotkeys", kPtzName + " - studio", profiles::KeyCase::Counts), "Alt+T");
+
+  ASSERT_TRUE(desktop.Press(kAlt, 'T'));
+  EXPECT_EQ(Brightness(kPtz), 30);
+  ASSERT_TRUE(desktop.Press(kCtrl | kAlt, 'S'));
+  EXPECT_EQ(Brightness(kPtz), 150);
+}
+
 TEST_F(Hotkeys, HandEditedLinesThatCannotBeReadAreSkippedWithALogLineAndTheRestRegister) {
   for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i"})
     SaveProfile(kPtz, name, 100);
@@ -186,6 +209,16 @@ TEST_F(Hotkeys, AHotkeyForAnotherCameraLoadsItThereAndLeavesTheWindowAsItWas) {
   EXPECT_EQ(Brightness(kIntegrated), 180);
   EXPECT_EQ(w.Ui().ComboBoxCameras->currentIndex(), kPtz);
   EXPECT_EQ(w.Ui().ComboBoxProfiles->currentText().toStdString(), "Dim");
+  // The camera on screen, which nobody named, keeps the edit, and the window still shows it as
+  // unsaved with its history.
+  EXPECT_EQ(Brightness(kPtz), 60);
+  EXPECT_EQ(w.Form().Rows().TrackBar(Feature::Brightness)->value(), 60);
+  EXPECT_EQ(desktop::HistoryRoom::CaptionColour(w.Form().Rows().Caption(Feature::Brightness)),
+            0xFFFF0000u);
+  EXPECT_TRUE(w.Ui().SaveProfileButton_classic->isEnabled());
+  EXPECT_EQ(w.Ui().Form->windowTitle().toStdString(), "Dim - Lumora 7.4.2");
+  w.Ui().UndoButton->click();
+  EXPECT_EQ(Brightness(kPtz), 20);
   EXPECT_TRUE(Status().ends_with(" Hotkey (Ctrl+F3) activated Profile \"Bright\" for camera \"" +
                                  kIntegratedName + "\" "))
       << Status();

@@ -34,6 +34,11 @@ TEST(LogPanel, F1AppendsTheHelpEachTimeAndEscapeHides) {
        at = log.find("Supported command line parameters:", at + 1))
     ++count;
   EXPECT_EQ(count, 2u);
+  // Every switch and every exit code a script can meet.
+  EXPECT_NE(log.find("\n-trace\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n1 - The camera reported an error while the values were written"),
+            std::string::npos)
+      << log;
 
   QTest::keyClick(&w.Form(), Qt::Key_Escape);
   EXPECT_FALSE(w.Ui().LogPanel->isVisible());

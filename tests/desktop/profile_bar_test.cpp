@@ -7,8 +7,10 @@
 #include <QSlider>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
 
 #include "model/feature_table.h"
+#include "support/file_bytes.h"
 #include "window_fixture.h"
 
 using lumora::model::Feature;
@@ -78,6 +80,24 @@ TEST_F(ProfileBar, SaveAsNewCleansTheNameSavesSelectsAndAppliesIt) {
   EXPECT_EQ(CameraBrightness(), 40);
   EXPECT_GE(w.LogCount("My_Profile loaded"), 1);
   EXPECT_FALSE(w.Ui().SaveProfileButton_classic->isEnabled());  // the new baseline
+}
+
+TEST_F(ProfileBar, SaveAsNewKeepsLettersOfEveryScript) {
+  SetBrightness(40);
+  SaveAsNew("My Profile \u00FCn\u00EF \u65E5\u672C");
+  SetBrightness(60);
+  SaveAsNew("\u65E5\u672C\u8A9E");
+  EXPECT_TRUE(fs::exists(PtzProfile("My_Profile_\u00FCn\u00EF_\u65E5\u672C")));
+  EXPECT_TRUE(fs::exists(PtzProfile("\u65E5\u672C\u8A9E")));
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"My_Profile_\u00FCn\u00EF_\u65E5\u672C",
+                                                "\u65E5\u672C\u8A9E"}));
+  EXPECT_EQ(Selected(), "\u65E5\u672C\u8A9E");
+  EXPECT_EQ(w.messages.messages.back().find("Profile name cannot be blank"), std::string::npos);
+
+  // Chosen from the list, the first one is applied again.
+  w.Ui().ComboBoxProfiles->setCurrentIndex(0);
+  EXPECT_EQ(CameraBrightness(), 40);
+  EXPECT_EQ(Caption(), "My_Profile_\u00FCn\u00EF_\u65E5\u672C - Lumora 7.4.2");
 }
 
 TEST_F(ProfileBar, SaveAsNewOverAnExistingNameAsksFirst) {
@@ -238,6 +258,64 @@ TEST_F(ProfileBar, ASaveThatCannotWriteKeepsTheTypedNameAndSaysWhy) {
   EXPECT_EQ(w.messages.messages.back().rfind("Profile Locked could not be saved: ", 0), 0u)
       << w.messages.messages.back();
   EXPECT_EQ(w.Ui().profileNameEdit->text().toStdString(), "Locked");
+}
+
+// A profile cut short (head -c 120: the camera's name and part of its path, no value) or written
+// by hand with only some keys changes what it holds, leaves every other feature as it is and
+// says which keys it lacked; the rows show the camera as it is.
+TEST_F(ProfileBar, AProfileCutShortChangesOnlyWhatItHolds) {
+  SetBrightness(40);
+  SaveAsNew("Studio");
+  const std::string full = ReadFileBytes(PtzProfile("Studio"));
+  std::ofstream(PtzProfile("Trunc"), std::ios::binary) << full.substr(0, 120);
+  std::ofstream(PtzProfile("Hand"), std::ios::binary) << "[Camera Settings]\r\nContrast=11\r\n";
+  w.Sim().Edit([](nlohmann::json& d) {
+    nlohmann::json& cam = d["cameras"][kPtz];
+    cam["videoProcAmp"]["Brightness"]["value"] = 200;
+    cam["videoProcAmp"]["Contrast"]["value"] = 60;
+    cam["videoProcAmp"]["Saturation"]["value"] = 70;
+    cam["cameraControl"]["Focus"]["flags"] = 1;
+  });
+  w.Restart();
+  const nlohmann::json before = w.Sim().Read()["cameras"][kPtz];
+
+  ASSERT_TRUE(w.Form().Profiles().SelectProfile("Trunc"));
+  EXPECT_EQ(w.Sim().Read()["cameras"][kPtz], before);  // nothing in it, nothing written
+  EXPECT_EQ(w.LogCount("Trunc loaded"), 1);
+  EXPECT_NE(w.LogText().find("Not in the profile, left as they were: BacklightCompensation, "
+                             "Brightness, "),
+            std::string::npos)
+      << w.LogText();
+
+  ASSERT_TRUE(w.Form().Profiles().SelectProfile("Hand"));
+  EXPECT_EQ(w.SimValue(kPtz, "videoProcAmp", "Contrast"), 11);
+  EXPECT_EQ(CameraBrightness(), 200);
+  EXPECT_EQ(w.SimValue(kPtz, "videoProcAmp", "Saturation"), 70);
+  EXPECT_EQ(w.SimFlags(kPtz, "cameraControl", "Focus"), 1);
+  // What a person sees: the rows are there and show the camera.
+  QSlider* brightness = w.Form().Rows().TrackBar(Feature::Brightness);
+  ASSERT_NE(brightness, nullptr);
+  EXPECT_TRUE(brightness->isVisible());
+  EXPECT_EQ(brightness->value(), 200);
+  EXPECT_EQ(w.Form().Rows().TrackBar(Feature::Contrast)->value(), 11);
+  EXPECT_TRUE(w.Form().Rows().AutoBox(Feature::Focus)->isChecked());
+  EXPECT_EQ(Selected(), "Hand");
+}
+
+// A file without the [Camera Settings] section is refused like a binary one: nothing is
+// written, and the window says why.
+TEST_F(ProfileBar, AFileThatIsNoProfileIsRefusedWithItsReason) {
+  SaveAsNew("Studio");
+  std::ofstream(PtzProfile("Notes"), std::ios::binary) << "garbage\r\n[x\r\nBrightness=0\r\n";
+  w.Restart();
+  const nlohmann::json before = w.Sim().Read();
+  w.Form().Profiles().SelectProfile("Notes");
+  ASSERT_FALSE(w.messages.messages.empty());
+  EXPECT_EQ(w.messages.messages.back(),
+            "Profile Notes could not be loaded: Notes.ccs is not a profile (no [Camera Settings] "
+            "section)");
+  EXPECT_EQ(w.Sim().Read(), before);
+  EXPECT_EQ(w.Ui().ComboBoxProfiles->currentIndex(), -1);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,20 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPtzFolder = "Lumora_Demo_PTZ_Camera";
-
-// A profile of the demo PTZ camera with the given brightness.
-void WriteProfile(const std::string& home, const std::string& name, int brightness) {
-  const fs::path folder = fs::path(home) / "Documents/Lumora6" / kPtzFolder;
-  fs::create_directories(folder);
-  std::ifstream fixture(std::string(LUMORA_FIXTURES) + "/profiles/demo_ptz_new_profile.ccs",
-                        std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(fixture)), {});
-  const size_t at = text.find("Brightness=128");
-  text.replace(at, 14, "Brightness=" + std::to_string(brightness));
-  std::ofstream(folder / (name + ".ccs"), std::ios::binary) << text;
-}
-
 class RealHotkeys : public RealDesktopTest {
  protected:
   std::string ExtraSettings() const override {
@@ -36,8 +21,8 @@ class RealHotkeys : public RealDesktopTest {
            "Lumora Demo PTZ Camera - Night=Alt+N\r\n";
   }
   void PrepareHome() override {
-    WriteProfile(home_.Path(), "Studio", 150);
-    WriteProfile(home_.Path(), "Night", 30);
+    WriteDemoPtzProfile(home_.Path(), "Studio", 150);
+    WriteDemoPtzProfile(home_.Path(), "Night", 30);
   }
   int Brightness() { return cams_->Control(0, "videoProcAmp", "Brightness")["value"].get<int>(); }
 };
@@ -55,15 +40,31 @@ TEST_F(RealHotkeys, APressAnywhereAppliesTheProfileAlsoWhileTheWindowIsHidden) {
   EXPECT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
 }
 
+// "Studio" and "studio" are two profiles (Linux file names tell letter case apart), each with
+// a hotkey of its own.
+class RealHotkeysLetterCase : public RealHotkeys {
+ protected:
+  std::string ExtraSettings() const override {
+    return RealHotkeys::ExtraSettings() + "Lumora Demo PTZ Camera - studio=Alt+T\r\n";
+  }
+  void PrepareHome() override {
+    RealHotkeys::PrepareHome();
+    WriteDemoPtzProfile(home_.Path(), "studio", 60);
+  }
+};
+
+TEST_F(RealHotkeysLetterCase, EachProfileGetsItsOwnHotkey) {
+  x_->Xdotool({"key", "alt+t"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 60; })) << Brightness();
+  x_->Xdotool({"key", "ctrl+alt+s"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
+}
+
 // The client as a button panel calls it, against the running program.
 class RealDeck : public RealHotkeys {
  protected:
   ChildRun Deck(std::vector<std::string> args) {
-    args.insert(args.begin(), LUMORA_DECK_BINARY);
-    return RunChild(args,
-                    {"HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
-                     "PATH=/usr/bin:/bin"},
-                    20000);
+    return RunLumoraDeck(home_.Path(), std::move(args));
   }
 };
 
@@ -80,6 +81,21 @@ TEST_F(RealDeck, ListsThePairsAndAppliesOneAndSaysWhenNoLumoraAnswers) {
   EXPECT_EQ(Deck({"apply", "Lumora Demo PTZ Camera - Studio", "--timeout", "0.3"}).exitCode, 2);
   // Taken back: a lumora started later does not act on it.
   EXPECT_FALSE(fs::exists(home_.Path() + "/Documents/Lumora6/command.cmf"));
+}
+
+TEST_F(RealDeck, APairLumoraDoesNotListEndsWithItsOwnCodeAndAMessage) {
+  const int before = Brightness();
+  const ChildRun typo = Deck({"apply", "Lumora Demo PTZ Camera - Nigth"});
+  EXPECT_EQ(typo.exitCode, 4);
+  EXPECT_EQ(typo.errors,
+            "lumora-deck: lumora has no pair \"Lumora Demo PTZ Camera - Nigth\"; \"lumora-deck "
+            "list\" shows the pairs it has\n");
+  EXPECT_FALSE(fs::exists(home_.Path() + "/Documents/Lumora6/command.cmf"));
+  EXPECT_EQ(Brightness(), before);
+
+  // Letter case aside, the name is the listed pair's: it is applied under the list's spelling.
+  EXPECT_EQ(Deck({"apply", "lumora demo ptz camera - night"}).exitCode, 0);
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 30; })) << Brightness();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "support/child_process.h"
 #include "support/sim_fixture.h"
+#include "x_session.h"
 
 namespace lumora::testing {
 namespace {
@@ -23,22 +24,23 @@ class SilentRun : public ::testing::Test {
   SilentRun() : cams_(SimCameras::Demo()) {}
 
   // Runs the program with only the variables it needs: no DISPLAY, no WAYLAND_DISPLAY, no
-  // QT_QPA_PLATFORM.
-  int RunLumora(const std::vector<std::string>& args) {
+  // QT_QPA_PLATFORM, unless `display` names an X server.
+  ChildRun Run(const std::vector<std::string>& args, const std::string& display = {}) {
     std::vector<std::string> env = {
         "HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
         "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(), "PATH=/usr/bin:/bin"};
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
     std::vector<std::string> argv = {LUMORA_DESKTOP_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     ChildOptions inHome;
     inHome.workingFolder = home_.Path();
-    const pid_t pid = SpawnChild(argv, env, inHome);
     // A silent run must end by itself; one that waits for a click would hang the suite.
-    const int code = ReapChild(pid, 30000);
-    if (code == -1)
+    const ChildRun run = RunChild(argv, env, 30000, inHome);
+    if (run.exitCode == -1)
       ADD_FAILURE() << "lumora did not end by itself within 30 s, or a signal ended it";
-    return code;
+    return run;
   }
+  int RunLumora(const std::vector<std::string>& args) { return Run(args).exitCode; }
 
   std::string Profile(const std::string& name, const std::string& body) {
     const std::string path = home_.File(name);
@@ -98,6 +100,72 @@ TEST_F(SilentRun, AMissingFileEndsWithSixteen) {
   EXPECT_EQ(RunLumora({"-file:" + home_.File("missing.ccs"), "-silent"}), 16);
   EXPECT_FALSE(SettingsWritten());
 }
+
+}  // namespace
+}  // namespace lumora::testing
+
+namespace lumora::testing {
+namespace {
+
+// The same runs with and without an X server: a script called from a login or a udev rule
+// may have either.
+struct DisplayCase {
+  const char* name;
+  bool xServer;
+};
+
+class SilentRunOnEveryDisplay : public SilentRun,
+                                public ::testing::WithParamInterface<DisplayCase> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().xServer) return;
+    if (!XSession::Available()) GTEST_SKIP() << "Xvfb missing";
+    x_ = std::make_unique<XSession>();
+    ASSERT_FALSE(x_->Display().empty());
+  }
+  ChildRun RunHere(const std::vector<std::string>& args) {
+    return Run(args, x_ ? x_->Display() : std::string());
+  }
+  std::unique_ptr<XSession> x_;
+};
+
+TEST_P(SilentRunOnEveryDisplay, EndsRightAfterTheFileWhateverLumoraIniHolds) {
+  // The camera has an autoload profile, the window would go to the tray after start and never
+  // exit: none of it may keep a script waiting, or put another profile on the camera.
+  const fs::path data = fs::path(home_.Path()) / "Documents/Lumora6";
+  fs::create_directories(data / "Lumora_Demo_PTZ_Camera");
+  std::ofstream(data / "Lumora_Demo_PTZ_Camera/Bright.ccs")
+      << "[Camera Settings]\r\nCamera Name=Lumora_Demo_PTZ_Camera\r\nCamera Path=" << kDemoPath
+      << "\r\nBrightness=30\r\n";
+  std::ofstream(data / "Lumora.ini")
+      << "[Lumora-Settings]\r\nInitialInfo=1\r\nStartIntoTray=1\r\nSendToTrayOnExit=1\r\n"
+         "[Lumora Demo PTZ Camera]\r\nAutoLoadProfile=Bright\r\n";
+  const std::string p =
+      Profile("P.ccs", std::string("Camera Name=Lumora_Demo_PTZ_Camera\r\nCamera Path=") +
+                           kDemoPath + "\r\nBrightness=200\r\n");
+
+  const ChildRun run = RunHere({"-file:" + p, "-silent"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Brightness(), 200);
+  // The log lines reach the script on standard output.
+  EXPECT_NE(run.output.find("Silent mode detected\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("->  Brightness set to 200\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Settings applied successfully\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Bright loaded"), std::string::npos) << run.output;
+}
+
+TEST_P(SilentRunOnEveryDisplay, AFailureIsToldOnStandardOutputToo) {
+  const ChildRun run = RunHere({"-silent", "-file:" + home_.File("missing.ccs")});
+  EXPECT_EQ(run.exitCode, 16);
+  EXPECT_NE(run.output.find("File specified as command line parameter could not be found\n"),
+            std::string::npos)
+      << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, SilentRunOnEveryDisplay,
+                         ::testing::Values(DisplayCase{"WithoutADisplay", false},
+                                           DisplayCase{"OnAnXServer", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumora::testing

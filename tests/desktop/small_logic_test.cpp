@@ -51,12 +51,14 @@ TEST(ControlIndex, FindsControlsWithoutRegardToLetterCase) {
   EXPECT_EQ(index.Find("ContrastTrackBar_Classic"), nullptr);
 }
 
-TEST(HelpText, HasTheEighteenLinesF1AppendsWithAnExampleInTheDocumentsFolder) {
+TEST(HelpText, HasTheTwentyLinesF1AppendsWithAnExampleInTheDocumentsFolder) {
   const auto lines = desktop::HelpMemoLines("/home/dauser/Documents");
-  ASSERT_EQ(lines.size(), 18u);
+  ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(lines[4], "-file:\"/home/dauser/Documents/myprofile.ccs\"");
-  EXPECT_NE(lines[13].find("Lumora V5 automation"), std::string::npos);
-  EXPECT_NE(lines[17].find("only work with the drivers that come with the kernel."),
+  EXPECT_EQ(lines[7], "-trace");
+  EXPECT_EQ(lines[13].substr(0, 4), "1 - ");
+  EXPECT_NE(lines[15].find("Lumora V5 automation"), std::string::npos);
+  EXPECT_NE(lines[19].find("only work with the drivers that come with the kernel."),
             std::string::npos);
 }
 

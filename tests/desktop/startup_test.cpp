@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
+#include "profiles/ini_file.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {
@@ -147,19 +150,45 @@ TEST(Startup, SelectsTheLastUsedCameraAndFallsBackToTheFirst) {
   EXPECT_EQ(w.State().ActiveCam, 0);
 }
 
-TEST(Startup, TheInformationPanelOpensItsPagesAndCloses) {
+// The first-start panel comes once per run, stays under the autoload log and opens only the
+// user guide installed beside the program, never a made-up address.
+TEST(Startup, TheInformationPanelComesOncePerRunAndOpensTheInstalledGuide) {
   WindowFixture w(SimCameras::Demo());
+  w.SetProgramFile(w.Home() / "prefix" / "bin" / "lumora");
+  const std::filesystem::path guide = w.Home() / "prefix/share/doc/lumora/desktop.md";
+  std::filesystem::create_directories(guide.parent_path());
+  std::ofstream(guide) << "# The desktop tool\n";
   w.Start();
   ASSERT_TRUE(w.Ui().InfoPanel->isVisible());
   EXPECT_EQ(w.Ui().Infolabel->text().toStdString(),
             "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell "
             "to give them different names - and of course you can rename any other to your "
             "liking");
-  w.Form().TagwellURLClick();
+  EXPECT_FALSE(w.Ui().TagwellURL->isVisible());
   w.Ui().supportButton->click();
-  EXPECT_EQ(w.openedUrls.size(), 2u);
+  EXPECT_EQ(w.openedUrls, std::vector<std::string>{"file://" + guide.string()});
   w.Ui().infoOkButton->click();
   EXPECT_FALSE(w.Ui().InfoPanel->isVisible());
+  w.Ui().RefreshButton->click();
+  EXPECT_FALSE(w.Ui().InfoPanel->isVisible());
+
+  // The next run, with a profile autoloaded and its log shown: the panel comes again, below
+  // the log.
+  w.SaveNewProfile(0, "Day", 40);
+  profiles::IniFile(w.DataFolder() / "Lumora.ini")
+      .WriteString("Lumora Demo PTZ Camera", "AutoLoadProfile", "Day");
+  w.Restart();
+  ASSERT_TRUE(w.Ui().InfoPanel->isVisible());
+  ASSERT_TRUE(w.Ui().LogPanel->isVisible());
+  const QObjectList& stack = w.Ui().Form->children();
+  EXPECT_GT(stack.indexOf(w.Ui().LogPanel), stack.indexOf(w.Ui().InfoPanel));
+}
+
+TEST(Startup, WithoutAnInstalledGuideTheInformationPanelHasNoSupportButton) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  ASSERT_TRUE(w.Ui().InfoPanel->isVisible());
+  EXPECT_FALSE(w.Ui().supportButton->isVisible());
 }
 
 // The members say what a control does; its object name, by which it is found, stays.

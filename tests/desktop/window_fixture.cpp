@@ -115,7 +115,7 @@ desktop::TForm1& WindowFixture::Start(std::vector<std::string> args) {
     openedFolders.push_back(folder);
     return fileManagerPresent;
   };
-  d.MakeHotkeys = [this] { return hotkeyDesktop.MakeRegistrar(); };
+  d.MakeHotkeys = [this] { return makeHotkeys ? makeHotkeys() : hotkeyDesktop.MakeRegistrar(); };
   form_ = std::make_unique<desktop::TForm1>(std::move(d));
   form_->FormCreate();
   if (!form_->HiddenBySilentMode() && !lifetime.endedNow) form_->show();

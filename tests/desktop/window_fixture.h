@@ -198,6 +198,8 @@ class WindowFixture {
   FakeDeviceChanges deviceChanges;
   bool trayHost = false;  // whether a system tray host is there
   FakeHotkeyDesktop hotkeyDesktop;
+  // Set before Start: the window registers its hotkeys through this instead of hotkeyDesktop.
+  std::function<std::unique_ptr<platform::GlobalHotkeys>()> makeHotkeys;
   // Set before Start: the window's cameras come from this backend instead of the simulation.
   std::function<std::shared_ptr<capture::CaptureSystem>()> openSystem;
 

@@ -1,20 +1,32 @@
 // What the window shows: icons from the desktop's theme by their standard names (pictures of our
-// own without a theme), a header whose words stand apart, long captions cut with "…", and the
-// Linux words where the texts name the platform.
+// own without a theme), a header whose words stand apart, long captions and status lines cut
+// with "…", the Linux words where the texts name the platform, colours from the theme, disabled
+// looks where nothing reacts, names for assistive tools and the icons of message boxes.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
 
 #include "desktop/caption_label.h"
+#include "desktop/qt_message_presenter.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {
@@ -195,6 +207,176 @@ TEST(WindowLooks, TextsThatNameThePlatformSayTheLinuxThing) {
   EXPECT_NE(log.find("only work with the drivers that come with the kernel."), std::string::npos);
   for (const char* windowsWord : {"Windows", "DirectShow", "c:\\"})
     EXPECT_EQ(log.find(windowsWord), std::string::npos) << windowsWord;
+}
+
+// While monitoring nothing but the eye reacts, so nothing else may look as if it did; the
+// slow-down's caption reads as usable whenever its box can be ticked.
+TEST(WindowLooks, WhatDoesNotReactLooksDisabledAndWhatReactsDoesNot) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  EXPECT_TRUE(w.Ui().SmoothingLabel->isEnabled());  // box unticked, but it can be ticked
+  w.Ui().monitorButton->click();
+  EXPECT_FALSE(w.Ui().powerLineChoice->isEnabled());
+  EXPECT_FALSE(w.Ui().LowLightCompensation_Classic->isEnabled());
+  QComboBox* cameras = w.Ui().ComboBoxCameras;
+  ASSERT_FALSE(cameras->isEnabled());
+  // The closed box draws its text in the theme's disabled colour, not the entry's.
+  EXPECT_EQ(cameras->palette().color(QPalette::Disabled, QPalette::ButtonText),
+            QApplication::palette(cameras).color(QPalette::Disabled, QPalette::ButtonText));
+  EXPECT_NE(cameras->palette().color(QPalette::Disabled, QPalette::ButtonText),
+            cameras->palette().color(QPalette::Active, QPalette::ButtonText));
+  w.Ui().monitorButton->click();
+  EXPECT_TRUE(w.Ui().powerLineChoice->isEnabled());
+}
+
+// A dark theme: light text on a dark window. Every text the window colours itself follows it.
+TEST(WindowLooks, TextColoursComeFromTheTheme) {
+  const QPalette before = QApplication::palette();
+  QPalette dark = before;
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    dark.setColor(group, QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(group, QPalette::Base, QColor(0x18, 0x18, 0x18));
+    dark.setColor(group, QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(group, QPalette::Text, QColor(0xee, 0xee, 0xee));
+  }
+  QApplication::setPalette(dark);
+  {
+    WindowFixture w(SimCameras::Demo());
+    w.Start();
+    w.SaveNewProfile(0, "Day", 40);  // applying it sets the captions back to "black"
+    const QColor text(0xee, 0xee, 0xee);
+    EXPECT_EQ(w.Form().Rows().Caption(2)->palette().color(QPalette::Active, QPalette::WindowText),
+              text);
+    EXPECT_EQ(w.Form().CameraList().EntryColour(0), text.rgba());
+    for (QLabel* soft : {w.Ui().ValueHeader, static_cast<QLabel*>(w.Ui().StreamDeckMessage)})
+      EXPECT_GT(soft->palette().color(QPalette::Active, QPalette::WindowText).lightness(), 128)
+          << soft->objectName().toStdString();
+
+    // A pair without a hotkey, selected: its detail line is drawn in the highlighted text colour.
+    w.Ui().HotkeyButton->click();  // the options panel with the pair list
+    QListWidget* pairs = w.Ui().pairList;
+    ASSERT_GT(pairs->count(), 0);
+    pairs->setCurrentRow(0);
+    pairs->doItemsLayout();
+    const QImage picture = pairs->viewport()->grab().toImage();
+    const QRect detail = pairs->visualItemRect(pairs->item(0)).adjusted(0, 20, 0, 0);
+    // Light text on the highlight, not black.
+    int light = 0, black = 0;
+    for (int y = detail.top(); y <= detail.bottom(); ++y)
+      for (int x = detail.left(); x <= detail.right(); ++x) {
+        const int lightness = picture.pixelColor(x, y).lightness();
+        light += lightness > 200;
+        black += lightness < 60;
+      }
+    EXPECT_GT(light, 10);
+    EXPECT_EQ(black, 0);
+  }
+  QApplication::setPalette(before);
+}
+
+TEST(WindowLooks, ALongStatusIsCutWithAnEllipsisAndKeptWhole) {
+  WindowFixture w(SimCameras::Demo());
+  w.trayHost = false;
+  w.Start();
+  w.Ui().trayButton->click();
+  auto* status = qobject_cast<desktop::CaptionLabel*>(w.Ui().StreamDeckMessage);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text().toStdString(),
+            "No system tray to hide Lumora in: the window stays open");
+  const QString shown = status->ShownText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->width());
+  EXPECT_LE(status->geometry().right(), w.Ui().toolButtonsStrip->width());
+}
+
+TEST(WindowLooks, ButtonsShowingOnlyAPictureAreNamedByTheirTips) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  int named = 0;
+  for (QAbstractButton* button : w.Ui().Form->findChildren<QAbstractButton*>()) {
+    if (!button->text().isEmpty()) continue;
+    if (button->toolTip().isEmpty()) continue;
+    EXPECT_EQ(button->accessibleName(), button->toolTip()) << button->objectName().toStdString();
+    ++named;
+  }
+  EXPECT_GT(named, 20);
+  // A lock's tip says whether it is locked, and its name follows.
+  QAbstractButton* lock = w.Ui().Row(2).Lock;
+  const QString unlocked = lock->accessibleName();
+  lock->click();
+  EXPECT_NE(lock->accessibleName(), unlocked);
+  EXPECT_EQ(lock->accessibleName(), lock->toolTip());
+}
+
+// Where a part of the window is at the design size, in window coordinates.
+QPoint At(desktop::TForm1& form, QWidget* part) {
+  return part->mapTo(&form, QPoint(0, 0));
+}
+
+TEST(WindowSize, TheDesignSizeLooksAsEverAndTheWindowResizesWithScrollingRows) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  desktop::TForm1& form = w.Form();
+  desktop::FormControls& ui = w.Ui();
+  EXPECT_EQ(form.size(), QSize(455, 604));
+  EXPECT_EQ(form.minimumSize(), QSize(455, 420));
+  EXPECT_GT(form.maximumHeight(), 604);
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  // Every part where it has always been, and no scroll bar.
+  EXPECT_EQ(At(form, ui.Row(2).Layout), QPoint(6, 138));
+  EXPECT_EQ(At(form, ui.Row(2).Lock), QPoint(427, 140));
+  EXPECT_EQ(At(form, ui.powerLineLowLightStrip), QPoint(6, 518));
+  EXPECT_EQ(At(form, ui.toolButtonsStrip), QPoint(6, 552));
+  EXPECT_FALSE(ui.RowsScroll->verticalScrollBar()->isVisible());
+
+  // Short: the buttons stay inside the window, the rows scroll to the last one.
+  form.resize(455, 420);
+  EXPECT_TRUE(WaitUntil([&] { return ui.RowsScroll->verticalScrollBar()->isVisible(); }));
+  EXPECT_LE(At(form, ui.toolButtonsStrip).y() + ui.toolButtonsStrip->height(), 420);
+  QScrollBar* bar = ui.RowsScroll->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  QWidget* last = ui.Row(12).Layout;  // Roll, the last row in the standard order
+  const QPoint lastInView = last->mapTo(ui.RowsScroll->viewport(), QPoint(0, last->height()));
+  EXPECT_LE(lastInView.y(), ui.RowsScroll->viewport()->height());
+  // The lock column keeps clear of the scroll bar.
+  EXPECT_LE(ui.Row(2).Lock->mapTo(ui.RowsScroll, QPoint(ui.Row(2).Lock->width(), 0)).x(),
+            ui.RowsScroll->viewport()->width());
+
+  // Wide: the trackbars take the room, the locks stay at the right edge.
+  form.resize(700, 604);
+  EXPECT_TRUE(WaitUntil([&] { return ui.Row(2).TrackBar->width() > 300; }));
+  EXPECT_EQ(At(form, ui.Row(2).Lock).x(), 700 - 6 - 22);
+
+  // The size is kept like the position.
+  form.resize(500, 450);
+  form.FormClose();
+  w.Restart();
+  EXPECT_EQ(w.Form().size(), QSize(500, 450));
+}
+
+// A failure is a warning (or critical when the program ends), a note is information.
+TEST(MessageBoxes, ShowTheIconThatFitsWhatTheySay) {
+  QWidget parent;
+  desktop::QtMessagePresenter presenter(&parent);
+  const struct {
+    std::function<void()> show;
+    QMessageBox::Icon icon;
+  } cases[] = {
+      {[&] { presenter.ShowMessage("Profile name cannot be blank"); }, QMessageBox::Warning},
+      {[&] { presenter.ShowNote("Day saved."); }, QMessageBox::Information},
+      {[&] { presenter.ShowCritical("Lumora is now shutting down"); }, QMessageBox::Critical},
+  };
+  for (const auto& c : cases) {
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown = box->icon();
+        box->accept();
+      }
+    });
+    c.show();
+    EXPECT_EQ(shown, c.icon);
+  }
 }
 
 }  // namespace

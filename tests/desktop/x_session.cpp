@@ -24,13 +24,13 @@ bool XSession::Available() {
   return OnPath("Xvfb") && OnPath("xdotool");
 }
 
-XSession::XSession() {
+XSession::XSession(const std::string& screen) {
   int fds[2];
   if (::pipe(fds) != 0) return;
   ChildOptions keepDisplayPipe;
   keepDisplayPipe.keepFd = fds[1];
   server_ = SpawnChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                        "1024x768x24", "-nolisten", "tcp"},
+                        screen, "-nolisten", "tcp"},
                        {"PATH=/usr/bin:/bin"}, keepDisplayPipe);
   ::close(fds[1]);
   std::string number;
@@ -65,11 +65,16 @@ void PrepareLumoraHome(const std::string& home, const std::string& extraSettings
       << extraSettings;
 }
 
-pid_t SpawnLumora(const std::string& home, const std::string& simFile, const std::string& display) {
-  return SpawnChild(
-      {LUMORA_DESKTOP_BINARY},
-      {"HOME=" + home, "XDG_DOCUMENTS_DIR=" + home + "/Documents", "XDG_RUNTIME_DIR=" + home,
-       "LUMORA_SIM=" + simFile, "DISPLAY=" + display, "PATH=/usr/bin:/bin"});
+pid_t SpawnLumora(const std::string& home, const std::string& simFile, const std::string& display,
+                  const std::vector<std::string>& environment) {
+  std::vector<std::string> env{"HOME=" + home,
+                               "XDG_DOCUMENTS_DIR=" + home + "/Documents",
+                               "XDG_RUNTIME_DIR=" + home,
+                               "LUMORA_SIM=" + simFile,
+                               "DISPLAY=" + display,
+                               "PATH=/usr/bin:/bin"};
+  env.insert(env.end(), environment.begin(), environment.end());
+  return SpawnChild({LUMORA_DESKTOP_BINARY}, env);
 }
 
 }  // namespace lumora::testing

@@ -13,8 +13,9 @@ class XSession {
  public:
   // Whether Xvfb and xdotool are installed.
   static bool Available();
-  // Starts the server; Display() is empty when it did not start.
-  XSession();
+  // Starts the server with one screen of `screen` (width x height x depth); Display() is empty
+  // when it did not start.
+  explicit XSession(const std::string& screen = "1024x768x24");
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -35,6 +36,8 @@ class XSession {
 void PrepareLumoraHome(const std::string& home, const std::string& extraSettings = {});
 
 // Starts the real lumora on `display` for that user, on the simulation file `simFile`.
-pid_t SpawnLumora(const std::string& home, const std::string& simFile, const std::string& display);
+// `environment` adds variables (NAME=value) to the user's.
+pid_t SpawnLumora(const std::string& home, const std::string& simFile, const std::string& display,
+                  const std::vector<std::string>& environment = {});
 
 }  // namespace lumora::testing

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that the programs, the launcher entry,
-# its icon and the documentation land where desktops look for them; the entry must pass
-# desktop-file-validate. Exits 77 (skipped) when desktop-file-validate is missing.
+# its icon, the AppStream entry, the manual pages, the user unit (naming the program under this
+# prefix), bash completion, the demo cameras and the documentation land where desktops look for
+# them; the entry must pass desktop-file-validate. Exits 77 (skipped) when desktop-file-validate
+# is missing.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -13,7 +15,13 @@ status=0
 for f in bin/lumora bin/lumoraweb bin/lumora-probe bin/lumora-deck \
          share/applications/lumora.desktop \
          share/icons/hicolor/scalable/apps/lumora.svg \
-         share/doc/lumora/README.md share/doc/lumora/desktop.md; do
+         share/metainfo/org.lumora.Lumora.metainfo.xml \
+         share/man/man1/lumora.1.gz share/man/man1/lumoraweb.1.gz \
+         share/man/man1/lumora-probe.1.gz share/man/man1/lumora-deck.1.gz \
+         share/systemd/user/lumoraweb.service \
+         share/bash-completion/completions/lumora share/bash-completion/completions/lumora-deck \
+         share/lumora/demo-cameras.json \
+         share/doc/lumora/README.md share/doc/lumora/desktop.md share/doc/lumora/copyright; do
   if [ ! -e "$prefix/$f" ]; then
     echo "missing after install: $f"
     status=1
@@ -22,6 +30,11 @@ done
 for p in lumora lumoraweb lumora-probe lumora-deck; do
   [ -x "$prefix/bin/$p" ] || { echo "not executable: bin/$p"; status=1; }
 done
+grep -qx "ExecStart=$prefix/bin/lumoraweb --headless" \
+  "$prefix/share/systemd/user/lumoraweb.service" || {
+  echo "the user unit does not start $prefix/bin/lumoraweb --headless"
+  status=1
+}
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/lumora.svg" || {
   echo "the icon is not an SVG picture"
   status=1

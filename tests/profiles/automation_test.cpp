@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "profiles/atomic_file.h"
 #include "profiles/command_line.h"
 #include "support/sim_fixture.h"
 
@@ -127,6 +129,43 @@ TEST_F(CommandLine, ASilentRunAppliesTheFileToItsCameraAndExitsWithZero) {
   EXPECT_EQ(cam["cameraControl"]["AutoExposurePriority"]["value"], 1);
 }
 
+// A file cut short (head -c) or written by hand with only some keys changes what it names and
+// leaves the rest, saying which keys it lacked.
+TEST_F(CommandLine, AProfileCutShortLeavesWhatItLacksAsItIs) {
+  const std::string full = ProfileFor("Studio_Cam_", kPathStudio, 40);
+  const size_t cut = full.find("WhiteBalance=");      // the mode is there, the value is not
+  Put(work / "trunc.ccs", full.substr(0, cut + 15));  // "WhiteBalance=50"
+  sim.Edit([](json& d) {
+    d["cameras"][2]["videoProcAmp"]["PowerLineFrequency"]["value"] = 2;
+    d["cameras"][2]["cameraControl"]["AutoExposurePriority"]["value"] = 1;
+  });
+  const AutomationOutcome outcome = Run({"-silent", "-file:trunc.ccs"});
+  EXPECT_EQ(outcome.exitCode, kExitApplied);
+  const json cam = sim.Read()["cameras"][2];
+  EXPECT_EQ(cam["videoProcAmp"]["Brightness"]["value"], 40);
+  EXPECT_EQ(cam["videoProcAmp"]["WhiteBalance"]["flags"], 2);     // WhiteBalanceAUTO=0
+  EXPECT_EQ(cam["videoProcAmp"]["WhiteBalance"]["value"], 4600);  // "50" is refused: no error
+  EXPECT_EQ(cam["videoProcAmp"]["PowerLineFrequency"]["value"], 2);
+  EXPECT_EQ(cam["cameraControl"]["AutoExposurePriority"]["value"], 1);
+  EXPECT_NE(std::find(window.log.begin(), window.log.end(),
+                      "Not in the profile, left as they were: Frequency, LowLightCompensation"),
+            window.log.end());
+  EXPECT_NE(std::find(window.log.begin(), window.log.end(), "->  LowLightCompensation unchanged"),
+            window.log.end());
+
+  // With only a value someone wants changed, the automatic modes stay as they are.
+  Put(work / "hand.ccs", "[Camera Settings]\r\nCamera Name=Studio_Cam_\r\nCamera Path=" +
+                             std::string(kPathStudio) + "\r\nBrightness=77\r\n");
+  sim.Edit([](json& d) { d["cameras"][2]["videoProcAmp"]["WhiteBalance"]["flags"] = 1; });
+  window.log.clear();
+  EXPECT_EQ(Run({"-silent", "-file:hand.ccs"}).exitCode, kExitApplied);
+  EXPECT_EQ(Brightness(2), 77);
+  EXPECT_EQ(sim.Read()["cameras"][2]["videoProcAmp"]["WhiteBalance"]["flags"], 1);
+  EXPECT_NE(std::find(window.log.begin(), window.log.end(),
+                      "->  WhiteBalance (AUTO capable, AUTO unchanged) set to 4600"),
+            window.log.end());
+}
+
 TEST_F(CommandLine, OfTwoCamerasWithOneNameTheOneWithTheSavedPathIsChanged) {
   Put(work / "p.ccs", ProfileFor("Twin_Cam", kPathB, 40));
   Run({"-file:p.ccs"});
@@ -134,6 +173,23 @@ TEST_F(CommandLine, OfTwoCamerasWithOneNameTheOneWithTheSavedPathIsChanged) {
   EXPECT_EQ(window.events[1], "select 1");
   EXPECT_EQ(Brightness(1), 40);
   EXPECT_NE(Brightness(0), 40);
+}
+
+TEST(CommandLineUnicode, ACameraNamedBeyondAsciiMatchesItsNameOldAndNew) {
+  TempDir dir;
+  SimCameras sim{json{{"cameras", {Camera("Kamera B\u00FCro", kPathA)}}}};
+  auto cams = sim.Open();
+  RecordingWindow window;
+  RecordingOutput debug;
+  FakePaths paths{dir.Path(), dir.Path()};
+  // As this version saves it, and as earlier ones did, without the letter.
+  for (const std::string& name : {std::string("Kamera_B\u00FCro"), std::string("Kamera_Bro")}) {
+    std::ofstream(fs::path(dir.Path()) / "p.ccs", std::ios::binary) << ProfileFor(name, kPathA, 77);
+    Automation automation(Edition::Desktop, *cams, window, debug, paths);
+    EXPECT_EQ(automation.Run({"-silent", "-file:p.ccs"}).exitCode, 0) << name;
+    EXPECT_EQ(sim.Control(0, "videoProcAmp", "Brightness")["value"], 77) << name;
+    sim.Edit([](json& d) { d["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = 128; });
+  }
 }
 
 #ifndef _WIN32
@@ -217,8 +273,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "\x89PNG\r\n\x1a\n",
                         8,
                         {"Checking file ", "File exists - that's a good start",
-                         "This profile has no cam name or ID stored. It is not compatible with "
-                         "Lumora automation - save new settings first",
+                         "p.ccs is not a profile (no [Camera Settings] section)",
+                         "Ending automation - no changes made"},
+                        {kCarryOn}},
+            FailureCase{"NoProfileSection",
+                        "garbage\r\n[x\r\nCamera Name=Twin_Cam\r\n",
+                        8,
+                        {"Checking file ", "File exists - that's a good start",
+                         "p.ccs is not a profile (no [Camera Settings] section)",
                          "Ending automation - no changes made"},
                         {kCarryOn}},
             FailureCase{"CameraRenamedSinceSaving",
@@ -234,6 +296,29 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(test.param).name) +
              (std::get<1>(test.param) ? "Silent" : "Visible");
     });
+
+// What is there but is no profile ends a silent run with 8, the code of a file that is not
+// one, never with 16 ("not found") and never after reading it whole.
+TEST_F(CommandLine, WhatExistsButIsNoProfileEndsWithEight) {
+  fs::create_directories(work / "folder.ccs");
+  Put(work / "huge.ccs", ProfileFor("Twin_Cam", kPathA, 30) + std::string(kMaxTextFileBytes, ';'));
+  const json before = sim.Read();
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  for (const std::string& file :
+       {device, (work / "folder.ccs").string(), (work / "huge.ccs").string()}) {
+    window.log.clear();
+    const AutomationOutcome outcome = Run({"-file:" + file, "-silent"});
+    EXPECT_EQ(outcome.exitCode, kExitNoCameraIdentity) << file;
+    ASSERT_GE(window.log.size(), 2u);
+    EXPECT_NE(window.log[window.log.size() - 2].find(" is not a profile ("), std::string::npos)
+        << window.log[window.log.size() - 2];
+  }
+  EXPECT_EQ(sim.Read(), before);
+}
 
 struct LookupCase {
   const char* name;

@@ -50,11 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"ThirdParameterIgnored", {"a", "b", "-silent"}, false, false, false, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(HelpLines, NameTheVersionOfEachProgram) {
-  const std::vector<std::string> desktop = HelpLines(Edition::Desktop);
-  ASSERT_EQ(desktop.size(), 12u);
+TEST(HelpLines, NameTheVersionAndTheSwitchesOfEachProgram) {
+  std::vector<std::string> desktop = HelpLines(Edition::Desktop);
+  ASSERT_EQ(desktop.size(), 13u);
   EXPECT_EQ(desktop[2], "-file:\"~/Documents/Lumora6/myprofile.ccs\"");
-  EXPECT_EQ(desktop[9],
+  EXPECT_EQ(desktop[5], "-trace");
+  EXPECT_EQ(desktop[10],
             "8 - This profile has no cam name or ID stored. It is not compatible with Lumora V7 "
             "automation - save new settings first");
   std::vector<std::string> web = HelpLines(Edition::Web);
@@ -62,6 +63,8 @@ TEST(HelpLines, NameTheVersionOfEachProgram) {
             "8 - This profile has no cam name or ID stored. It is not compatible with Lumora V5 "
             "automation - save new settings first");
   EXPECT_EQ(web[2], "-file:\"~/Documents/Lumoraweb/myprofile.ccs\"");
+  // Otherwise the same lines, less the trace switch the web edition does not have.
+  desktop.erase(desktop.begin() + 5);
   web[9] = desktop[9];
   web[2] = desktop[2];
   EXPECT_EQ(web, desktop);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -105,31 +106,45 @@ TEST_F(DesktopStore, ACameraErrorWhileSavingLeavesTheOldFile) {
   EXPECT_EQ(ReadFileBytes(File("Studio")), "[Camera Settings]\r\nBrightness=10\r\n");
 }
 
-TEST_F(DesktopStore, AHandEditedProfileLoadsWithTheDefaultsForWhatIsMissingOrJunk) {
+TEST_F(DesktopStore, AHandEditedProfileSetsWhatItGivesAndLeavesTheRestAsItIs) {
   fs::create_directories(File("x").parent_path());
   fs::copy_file(Fixture("hand_edited.ccs"), File("Hand"));
   sim->Edit([](json& d) {
     json& vpa = d["cameras"][0]["videoProcAmp"];
     vpa["Contrast"]["value"] = 99;
-    vpa["Sharpness"]["value"] = 99;
+    vpa["Saturation"]["value"] = 98;
+    vpa["Sharpness"]["value"] = 97;
     vpa["PowerLineFrequency"]["value"] = 2;
     vpa["WhiteBalance"]["flags"] = 1;
+    d["cameras"][0]["cameraControl"]["Focus"]["value"] = 96;
   });
+  const json before = PtzCamera();
   ASSERT_TRUE(store.Loadprofile(0, "Hand"));
   const json cam = PtzCamera();
   const json& vpa = cam["videoProcAmp"];
   EXPECT_EQ(vpa["Brightness"]["value"], 200);
-  EXPECT_EQ(vpa["Contrast"]["value"], 0);    // "abc"
-  EXPECT_EQ(vpa["Saturation"]["value"], 0);  // "12abc"
-  EXPECT_EQ(vpa["Sharpness"]["value"], 0);   // empty
-  EXPECT_EQ(vpa["Gamma"]["value"], 150);     // 0x96
+  EXPECT_EQ(vpa["Gamma"]["value"], 150);  // 0x96
   EXPECT_EQ(vpa["Hue"]["value"], -5);
-  EXPECT_EQ(vpa["Hue"]["flags"], 1);                 // HueAUTO=2 is true
-  EXPECT_EQ(vpa["WhiteBalance"]["flags"], 2);        // missing AUTO key: manual
-  EXPECT_EQ(vpa["WhiteBalance"]["value"], 4600);     // 0 is outside the range: refused
-  EXPECT_EQ(vpa["PowerLineFrequency"]["value"], 1);  // empty: 50 Hz
+  EXPECT_EQ(vpa["Hue"]["flags"], 1);  // HueAUTO=2 is true
   EXPECT_EQ(cam["cameraControl"]["AutoExposurePriority"]["value"], 1);
-  EXPECT_EQ(window.events, (std::vector<std::string>{"box 50", "low light unticked"}));
+  // Missing, empty or no number: left as they were, not set to 0 or to manual.
+  EXPECT_EQ(vpa["Contrast"]["value"], 99);    // "abc"
+  EXPECT_EQ(vpa["Saturation"]["value"], 98);  // "12abc"
+  EXPECT_EQ(vpa["Sharpness"]["value"], 97);   // empty
+  EXPECT_EQ(vpa["WhiteBalance"], before["videoProcAmp"]["WhiteBalance"]);
+  EXPECT_EQ(vpa["PowerLineFrequency"]["value"], 2);
+  EXPECT_EQ(cam["cameraControl"]["Focus"], before["cameraControl"]["Focus"]);
+  EXPECT_EQ(cam["cameraControl"]["Exposure"], before["cameraControl"]["Exposure"]);
+  EXPECT_EQ(window.events, (std::vector<std::string>{"box 60", "low light unticked"}));
+  for (const char* key : {"Contrast", "Saturation", "Sharpness", "WhiteBalanceAUTO", "WhiteBalance",
+                          "Focus", "FocusAUTO", "Exposure", "Frequency"})
+    EXPECT_NE(std::find(store.LastAbsentKeys().begin(), store.LastAbsentKeys().end(), key),
+              store.LastAbsentKeys().end())
+        << key;
+  for (const char* key : {"Brightness", "Hue", "HueAUTO", "Gamma", "LowLightCompensation"})
+    EXPECT_EQ(std::find(store.LastAbsentKeys().begin(), store.LastAbsentKeys().end(), key),
+              store.LastAbsentKeys().end())
+        << key;
 }
 
 // With no usable file there is nothing to apply: the camera keeps its settings.
@@ -143,6 +158,10 @@ TEST_P(DesktopStoreNothingToApply, LeavesTheCameraAlone) {
     fs::copy_file(Fixture("binary.ccs"), File("P"));
   } else if (kind == "folder") {
     fs::create_directories(File("P"));
+  } else if (kind == "nosection") {
+    Put("P", "garbage\r\n[x\r\nBrightness=1\r\n");
+  } else if (kind == "huge") {
+    Put("P", "[Camera Settings]\r\nBrightness=1\r\n" + std::string(kMaxTextFileBytes, ';'));
   }
   const json before = sim->Read();
   EXPECT_FALSE(store.Loadprofile(0, "P"));
@@ -152,7 +171,7 @@ TEST_P(DesktopStoreNothingToApply, LeavesTheCameraAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DesktopStoreNothingToApply,
-                         ::testing::Values("missing", "binary", "folder"),
+                         ::testing::Values("missing", "binary", "folder", "nosection", "huge"),
                          [](const auto& test) { return std::string(test.param); });
 
 TEST_F(DesktopStore, ACameraErrorEndsTheLoadAndKeepsWhatWasWritten) {

@@ -76,6 +76,11 @@ class Loads {
     web_.Saveprofile(0, name);
     if (edit) IniFile(web_.ProfilePath(0, name)).Update(edit);
   }
+  // Why the last load failed, as the way tells it ("" when it did not).
+  std::string Failure(Way way) const {
+    if (way == Way::CommandLine) return log_.lines.empty() ? "" : log_.lines.back();
+    return way == Way::Desktop ? desktop_.LastError() : web_.LastError();
+  }
   // True when the way reports success.
   bool Apply(Way way, const std::string& name) {
     switch (way) {
@@ -185,6 +190,27 @@ TEST_P(ApplyOnFakeUvc, ACameraErrorMidApplyStillEndsTheLoadWithFailure) {
   loads->Save("Manual", [](IniDocument& doc) { Manual(doc, "WhiteBalance", 5000); });
   tree.Node(0).controls.at(V4L2_CID_AUTO_WHITE_BALANCE).failSetErrno = EIO;
   EXPECT_FALSE(loads->Apply(GetParam(), "Manual"));
+}
+
+// A driver that answers S_CTRL with an error: a refusal of the value (out of range, invalid,
+// under automatic control) is the driver's affair; any other error is a write the camera could
+// not make, and no way of loading reports the profile as applied.
+TEST_P(ApplyOnFakeUvc, AWriteTheDriverFailsFailsTheLoadButARefusedValueDoesNot) {
+  loads->Save("Dim", [](IniDocument& doc) { doc.WriteInteger(kProfileSection, "Brightness", 10); });
+  for (const auto& [error, applied] : std::vector<std::pair<int, bool>>{{EIO, false},
+                                                                        {EPIPE, false},
+                                                                        {ETIMEDOUT, false},
+                                                                        {EBUSY, false},
+                                                                        {ERANGE, true},
+                                                                        {EINVAL, true},
+                                                                        {EACCES, true}}) {
+    tree.Node(0).controls.at(V4L2_CID_BRIGHTNESS).failSetErrno = error;
+    EXPECT_EQ(loads->Apply(GetParam(), "Dim"), applied) << "errno " << error;
+    if (!applied) {
+      EXPECT_NE(loads->Failure(GetParam()).find("Brightness could not be set: "), std::string::npos)
+          << loads->Failure(GetParam());
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ApplyOnFakeUvc,

@@ -54,6 +54,30 @@ TEST_F(Store, SavingNamesTheFolderAndTheCameraByTheCleanedName) {
             "/dev/v4l/by-id/usb-Generic_USB_2.0_Camera-video-index0");
 }
 
+TEST(StoreUnicode, ACameraNamedBeyondAsciiKeepsTheFolderAnEarlierVersionMade) {
+  TempDir dir;
+  SimCameras sim{json{{"cameras",
+                       {{{"name", "Kamera B\u00FCro"},
+                         {"path", "/dev/v4l/by-id/usb-Kamera-video-index0"},
+                         {"videoProcAmp", {{"Brightness", SimControl(0, 255, 128)}}}}}}}};
+  auto cams = sim.Open();
+  const fs::path root = fs::path(dir.Path()) / "Lumoraweb";
+  WebProfileStore store{*cams, root};
+  // A first start: the folder keeps the letter, and so does the camera name in a profile.
+  EXPECT_EQ(store.CameraFolder(0), root / "Kamera_B\u00FCro");
+  ASSERT_TRUE(store.Saveprofile(0, "Studio"));
+  EXPECT_EQ(IniFile(root / "Kamera_B\u00FCro/Studio.ccs")
+                .ReadString("Camera Settings", "Camera Name", ""),
+            "Kamera_B\u00FCro");
+
+  // Profiles an earlier version kept in "Kamera_Bro" are still found there.
+  fs::remove_all(root / "Kamera_B\u00FCro");
+  fs::create_directories(root / "Kamera_Bro");
+  std::ofstream(root / "Kamera_Bro/Night.ccs") << "[Camera Settings]\r\n";
+  EXPECT_EQ(store.CameraFolder(0), root / "Kamera_Bro");
+  EXPECT_EQ(store.ProfileNames(0), std::vector<std::string>{"Night"});
+}
+
 // A name reaches the file system as it is, so a name that could step out of the camera folder,
 // or name the folder itself, is refused by every operation.
 class StoreRefusesName : public Store, public ::testing::WithParamInterface<std::string> {};

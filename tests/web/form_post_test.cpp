@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "web/request_handler.h"
 #include "web_harness.h"
 
@@ -159,6 +161,25 @@ TEST(FormPost, DriverThatRefusesAutoIsReported) {
   EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
 }
 
+// A value the camera refuses is its affair; a write it could not make is told on the page.
+TEST(FormPost, AWriteTheCameraCouldNotMakeIsToldNotSwallowed) {
+  nlohmann::json cams = WebTestCameras();
+  cams["cameras"][0]["videoProcAmp"]["Brightness"]["failSet"] = true;  // an I/O error
+  cams["cameras"][0]["videoProcAmp"]["Contrast"]["failSet"] = true;
+  cams["cameras"][0]["videoProcAmp"]["Contrast"]["errorCode"] = "0x80070057";  // refused
+  WebHarness web(cams);
+  web.Start();
+  for (const auto& send : std::vector<std::function<std::string()>>{
+           [&] { return web.Post("Brightness=10"); }, [&] { return web.Get("/set?bn=10"); },
+           [&] { return web.Get("/inc?bn"); }}) {
+    web.Post("");  // clears the last message
+    EXPECT_NE(send().find("Brightness could not be set: "), std::string::npos);
+  }
+  web.Post("Contrast=10");
+  EXPECT_EQ(web.LastMessage(), "");
+  EXPECT_EQ(web.Control(0, kVpa, "Contrast")["value"], 32);
+}
+
 TEST(FormPost, PostClearsTheLastMessageButAUrlCommandKeepsIt) {
   WebHarness web;
   web.Start();
@@ -212,7 +233,7 @@ TEST_F(ProfileButtons, BlankOrUnsafeNewNameIsRefused) {
 
 TEST_F(ProfileButtons, TypedNameIsDecodedThenMadeSafe) {
   web.Post("fname=Caf%C3%A9+%2B+Bar%3Cb%3E&NewProfile=New+Profile");
-  EXPECT_TRUE(fs::exists(File("Cam_A", "Caf___Barb")));
+  EXPECT_TRUE(fs::exists(File("Cam_A", "Caf\u00E9___Barb")));  // letters of any script stay
 }
 
 TEST_F(ProfileButtons, FileListTakesOnlyListedNames) {
@@ -253,6 +274,91 @@ TEST_F(ProfileButtons, LoadingAProfileWhoseFileIsGoneChangesNothing) {
   EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 77);
   EXPECT_EQ(web.Control(0, kCc, "Focus")["flags"], 1);
   EXPECT_NE(web.LastMessage().find("Gone not found"), std::string::npos);
+}
+
+struct UnknownTargetCase {
+  const char* name;
+  std::string body;
+  std::string message;
+};
+
+// The buttons act only on the profile the post names; a name the camera's folder lacks now (a
+// stale page in another browser, a typo, a folder) changes nothing, whatever is current.
+const std::vector<UnknownTargetCase> kUnknownTargets = {
+    {"DeleteOfANameThatIsNone", "FileList=doesnotexist&Delete=Delete+profile",
+     "doesnotexist not found - nothing deleted"},
+    {"SaveOfANameThatIsNone", "FileList=gone&Save=Save+profile", "gone not found - nothing saved"},
+    {"LoadOfANameThatIsNone", "FileList=gone&Load=Load+profile", "gone not found - nothing loaded"},
+    {"DeleteOfAFolder", "FileList=folder&Delete=Delete+profile",
+     "folder not found - nothing deleted"},
+    {"DeleteOfARenamedProfile", "FileList=renamed&Delete=Delete+profile",
+     "renamed not found - nothing deleted"},
+};
+
+class UnknownTarget : public ::testing::TestWithParam<UnknownTargetCase> {};
+
+TEST_P(UnknownTarget, ChangesNothingAndSaysWhichName) {
+  WebHarness web;
+  web.Start();
+  web.Post("fname=keep&NewProfile=New+Profile");
+  web.Post("fname=renamed&NewProfile=New+Profile");
+  web.Post("fname=other&NewProfile=New+Profile");  // current now
+  const fs::path folder = web.DataFolder() / "Cam_A";
+  fs::create_directories(folder / "folder.ccs");
+  fs::remove(folder / "renamed.ccs");  // by another browser, after this page was built
+  web.Get("/set?bn=77");
+  const std::string keep = ReadFileBytes(folder / "keep.ccs");
+  const std::string other = ReadFileBytes(folder / "other.ccs");
+
+  web.Post(GetParam().body);
+
+  EXPECT_EQ(web.LastMessage().substr(13), GetParam().message);  // after the time stamp
+  EXPECT_EQ(ReadFileBytes(folder / "keep.ccs"), keep);
+  EXPECT_EQ(ReadFileBytes(folder / "other.ccs"), other);
+  EXPECT_TRUE(fs::is_directory(folder / "folder.ccs"));
+  EXPECT_FALSE(fs::exists(folder / "gone.ccs"));
+  EXPECT_FALSE(fs::exists(folder / "doesnotexist.ccs"));
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 77);
+  EXPECT_EQ(web.ActiveProfileName(), "other");
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, UnknownTarget, ::testing::ValuesIn(kUnknownTargets),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ProfileButtons, TheButtonsAddressTheNamedProfileInAnyLetterCaseOrEncoding) {
+  web.Post("fname=Alpha&NewProfile=New+Profile");
+  web.Post("fname=Beta&NewProfile=New+Profile");     // current
+  web.Post("FileList=alpha&Delete=Delete+profile");  // no exact name: the one equal but for case
+  EXPECT_FALSE(fs::exists(File("Cam_A", "Alpha")));
+  EXPECT_TRUE(fs::exists(File("Cam_A", "Beta")));
+  // What a browser posts for a name with characters it encodes.
+  std::ofstream(File("Cam_A", "My Profile+1")) << "[Camera Settings]\r\nBrightness=9\r\n";
+  web.Post("FileList=My+Profile%2B1&Load=Load+profile");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 9);
+  EXPECT_EQ(web.ActiveProfileName(), "My Profile+1");
+}
+
+// The page loads what a profile holds and leaves the rest; a file that is no profile is told
+// on the page and changes nothing.
+TEST_F(ProfileButtons, APartialProfileLeavesWhatItLacksAndANonProfileIsRefused) {
+  fs::create_directories(web.DataFolder() / "Cam_A");
+  std::ofstream(File("Cam_A", "Part")) << "[Camera Settings]\r\nContrast=11\r\n";
+  std::ofstream(File("Cam_A", "corrupt")) << "garbage\r\n[x\r\n";
+  web.Get("/set?bn=77,fo=autoon");
+
+  std::string page = web.Post("FileList=Part&Load=Load+profile");
+  EXPECT_EQ(web.Control(0, kVpa, "Contrast")["value"], 11);
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 77);
+  EXPECT_EQ(web.Control(0, kCc, "Focus")["flags"], 1);
+  EXPECT_NE(page.find("Part loaded. Not in the profile, left as they were: Brightness, "),
+            std::string::npos);
+
+  page = web.Post("FileList=corrupt&Load=Load+profile");
+  EXPECT_NE(page.find("corrupt could not be loaded: corrupt.ccs is not a profile (no [Camera "
+                      "Settings] section)"),
+            std::string::npos)
+      << web.LastMessage();
+  EXPECT_EQ(web.Control(0, kVpa, "Contrast")["value"], 11);
 }
 
 TEST_F(ProfileButtons, DeletingTheFirstProfileSelectsTheNextOne) {

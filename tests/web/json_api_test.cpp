@@ -2,6 +2,8 @@
 // commands' rules and status codes that say what went wrong.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,27 @@ TEST(JsonApi, NoActiveCameraIsNotFound) {
   auto r = web.Client().Get("/api/camera");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 404);
+}
+
+// One rule for what a profile is, everywhere: the API refuses a file that is none with 409 and
+// the reason, and changes nothing.
+TEST(JsonApi, AFileThatIsNoProfileIsAConflictWithItsReason) {
+  WebHarness web;
+  web.Start();
+  const std::filesystem::path folder = web.DataFolder() / "Cam_A";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "corrupt.ccs", std::ios::binary) << "garbage\r\n[x\r\n";
+  std::ofstream(folder / "huge.ccs", std::ios::binary) << "[Camera Settings]\r\nBrightness=1\r\n"
+                                                       << std::string(2 << 20, ';');
+  for (const auto& [profile, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"corrupt", "corrupt.ccs is not a profile (no [Camera Settings] section)"},
+           {"huge", "huge.ccs is not a profile (larger than 1 MiB)"}}) {
+    auto r = web.Client().Post("/api/set", "pr=" + profile, "text/plain");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 409) << r->body;
+    EXPECT_EQ(Body(r)["error"], profile + " could not be loaded: " + reason);
+  }
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
 }
 
 }  // namespace

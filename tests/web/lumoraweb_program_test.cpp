@@ -7,13 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "profiles/ini_file.h"
+#include "support/unwritable_files.h"
 #include "web/web_settings.h"
 #include "web_harness.h"
 
@@ -30,7 +35,9 @@ using namespace std::chrono_literals;
 // The program in a child process with its own environment and its standard output in a pipe.
 class Program {
  public:
-  Program(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  Program(const std::vector<std::string>& args, const std::vector<std::string>& env,
+          std::optional<uid_t> user = std::nullopt,
+          const std::string& program = LUMORAWEB_PROGRAM) {
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
@@ -38,13 +45,14 @@ class Program {
       ::dup2(out[1], 1);
       ::dup2(out[1], 2);
       ::close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(LUMORAWEB_PROGRAM)};
+      if (user) BecomeUser(*user);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       std::vector<char*> envp;
       for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
       envp.push_back(nullptr);
-      ::execve(LUMORAWEB_PROGRAM, argv.data(), envp.data());
+      ::execve(program.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
     ::close(out[1]);
@@ -227,6 +235,80 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"NoIdentity", "[Camera Settings]\r\nContrast=7\r\n", 8},
         SilentCase{"FileMissing", nullptr, 16}),
     [](const auto& test) { return std::string(test.param.name); });
+
+constexpr char kCamBProfile[] =
+    "[Camera Settings]\r\nCamera Name=Cam_B\r\n"
+    "Camera Path=\\\\?\\usb#vid_1234&pid_0002&mi_00#test\r\nContrast=7\r\n";
+
+// Holds a TCP port on every address, as another running lumoraweb would.
+class TakenPort {
+ public:
+  explicit TakenPort(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    taken_ =
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 4) == 0;
+  }
+  ~TakenPort() { ::close(fd_); }
+  bool Taken() const { return taken_; }
+
+ private:
+  int fd_;
+  bool taken_ = false;
+};
+
+class SilentRunOnATakenPort : public LumorawebProgram,
+                              public ::testing::WithParamInterface<bool> {};
+
+// A silent run needs no server: with its port in use it still applies the file and ends, with
+// a window (which used to wait for a click on "port already in use" nobody could see) and
+// without.
+TEST_P(SilentRunOnATakenPort, AppliesTheFileAndEnds) {
+  WriteSettings(0);
+  const TakenPort taken(port_);
+  ASSERT_TRUE(taken.Taken());
+  const fs::path file = fs::path(dir_.Path()) / "profile.ccs";
+  std::ofstream(file) << kCamBProfile;
+  std::vector<std::string> env = Env();
+  std::vector<std::string> args = {"-file:" + file.string(), "-silent"};
+  if (GetParam()) {
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("XDG_RUNTIME_DIR=" + dir_.Path());
+  } else {
+    args.insert(args.begin(), "--headless");
+  }
+  Program program(args, env);
+  EXPECT_EQ(program.Wait(20s), 0) << program.Output();
+  EXPECT_EQ(sim_.Control(1, "videoProcAmp", "Contrast")["value"], 7);
+  EXPECT_EQ(program.Output().find("already in use"), std::string::npos) << program.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, SilentRunOnATakenPort, ::testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "WithWindow" : "Headless");
+});
+
+// The camera cannot take the write (its simulation file is read-only for this user): the run
+// says which feature failed and ends with 1, never "Settings applied successfully" and 0.
+TEST_F(LumorawebProgram, ACameraThatCannotBeWrittenEndsTheSilentRunWithOne) {
+  WriteSettings(0);
+  UnwritableFiles files;
+  files.Writable(dir_.Path());
+  files.Writable(docs_);
+  files.Writable(docs_ / "Lumoraweb");
+  const fs::path file = fs::path(dir_.Path()) / "profile.ccs";
+  std::ofstream(file) << kCamBProfile;
+  files.ReadOnly(fs::path(sim_.Path()).parent_path());
+  TempDir programFolder;
+  Program program({"--headless", "-file:" + file.string(), "-silent"}, Env(), files.RunAs(),
+                  files.Program(LUMORAWEB_PROGRAM, programFolder.Path()));
+  EXPECT_EQ(program.Wait(20s), 1) << program.Output();
+  EXPECT_NE(program.Output().find("Contrast could not be set: "), std::string::npos)
+      << program.Output();
+  EXPECT_EQ(program.Output().find("Settings applied successfully"), std::string::npos);
+  EXPECT_EQ(sim_.Control(1, "videoProcAmp", "Contrast")["value"], 32);
+}
 
 }  // namespace
 }  // namespace lumora::testing

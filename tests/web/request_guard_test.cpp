@@ -3,6 +3,7 @@
 // from another site. Bookmarks, typed URLs, the page itself and scripts keep working.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,8 @@ const std::vector<SiteCase> kSiteCases = {
     {"SameOriginPostServed", "POST", "/", "Sec-Fetch-Site: same-origin\r\n", "Brightness=5", 200,
      true},
     {"TypedUrlServed", "GET", "/set?bn=5", "Sec-Fetch-Site: none\r\n", "", 200, true},
-    {"SameSiteServed", "GET", "/set?bn=5", "Sec-Fetch-Site: same-site\r\n", "", 200, true},
+    // Another port of this host, or another name of the same site.
+    {"SameSiteRefused", "GET", "/set?bn=5", "Sec-Fetch-Site: same-site\r\n", "", 403, false},
     {"ScriptWithoutHeadersServed", "GET", "/set?bn=5", "", "", 200, true},
     {"ForeignOriginPostRefused", "POST", "/", "Origin: http://evil.example\r\n", "Brightness=5",
      403, false},
@@ -107,6 +109,20 @@ const std::vector<SiteCase> kSiteCases = {
     {"NullOriginRefused", "POST", "/", "Origin: null\r\n", "Brightness=5", 403, false},
     {"OwnOriginServed", "POST", "/", "Origin: http://127.0.0.1:PORT\r\n", "Brightness=5", 200,
      true},
+    // What a browser sends to a plain-http network name: no Sec-Fetch-Site, only a Referer.
+    {"ForeignRefererRefused", "GET", "/set?bn=5", "Referer: http://evil.example:9000/a.html\r\n",
+     "", 403, false},
+    {"RefererOfAnotherPortRefused", "GET", "/inc?bn", "Referer: http://127.0.0.1:1/\r\n", "", 403,
+     false},
+    {"HttpsRefererOfThisHostRefused", "GET", "/set?bn=5", "Referer: https://127.0.0.1:PORT/\r\n",
+     "", 403, false},
+    {"RefererThatIsNoUrlRefused", "GET", "/set?bn=5", "Referer: about:blank\r\n", "", 403, false},
+    {"ForeignRefererOnAPostRefused", "POST", "/", "Referer: http://evil.example/\r\n",
+     "Brightness=5", 403, false},
+    {"OwnRefererServed", "GET", "/set?bn=5", "Referer: http://127.0.0.1:PORT/?x=1#y\r\n", "", 200,
+     true},
+    {"ForeignRefererToThePlainPageServed", "GET", "/", "Referer: http://evil.example/\r\n", "", 200,
+     false},
 };
 
 class CrossSite : public ::testing::TestWithParam<SiteCase> {};
@@ -129,6 +145,98 @@ TEST_P(CrossSite, ChangesComeOnlyFromThisSiteOrFromOutsideABrowser) {
 
 INSTANTIATE_TEST_SUITE_P(Web, CrossSite, ::testing::ValuesIn(kSiteCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// An answer's header value, or "" when it has none.
+std::string HeaderOf(const std::string& answer, const std::string& name) {
+  const size_t at = answer.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return {};
+  const size_t start = at + name.size() + 4;
+  return answer.substr(start, answer.find("\r\n", start) - start);
+}
+
+class AccessKeyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    web.extraKeys = {{"accesskey", "s3cret"}};
+    web.Start();
+  }
+  // `target` on this server with extra header lines; the raw answer.
+  std::string Send(const std::string& target, const std::string& headers = "",
+                   const std::string& method = "GET", const std::string& body = "") {
+    const std::string port = std::to_string(web.Port());
+    return RawExchange(web.Port(), method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                       "\r\n" + headers +
+                                       "Content-Length: " + std::to_string(body.size()) +
+                                       "\r\nConnection: close\r\n\r\n" + body);
+  }
+  int Brightness() { return web.Control(0, kVpa, "Brightness")["value"]; }
+  WebHarness web;
+};
+
+TEST_F(AccessKeyTest, EveryRequestProvesItByTheQueryOrByTheCookie) {
+  // Without it nothing is served, not even the page, and nothing changes.
+  for (const char* target : {"/", "/set?bn=5", "/api/cameras", "/set?bn=5,key=wrong"}) {
+    const std::string answer = Send(target);
+    EXPECT_EQ(StatusOf(answer), 403) << target;
+    EXPECT_EQ(answer.find("s3cret"), std::string::npos) << target;
+  }
+  EXPECT_EQ(Brightness(), 128);
+
+  // In the query, in either separator, from any page (a dashboard's link).
+  std::string answer = Send("/set?key=s3cret,bn=5", "Referer: http://dashboard.example/\r\n");
+  EXPECT_EQ(StatusOf(answer), 200);
+  EXPECT_EQ(Brightness(), 5);
+  EXPECT_EQ(StatusOf(Send("/inc?bn&key=s3cret")), 200);
+  EXPECT_EQ(Brightness(), 6);
+  EXPECT_EQ(StatusOf(Send("/api/set?key=s3cret", "", "POST", "bn=9")), 200);
+  EXPECT_EQ(Brightness(), 9);
+
+  // The cookie: HttpOnly, SameSite=Strict, and not the key itself.
+  const std::string cookie = HeaderOf(answer, "Set-Cookie");
+  EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos) << cookie;
+  EXPECT_EQ(cookie.find("s3cret"), std::string::npos) << cookie;
+  const std::string sent = "Cookie: other=1; " + cookie.substr(0, cookie.find(';')) + "\r\n";
+  EXPECT_EQ(StatusOf(Send("/", sent)), 200);
+  EXPECT_EQ(StatusOf(Send("/set?bn=20", sent)), 200);
+  EXPECT_EQ(Brightness(), 20);
+  // The cookie proves the key, not where the request comes from.
+  EXPECT_EQ(StatusOf(Send("/set?bn=21", sent + "Referer: http://evil.example/\r\n")), 403);
+  EXPECT_EQ(StatusOf(Send("/set?bn=22", "Cookie: lumoraweb_key=forged\r\n")), 403);
+  EXPECT_EQ(Brightness(), 20);
+
+  // Never shown, never logged, and the file that holds it is the user's alone.
+  EXPECT_EQ(web.Get("/?key=s3cret").find("s3cret"), std::string::npos);
+  const auto perms = std::filesystem::status(web.DataFolder() / "Lumoraweb.ini").permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+  web.OnUi([](web::WebApp& app, RecordingView& view) {
+    for (const std::string& line : view.log) EXPECT_EQ(line.find("s3cret"), std::string::npos);
+    // Only the window's link to this machine's browser carries it, for the first visit.
+    EXPECT_EQ(app.AddressToOpen(), app.Address() + "/?key=s3cret");
+  });
+  EXPECT_EQ(web::PercentEncode("a b&c=1/ü"), "a%20b%26c%3D1%2F%C3%BC");
+}
+
+TEST(StartUpLog, WithoutAKeyTheNetworkAddressComesWithAWarning) {
+  for (const char* key : {"", "s3cret"}) {
+    WebHarness web;
+    web.extraKeys = {{"bindaddress", "0.0.0.0"}, {"accesskey", key}};
+    web.Start();
+    web.OnUi([&](web::WebApp& app, RecordingView& view) {
+      bool warned = false;
+      for (const std::string& line : view.log)
+        warned = warned || line.find(
+                               "No access key is set: any web page you visit can change "
+                               "your cameras through " +
+                               app.Address()) != std::string::npos;
+      EXPECT_EQ(warned, *key == 0) << "key \"" << key << "\"";
+    });
+    // The page shows it too, naming the file but not where it lies (the harness checks that).
+    const std::string page = web.Get(*key ? "/?key=s3cret" : "/");
+    EXPECT_EQ(page.find("No access key is set") != std::string::npos, *key == 0);
+  }
+}
 
 TEST(BindAddress, TheFilesAddressIsTheOnlyOneListenedOn) {
   WebHarness web;

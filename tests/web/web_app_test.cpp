@@ -29,30 +29,82 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
-TEST(WebSettingsFile, MissingAndJunkKeysGiveTheDefaults) {
+TEST(WebSettingsFile, MissingKeysGiveTheDefaultsSilently) {
   TempDir dir;
-  const fs::path file = dir.File("Lumoraweb.ini");
-  const web::WebSettings none = web::ReadWebSettings(file);
+  std::vector<std::string> notes;
+  const web::WebSettings none = web::ReadWebSettings(dir.File("Lumoraweb.ini"), &notes);
   EXPECT_EQ(none.Port, "8080");
   EXPECT_FALSE(none.Autostart);
   EXPECT_EQ(none.LastCamUsed, -1);
   EXPECT_EQ(none.WindowPosX, 0);
   EXPECT_EQ(none.WindowPosY, 0);
+  EXPECT_EQ(none.ConnectionsPerAddress, 16);
+  EXPECT_EQ(none.AccessKey, "");
+  EXPECT_TRUE(notes.empty());
+}
 
-  std::ofstream(file) << "[lumora-settings]\r\nPORT=9090\r\nautostart=yes\r\nLastCamUsed=two\r\n"
-                         "[Camera Settings]\nWindowPosX=-40\nWindowPosY=12\n";
-  const web::WebSettings s = web::ReadWebSettings(file);
-  EXPECT_EQ(s.Port, "9090");
-  EXPECT_FALSE(s.Autostart);
-  EXPECT_EQ(s.LastCamUsed, -1);
-  EXPECT_EQ(s.WindowPosX, -40);
-  EXPECT_EQ(s.WindowPosY, 12);
-  EXPECT_EQ(s.ConnectionsPerAddress, 16);
+struct NumberCase {
+  const char* name;
+  const char* section;
+  const char* key;
+  const char* value;
+  int read;          // what the setting becomes
+  const char* note;  // the log line, or "" for none
+};
 
-  for (const char* junk : {"0", "-3", "1025", "many"}) {
-    std::ofstream(file) << "[Lumora-Settings]\r\nconnectionsperaddress=" << junk << "\r\n";
-    EXPECT_EQ(web::ReadWebSettings(file).ConnectionsPerAddress, 16) << junk;
-  }
+// Every number of the file: within its range as written, clamped outside it, the default for
+// junk; each change told in one line.
+const std::vector<NumberCase> kNumberCases = {
+    {"CapInRange", "Lumora-Settings", "connectionsperaddress", "64", 64, ""},
+    {"CapZero", "Lumora-Settings", "connectionsperaddress", "0", 1,
+     "connectionsperaddress=0 in Lumoraweb.ini is below 1 - using 1"},
+    {"CapNegative", "Lumora-Settings", "connectionsperaddress", "-3", 1,
+     "connectionsperaddress=-3 in Lumoraweb.ini is below 1 - using 1"},
+    {"CapTooHigh", "Lumora-Settings", "connectionsperaddress", "5000", 1024,
+     "connectionsperaddress=5000 in Lumoraweb.ini is above 1024 - using 1024"},
+    {"CapJunk", "Lumora-Settings", "connectionsperaddress", "abc", 16,
+     "connectionsperaddress=abc in Lumoraweb.ini is not a number - using 16"},
+    {"LastCameraJunk", "Lumora-Settings", "LastCamUsed", "two", -1,
+     "LastCamUsed=two in Lumoraweb.ini is not a number - using -1"},
+    {"LastCameraBelowNone", "Lumora-Settings", "LastCamUsed", "-7", -1,
+     "LastCamUsed=-7 in Lumoraweb.ini is below -1 - using -1"},
+    {"AutostartJunk", "Lumora-Settings", "autostart", "yes", 0,
+     "autostart=yes in Lumoraweb.ini is not a number - using 0"},
+    {"WindowLeftOfTheScreen", "Camera Settings", "WindowPosX", "-40", -40, ""},
+    {"WindowFarAway", "Camera Settings", "WindowPosY", "99999", 32767,
+     "WindowPosY=99999 in Lumoraweb.ini is above 32767 - using 32767"},
+};
+
+class SettingsNumbers : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(SettingsNumbers, AreClampedOrDefaultedAndToldOnce) {
+  const NumberCase& c = GetParam();
+  TempDir dir;
+  const fs::path file = dir.File("Lumoraweb.ini");
+  std::ofstream(file) << "[" << c.section << "]\r\n" << c.key << "=" << c.value << "\r\n";
+  std::vector<std::string> notes;
+  const web::WebSettings s = web::ReadWebSettings(file, &notes);
+  const std::string key = c.key;
+  const int read = key == "connectionsperaddress" ? s.ConnectionsPerAddress
+                   : key == "LastCamUsed"         ? s.LastCamUsed
+                   : key == "autostart"           ? (s.Autostart ? 1 : 0)
+                   : key == "WindowPosX"          ? s.WindowPosX
+                                                  : s.WindowPosY;
+  EXPECT_EQ(read, c.read);
+  EXPECT_EQ(notes, *c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, SettingsNumbers, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WebStartUp, TheSettingsFilesCorrectionsReachTheLog) {
+  WebHarness web;
+  web.extraKeys = {{"connectionsperaddress", "5000"}};
+  web.Start({}, false);
+  web.OnUi([](web::WebApp&, RecordingView& view) {
+    EXPECT_TRUE(Contains(view.log,
+                         "connectionsperaddress=5000 in Lumoraweb.ini is above 1024 - using 1024"));
+  });
 }
 
 TEST(WebStartUp, TheConnectionCapPerAddressComesFromTheSettingsFile) {

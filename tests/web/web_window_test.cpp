@@ -130,6 +130,7 @@ TEST_F(WebWindowTest, F1ShowsTheHelpInTheLogPanel) {
   QTest::keyClick(window_.get(), Qt::Key_F1);
   EXPECT_FALSE(panel->isHidden());
   EXPECT_NE(Memo().find("/set?camera=0 alias /set?cam=0"), std::string::npos);
+  EXPECT_NE(Memo().find("--headless"), std::string::npos);
   QTest::keyClick(window_.get(), Qt::Key_Escape);
   EXPECT_TRUE(panel->isHidden());
 }

@@ -14,6 +14,7 @@
 #include "profiles/data_folder.h"
 #include "profiles/exchange_files.h"
 #include "profiles/ini_error.h"
+#include "profiles/profile_name_match.h"
 
 namespace {
 
@@ -23,14 +24,20 @@ using namespace lumora;
 constexpr int kUsage = 1;
 constexpr int kNoAnswer = 2;
 constexpr int kFileError = 3;
+constexpr int kNoSuchPair = 4;
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: lumora-deck list [--timeout SECONDS]\n"
+         "       lumora-deck apply \"CAMERA - PROFILE\" [--timeout SECONDS]\n"
+         "       lumora-deck --help\n"
+         "Talks to the lumora program of this user through command.cmf and queryresult.qrs in "
+         "its data folder.\n"
+         "Exit codes: 0 done, 1 wrong use, 2 lumora did not answer, 3 the files could not be "
+         "used, 4 lumora has no such pair.\n";
+}
 
 int Usage() {
-  std::cerr << "usage: lumora-deck list [--timeout SECONDS]\n"
-               "       lumora-deck apply \"CAMERA - PROFILE\" [--timeout SECONDS]\n"
-               "Talks to the lumora program of this user through command.cmf and "
-               "queryresult.qrs in its data folder.\n"
-               "Exit codes: 0 done, 1 wrong use, 2 lumora did not answer, 3 the files could not "
-               "be used.\n";
+  PrintUsage(std::cerr);
   return kUsage;
 }
 
@@ -52,10 +59,67 @@ std::string Seconds(std::chrono::milliseconds timeout) {
   return text + " s";
 }
 
+// One request to the running lumora: the command file written, then taken (deleted) by it.
+struct Exchange {
+  fs::path command;
+  fs::path result;
+  std::chrono::milliseconds timeout;
+
+  // 0 once lumora took the request, else the exit code with its message written.
+  int Send(const std::string& text) const {
+    // One request at a time: an earlier one still waiting is not overwritten.
+    if (!WaitUntilGone(command, timeout)) {
+      std::cerr << "lumora-deck: an earlier request is still waiting in " << command
+                << ": is lumora running?\n";
+      return kNoAnswer;
+    }
+    try {
+      profiles::WriteFileAtomically(command, text);
+    } catch (const profiles::IniError& e) {
+      std::cerr << "lumora-deck: " << e.what() << "\n";
+      return kFileError;
+    }
+    if (!WaitUntilGone(command, timeout)) {
+      // Taken back, so a lumora started later does not act on a stale request.
+      std::error_code ec;
+      fs::remove(command, ec);
+      std::cerr << "lumora-deck: lumora did not take the request within " << Seconds(timeout)
+                << ": is it running?\n";
+      return kNoAnswer;
+    }
+    return 0;
+  }
+
+  // The pairs lumora lists now.
+  int List(std::vector<std::string>& pairs) const {
+    // An answer left from before must not pass for this one.
+    std::error_code ec;
+    if (!fs::remove(result, ec) && ec) {
+      std::cerr << "lumora-deck: " << result << " cannot be replaced: " << ec.message() << "\n";
+      return kFileError;
+    }
+    if (const int code = Send(profiles::ComposeExchangeCommand(profiles::kQueryCamsCommand));
+        code != 0)
+      return code;
+    const profiles::FileContents answer = profiles::ReadWholeFile(result);
+    if (answer.status != profiles::FileContents::Status::Read) {
+      std::cerr << "lumora-deck: lumora took the request but wrote no list"
+                << (answer.error.empty() ? "" : ": " + answer.error) << "\n";
+      return kFileError;
+    }
+    pairs = profiles::ParseQueryResult(answer.bytes);
+    return 0;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    PrintUsage(std::cout);
+    return 0;
+  }
   std::chrono::milliseconds timeout(3000);
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--timeout") continue;
@@ -77,49 +141,30 @@ int main(int argc, char** argv) {
 
   const fs::path folder =
       profiles::DataFolderPath(profiles::Edition::Desktop, platform::ProcessEnvironment());
-  const fs::path command = folder / profiles::kCommandFileName;
-  const fs::path result = folder / profiles::kQueryResultFileName;
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
     std::cerr << "lumora-deck: there is no data folder " << folder
               << ": lumora has not run for this user\n";
     return kNoAnswer;
   }
-  // One request at a time: an earlier one still waiting is not overwritten.
-  if (!WaitUntilGone(command, timeout)) {
-    std::cerr << "lumora-deck: an earlier request is still waiting in " << command
-              << ": is lumora running?\n";
-    return kNoAnswer;
-  }
-  // An answer left from before must not pass for this one.
-  if (list && !fs::remove(result, ec) && ec) {
-    std::cerr << "lumora-deck: " << result << " cannot be replaced: " << ec.message() << "\n";
-    return kFileError;
-  }
-  try {
-    profiles::WriteFileAtomically(
-        command, list ? profiles::ComposeExchangeCommand(profiles::kQueryCamsCommand)
-                      : profiles::ComposeExchangeCommand(profiles::kSetProfileCommand, args[1]));
-  } catch (const profiles::IniError& e) {
-    std::cerr << "lumora-deck: " << e.what() << "\n";
-    return kFileError;
-  }
-  if (!WaitUntilGone(command, timeout)) {
-    // Taken back, so a lumora started later does not act on a stale request.
-    fs::remove(command, ec);
-    std::cerr << "lumora-deck: lumora did not take the request within " << Seconds(timeout)
-              << ": is it running?\n";
-    return kNoAnswer;
-  }
-  if (apply) return 0;
+  const Exchange exchange{folder / profiles::kCommandFileName,
+                          folder / profiles::kQueryResultFileName, timeout};
 
-  const profiles::FileContents answer = profiles::ReadWholeFile(result);
-  if (answer.status != profiles::FileContents::Status::Read) {
-    std::cerr << "lumora-deck: lumora took the request but wrote no list"
-              << (answer.error.empty() ? "" : ": " + answer.error) << "\n";
-    return kFileError;
+  // An apply is checked against the running program's list first: a typo on a button panel
+  // gets an answer instead of doing nothing in silence.
+  std::vector<std::string> pairs;
+  if (const int code = exchange.List(pairs); code != 0) return code;
+  if (list) {
+    for (const std::string& pair : pairs) std::cout << pair << "\n";
+    return 0;
   }
-  for (const std::string& pair : profiles::ParseQueryResult(answer.bytes))
-    std::cout << pair << "\n";
-  return 0;
+  // The list's own spelling is sent: exact first, else the one equal without regard to case.
+  const int index = profiles::FindProfileName(pairs, args[1]);
+  if (index < 0) {
+    std::cerr << "lumora-deck: lumora has no pair \"" << args[1]
+              << "\"; \"lumora-deck list\" shows the pairs it has\n";
+    return kNoSuchPair;
+  }
+  return exchange.Send(
+      profiles::ComposeExchangeCommand(profiles::kSetProfileCommand, pairs[size_t(index)]));
 }

@@ -219,6 +219,7 @@ void PrintUsage() {
 #ifdef _WIN32
       "  --dialog N  open the driver's own settings dialog of camera N; exit 1 on failure\n"
 #endif
+      "  -h, --help  print this text\n"
       "LUMORA_SIM=cameras.json uses simulated cameras instead of the system's.");
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -72,8 +73,8 @@ SimCameraFile::Stamp SimCameraFile::CurrentStamp() const {
   // clock can leave size and time alike: the contents themselves tell a changed file apart
   // (reading a few kilobytes costs far less than parsing them).
   std::string bytes, error;
-  if (platform::ReadFileBytes(platform::PathFromUtf8(path_), bytes, error) !=
-      platform::ReadOutcome::Read)
+  if (platform::ReadFileBytes(platform::PathFromUtf8(path_), std::numeric_limits<size_t>::max(),
+                              bytes, error) != platform::ReadOutcome::Read)
     return Stamp{};
   return Stamp{0, 0, static_cast<off_t>(bytes.size()),
                static_cast<long long>(std::hash<std::string>{}(bytes))};

@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <algorithm>
 
 namespace lumora::platform {
 namespace {
@@ -73,9 +74,36 @@ std::unique_ptr<PortalGlobalHotkeys> PortalGlobalHotkeys::Create() {
 }
 
 PortalGlobalHotkeys::PortalGlobalHotkeys() {
-  QDBusConnection::sessionBus().connect(
-      kService, kPath, kInterface, QStringLiteral("Activated"), this,
-      SLOT(Activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // The raw message: its arguments are checked here rather than by the signature match.
+  bus.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
+              SLOT(Activated(QDBusMessage)));
+  // A portal that ends (a crash, an update) takes our session and its bindings with it.
+  watcher_ = std::make_unique<QDBusServiceWatcher>(
+      kService, bus,
+      QDBusServiceWatcher::WatchForUnregistration | QDBusServiceWatcher::WatchForRegistration);
+  connect(watcher_.get(), &QDBusServiceWatcher::serviceUnregistered, this,
+          [this] { PortalGone(); });
+  connect(watcher_.get(), &QDBusServiceWatcher::serviceRegistered, this, [this] { PortalBack(); });
+}
+
+void PortalGlobalHotkeys::SetUnavailable(std::string reason) {
+  if (reason == unavailable_) return;
+  unavailable_ = std::move(reason);
+  AvailabilityChanged(unavailable_);
+}
+
+void PortalGlobalHotkeys::PortalGone() {
+  session_.clear();
+  sessionPending_ = false;
+  pendingResponse_ = nullptr;
+  SetUnavailable("The desktop portal has gone: global hotkeys do not work until it is back");
+}
+
+void PortalGlobalHotkeys::PortalBack() {
+  // A new portal knows nothing of us: a new session binds the list again.
+  bindWanted_ = !shortcuts_.empty();
+  if (bindWanted_) CreateSession();
 }
 
 PortalGlobalHotkeys::~PortalGlobalHotkeys() {
@@ -121,17 +149,22 @@ void PortalGlobalHotkeys::CreateSession() {
 void PortalGlobalHotkeys::SessionCreated(uint response, const QVariantMap& results) {
   sessionPending_ = false;
   if (response != 0) {
-    unavailable_ = "The desktop did not allow global hotkeys";
+    SetUnavailable("The desktop did not allow global hotkeys");
     return;
   }
-  session_ = results.value(QStringLiteral("session_handle")).toString();
+  // A string in the portal's documentation, an object path in some portals.
+  const QVariant handle = results.value(QStringLiteral("session_handle"));
+  session_ = handle.metaType() == QMetaType::fromType<QDBusObjectPath>()
+                 ? handle.value<QDBusObjectPath>().path()
+                 : handle.toString();
   if (bindWanted_) Bind();
 }
 
 void PortalGlobalHotkeys::Bind() {
   bindWanted_ = false;
+  sent_ = shortcuts_;
   QList<PortalShortcut> list;
-  for (const Shortcut& s : shortcuts_)
+  for (const Shortcut& s : sent_)
     list.push_back({s.id,
                     {{QStringLiteral("description"), s.description},
                      {QStringLiteral("preferred_trigger"), s.trigger}}});
@@ -142,8 +175,39 @@ void PortalGlobalHotkeys::Bind() {
           token, &PortalGlobalHotkeys::ShortcutsBound);
 }
 
-void PortalGlobalHotkeys::ShortcutsBound(uint response, const QVariantMap& /*results*/) {
-  unavailable_ = response == 0 ? std::string() : "The desktop did not bind the global hotkeys";
+void PortalGlobalHotkeys::ShortcutsBound(uint response, const QVariantMap& results) {
+  if (response != 0) {
+    SetUnavailable("The desktop did not bind the global hotkeys");
+    return;
+  }
+  SetUnavailable({});
+  if (results.contains(QStringLiteral("shortcuts"))) {
+    CheckBound(results);
+    return;
+  }
+  // Some portals answer the bind without the list: ask for what the session holds.
+  const QString token = QStringLiteral("lumora%1").arg(++tokenCounter_);
+  Request(QStringLiteral("ListShortcuts"),
+          {QVariant::fromValue(QDBusObjectPath(session_)),
+           QVariantMap{{QStringLiteral("handle_token"), token}}},
+          token, &PortalGlobalHotkeys::ShortcutsListed);
+}
+
+void PortalGlobalHotkeys::ShortcutsListed(uint response, const QVariantMap& results) {
+  if (response == 0) CheckBound(results);
+}
+
+void PortalGlobalHotkeys::CheckBound(const QVariantMap& results) {
+  QList<PortalShortcut> bound;
+  const QVariant list = results.value(QStringLiteral("shortcuts"));
+  if (list.canConvert<QDBusArgument>()) list.value<QDBusArgument>() >> bound;
+  for (const Shortcut& s : sent_) {
+    const bool held = std::any_of(bound.begin(), bound.end(),
+                                  [&](const PortalShortcut& b) { return b.id == s.id; });
+    bool ok = false;
+    const int number = s.id.mid(6).toInt(&ok);
+    if (!held && ok) Refused(number);
+  }
 }
 
 void PortalGlobalHotkeys::Request(const QString& method, QList<QVariant> arguments,
@@ -169,7 +233,7 @@ void PortalGlobalHotkeys::Request(const QString& method, QList<QVariant> argumen
     if (!w->isError()) return;
     // The call itself failed: no Response will come.
     sessionPending_ = false;
-    unavailable_ = "Global hotkeys are not available on this desktop";
+    SetUnavailable("Global hotkeys are not available on this desktop");
   });
 }
 
@@ -179,9 +243,12 @@ void PortalGlobalHotkeys::RequestAnswered(uint response, const QVariantMap& resu
   if (handler) (this->*handler)(response, results);
 }
 
-void PortalGlobalHotkeys::Activated(const QDBusObjectPath& session, const QString& id,
-                                    qulonglong /*timestamp*/, const QVariantMap& /*options*/) {
-  if (session.path() != session_ || !id.startsWith(QLatin1String("Hotkey"))) return;
+void PortalGlobalHotkeys::Activated(const QDBusMessage& message) {
+  const QList<QVariant> args = message.arguments();
+  if (args.size() < 2) return;
+  const QString session = args[0].value<QDBusObjectPath>().path();
+  const QString id = args[1].toString();
+  if (session.isEmpty() || session != session_ || !id.startsWith(QLatin1String("Hotkey"))) return;
   bool ok = false;
   const int number = id.mid(6).toInt(&ok);
   if (ok) Pressed(number);

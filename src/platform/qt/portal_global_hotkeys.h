@@ -1,10 +1,13 @@
 // Global hotkeys under Wayland, where no program may grab keys: the desktop portal's
 // GlobalShortcuts interface binds them in a session of ours (the desktop may ask the user to
 // confirm) and reports each activation. Every call is asynchronous, so a slow or missing portal
-// never holds up the window.
+// never holds up the window; what the portal refuses, and the portal going away and coming back,
+// are reported when they happen.
 #pragma once
 
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -43,11 +46,18 @@ class PortalGlobalHotkeys final : public QObject, public GlobalHotkeys {
                void (PortalGlobalHotkeys::*onResponse)(uint, const QVariantMap&));
   void SessionCreated(uint response, const QVariantMap& results);
   void ShortcutsBound(uint response, const QVariantMap& results);
+  void ShortcutsListed(uint response, const QVariantMap& results);
+  // The shortcuts the portal holds for our session: each of ours it left out was refused.
+  void CheckBound(const QVariantMap& results);
+  void SetUnavailable(std::string reason);
+  void PortalGone();
+  void PortalBack();
   Q_SLOT void RequestAnswered(uint response, const QVariantMap& results);
-  Q_SLOT void Activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
-                        const QVariantMap& options);
+  Q_SLOT void Activated(const QDBusMessage& message);
 
   std::vector<Shortcut> shortcuts_;
+  std::vector<Shortcut> sent_;  // the list of the last bind
+  std::unique_ptr<QDBusServiceWatcher> watcher_;
   QString session_;
   bool sessionPending_ = false;
   bool bindWanted_ = false;

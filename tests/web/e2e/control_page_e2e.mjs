@@ -7,95 +7,25 @@
 // node control_page_e2e.mjs [path/to/lumoraweb]   (default: build/src/web/lumoraweb)
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { freePort, launchPersistentBrowser, programFrom, startServer, step, submitting,
+         workFolder } from './harness.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const program = path.resolve(process.argv[2] ?? path.join(repo, 'build/src/web/lumoraweb'));
-const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
-
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'lumoraweb-e2e-'));
-const documents = path.join(work, 'Documents');
-const camerasFile = path.join(work, 'cameras.json');
-fs.copyFileSync(path.join(repo, 'share/demo-cameras.json'), camerasFile);
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-// A camera as the state file holds it now.
-function camera(cam) {
-  return JSON.parse(fs.readFileSync(camerasFile, 'utf8')).cameras[cam];
-}
-
-// A control of a camera as the state file holds it now.
-function control(cam, family, name) {
-  return camera(cam)[family][name];
-}
-
-function startServer(port) {
-  const settings = path.join(documents, 'Lumoraweb');
-  fs.mkdirSync(settings, { recursive: true });
-  fs.writeFileSync(path.join(settings, 'Lumoraweb.ini'),
-                   `[Lumora-Settings]\r\nport=${port}\r\nLastCamUsed=0\r\n`);
-  const child = spawn(program, ['--headless'], {
-    env: { PATH: process.env.PATH, HOME: work, XDG_DOCUMENTS_DIR: documents,
-           LUMORA_SIM: camerasFile },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let output = '';
-  const ready = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no start-up line:\n${output}`)), 15000);
-    const onData = (d) => {
-      output += d;
-      if (output.includes('Control page: ')) {
-        clearTimeout(timer);
-        resolve();
-      }
-    };
-    child.stdout.on('data', onData);
-    child.stderr.on('data', onData);
-    child.once('exit', (code) => reject(new Error(`lumoraweb ended with ${code}:\n${output}`)));
-  });
-  const stopped = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
-  return { child, ready, stopped, output: () => output };
-}
-
-// Runs `action` and waits for the page the form post brings back.
-async function submitting(page, action) {
-  await Promise.all([page.waitForEvent('load'), action()]);
-}
-
-async function step(name, fn) {
-  await fn();
-  console.log(`ok - ${name}`);
-}
+const program = programFrom(process.argv);
+const folder = workFolder('e2e');
+const { documents, work } = folder;
+const camera = (cam) => folder.camera(cam);
+const control = (cam, family, name) => folder.control(cam, family, name);
 
 const port = await freePort();
-const server = startServer(port);
+const server = startServer(program, folder, port);
 let browser;
 let failed = false;
 try {
   await server.ready;
-  browser = await chromium.launchPersistentContext(path.join(work, 'chromium-profile'), {
-    executablePath: chromiumPath,
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launchPersistentBrowser(path.join(work, 'chromium-profile'));
   const page = browser.pages()[0] ?? await browser.newPage();
   await page.goto(`http://127.0.0.1:${port}/`);
 
@@ -212,13 +142,12 @@ try {
   console.error(`--- lumoraweb output ---\n${server.output()}`);
 } finally {
   if (browser) await browser.close();
-  server.child.kill('SIGTERM');
-  const code = await server.stopped;
+  const code = await server.stop();
   if (!failed && code !== 0) {
     failed = true;
     console.error(`not ok - lumoraweb ended with ${code}`);
   }
-  fs.rmSync(work, { recursive: true, force: true });
+  folder.remove();
 }
 if (failed) process.exit(1);
 console.log('e2e: all steps passed');
