@@ -146,7 +146,8 @@ json LinuxCameras() {
   return doc;
 }
 
-int Run(const std::string& command) {
+// Runs `command` through the shell; its exit code, or -1 when it did not exit.
+int RunShell(const std::string& command) {
   const int rc = std::system(command.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -167,10 +168,10 @@ TEST_F(WindowsLumoraweb, ProfileSavedOnWindowsAppliesOnLinuxAndBack) {
   WriteJson(linuxSim, LinuxCameras());
   const std::string linuxEnv = "LUMORA_SIM='" + linuxSim.string() + "' XDG_DOCUMENTS_DIR='" +
                                (w.work / "linux-docs").string() + "' ";
-  EXPECT_EQ(
-      Run(linuxEnv + "'" + w.linuxProgram.string() + "' --headless '-file:" + fromWindows.string() +
-          "' -silent > '" + (w.work / "linux-apply.log").string() + "' 2>&1"),
-      0);
+  EXPECT_EQ(RunShell(linuxEnv + "'" + w.linuxProgram.string() +
+                     "' --headless '-file:" + fromWindows.string() + "' -silent > '" +
+                     (w.work / "linux-apply.log").string() + "' 2>&1"),
+            0);
   std::ifstream in(linuxSim);
   EXPECT_EQ(json::parse(in)["cameras"][1]["videoProcAmp"]["Brightness"]["value"], 33);
 
@@ -184,9 +185,9 @@ TEST_F(WindowsLumoraweb, ProfileSavedOnWindowsAppliesOnLinuxAndBack) {
     profile.WriteInteger("Camera Settings", "Brightness", 201);
     profile.WriteInteger("Camera Settings", "Contrast", 7);
   }
-  EXPECT_EQ(Run("LUMORA_SIM='" + w.sim.string() + "' XDG_DOCUMENTS_DIR='" + w.docs.string() + "' " +
-                w.runExe + " '-file:" + fromLinux.string() + "' -silent > '" +
-                (w.work / "windows-apply.log").string() + "' 2>&1"),
+  EXPECT_EQ(RunShell("LUMORA_SIM='" + w.sim.string() + "' XDG_DOCUMENTS_DIR='" + w.docs.string() +
+                     "' " + w.runExe + " '-file:" + fromLinux.string() + "' -silent > '" +
+                     (w.work / "windows-apply.log").string() + "' 2>&1"),
             0);
   const json doc = Sim();
   EXPECT_EQ(Control(doc, 0, kVpa, "Brightness")["value"], 201);
