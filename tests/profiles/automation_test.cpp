@@ -303,13 +303,12 @@ TEST_F(CommandLine, WhatExistsButIsNoProfileEndsWithEight) {
   fs::create_directories(work / "folder.ccs");
   Put(work / "huge.ccs", ProfileFor("Twin_Cam", kPathA, 30) + std::string(kMaxTextFileBytes, ';'));
   const json before = sim.Read();
-#ifdef _WIN32
-  const std::string device = "NUL";
-#else
-  const std::string device = "/dev/null";
+  std::vector<std::string> files = {(work / "folder.ccs").string(), (work / "huge.ccs").string()};
+#ifndef _WIN32
+  // Windows' devices (NUL) exist for no file-system query: such a name ends with 16, unread.
+  files.push_back("/dev/null");
 #endif
-  for (const std::string& file :
-       {device, (work / "folder.ccs").string(), (work / "huge.ccs").string()}) {
+  for (const std::string& file : files) {
     window.log.clear();
     const AutomationOutcome outcome = Run({"-file:" + file, "-silent"});
     EXPECT_EQ(outcome.exitCode, kExitNoCameraIdentity) << file;

@@ -2,9 +2,10 @@
 #include "profiles/data_folder.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 #endif
 
 #include <gtest/gtest.h>

@@ -10,8 +10,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "platform/utf8_path.h"
+#include "profiles/atomic_file.h"
 #include "profiles/profile_fixtures.h"
 #include "profiles/profile_store.h"
 #include "support/file_bytes.h"
@@ -114,6 +117,35 @@ INSTANTIATE_TEST_SUITE_P(
             [](const fs::path& p) { Put(p, std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12)); }},
         UnusableCase{"FolderInItsPlace", [](const fs::path& p) { fs::create_directory(p); }}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Only a regular file is read: anything else in its place is refused after an open that never
+// waits (a pipe without a writer would block an ordinary open), and so is a file over the limit.
+TEST(ReadWholeFile, RefusesWhatIsNoRegularFileAndWhatIsTooLarge) {
+  TempDir dir;
+  fs::create_directory(dir.File("folder.ccs"));
+  Put(dir.File("large.ccs"), std::string(17, ';'));
+  std::vector<std::pair<fs::path, std::string>> cases = {
+      {dir.File("folder.ccs"), "a folder"},
+      {dir.File("large.ccs"), "larger than 16 bytes"},
+#ifdef _WIN32
+      {"NUL", "not a regular file"},
+#else
+      {"/dev/null", "not a regular file"},
+      {dir.File("pipe.ccs"), "not a regular file"},
+#endif
+  };
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(dir.File("pipe.ccs").c_str(), 0600), 0);
+#endif
+  for (const auto& [path, why] : cases) {
+    const FileContents read = ReadWholeFile(path, 16);
+    EXPECT_EQ(read.status, FileContents::Status::Refused) << path;
+    EXPECT_EQ(read.error, why) << path;
+    EXPECT_TRUE(read.bytes.empty()) << path;
+  }
+  Put(dir.File("large.ccs"), std::string(16, ';'));
+  EXPECT_EQ(ReadWholeFile(dir.File("large.ccs"), 16).bytes, std::string(16, ';'));
+}
 
 TEST(IniFile, ACrashBeforeTheRenameLeavesTheOldFile) {
   TempDir dir;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "../web/url_command_cases.h"
 #include "../web/web_harness.h"
 #include "profiles/ini_file.h"
+#include "support/child_process.h"
 
 namespace lumora::testing {
 namespace {
@@ -73,6 +76,7 @@ class WindowsLumoraweb : public ::testing::Test {
   std::pair<int, std::string> Get(const std::string& path) {
     httplib::Client client("127.0.0.1", w.port);
     client.set_read_timeout(20, 0);
+    client.set_url_encode(false);  // the commands as a browser's address bar sends them
     auto r = client.Get(path);
     if (!r) return {0, ""};
     return {r->status, r->body};
@@ -81,6 +85,7 @@ class WindowsLumoraweb : public ::testing::Test {
                                    const std::string& type) {
     httplib::Client client("127.0.0.1", w.port);
     client.set_read_timeout(20, 0);
+    client.set_url_encode(false);  // the commands as a browser's address bar sends them
     auto r = client.Post(path, body, type);
     if (!r) return {0, ""};
     return {r->status, r->body};
@@ -117,7 +122,7 @@ TEST_F(WindowsLumoraweb, FormPostSetsValuesAndSavesAProfileInTheDocumentsFolder)
   EXPECT_NE(page.find("Stage"), std::string::npos);
   const fs::path profile = w.docs / "Lumoraweb" / "Cam_A" / "Stage.ccs";
   ASSERT_TRUE(fs::exists(profile)) << profile;
-  EXPECT_EQ(profiles::IniFile(profile).ReadString("Camera Settings", "Camera Name", ""), "Cam A");
+  EXPECT_EQ(profiles::IniFile(profile).ReadString("Camera Settings", "Camera Name", ""), "Cam_A");
   // UTF-8 without a byte-order mark, CRLF line ends: the same bytes as on Linux.
   std::ifstream in(profile, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -138,7 +143,7 @@ TEST_F(WindowsLumoraweb, JsonApiReadsAndSetsTheActiveCamera) {
   EXPECT_EQ(Get("/api/nothing").first, 404);
 }
 
-// The Linux cameras carry Linux device paths: a profile saved on Windows matches them by name.
+// The Linux cameras: the same names, Linux device paths.
 json LinuxCameras() {
   json doc = WebTestCameras();
   for (json& cam : doc["cameras"])
@@ -152,9 +157,59 @@ int RunShell(const std::string& command) {
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+// The Linux lumoraweb, headless on its own cameras and Documents folder, while it lives.
+class LinuxLumoraweb {
+ public:
+  LinuxLumoraweb(const WindowsProgram& w, const fs::path& folder)
+      : sim_(folder / "cameras.json"), docs_(folder / "Documents"), port_(FreePort()) {
+    fs::create_directories(docs_);
+    std::ofstream(sim_) << LinuxCameras().dump(2) << "\n";
+    pid_ = SpawnChild({w.linuxProgram.string(), "--headless", "--bind", "127.0.0.1", "--port",
+                       std::to_string(port_)},
+                      {"HOME=" + folder.string(), "PATH=/usr/bin:/bin",
+                       "LUMORA_SIM=" + sim_.string(), "XDG_DOCUMENTS_DIR=" + docs_.string()});
+  }
+  ~LinuxLumoraweb() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    if (pid_ > 0) ReapChild(pid_, 10000);
+  }
+  LinuxLumoraweb(const LinuxLumoraweb&) = delete;
+  LinuxLumoraweb& operator=(const LinuxLumoraweb&) = delete;
+
+  // Waits up to ten seconds for its server; 0 when it did not answer.
+  int Get(const std::string& path) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_url_encode(false);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (auto r = client.Get(path)) return r->status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  }
+  int Post(const std::string& body) {
+    httplib::Client client("127.0.0.1", port_);
+    auto r = client.Post("/", body, "application/x-www-form-urlencoded");
+    return r ? r->status : 0;
+  }
+  json Control(int cam, const std::string& name) const {
+    std::ifstream in(sim_);
+    return json::parse(in)["cameras"][cam][kVpa][name];
+  }
+  fs::path Profiles() const { return docs_ / "Lumoraweb"; }
+
+ private:
+  fs::path sim_;
+  fs::path docs_;
+  int port_;
+  pid_t pid_ = -1;
+};
+
+// A profile keeps its camera's name and this system's device path. The other system lists it
+// in the same camera's folder (named by the camera) and loads it by name onto its own camera.
 TEST_F(WindowsLumoraweb, ProfileSavedOnWindowsAppliesOnLinuxAndBack) {
-  // Saved by the Windows program: its device path names a Windows device.
-  ASSERT_EQ(Post("/", "SetCamera=Cam+B&Brightness=33&fname=Travel&NewProfile=New+Profile",
+  // Saved by the Windows program. A post that switches the camera ends there, so Cam B first.
+  ASSERT_EQ(Get("/set?cam=1").first, 200);
+  ASSERT_EQ(Post("/", "Brightness=33&fname=Travel&NewProfile=New+Profile",
                  "application/x-www-form-urlencoded")
                 .first,
             200);
@@ -163,35 +218,53 @@ TEST_F(WindowsLumoraweb, ProfileSavedOnWindowsAppliesOnLinuxAndBack) {
   EXPECT_EQ(profiles::IniFile(fromWindows).ReadString("Camera Settings", "Camera Path", ""),
             "\\\\?\\usb#vid_1234&pid_0002&mi_00#test");
 
-  // Applied by the Linux program to its own cameras, which have other paths.
-  const fs::path linuxSim = w.work / "linux-cameras.json";
-  WriteJson(linuxSim, LinuxCameras());
-  const std::string linuxEnv = "LUMORA_SIM='" + linuxSim.string() + "' XDG_DOCUMENTS_DIR='" +
-                               (w.work / "linux-docs").string() + "' ";
-  EXPECT_EQ(RunShell(linuxEnv + "'" + w.linuxProgram.string() +
-                     "' --headless '-file:" + fromWindows.string() + "' -silent > '" +
-                     (w.work / "linux-apply.log").string() + "' 2>&1"),
-            0);
-  std::ifstream in(linuxSim);
-  EXPECT_EQ(json::parse(in)["cameras"][1]["videoProcAmp"]["Brightness"]["value"], 33);
+  LinuxLumoraweb linux(w, w.work / "linux");
+  fs::create_directories(linux.Profiles() / "Cam_B");
+  fs::copy_file(fromWindows, linux.Profiles() / "Cam_B" / "Travel.ccs");
+  EXPECT_EQ(linux.Get("/set?cam=1,pr=Travel"), 200);
+  EXPECT_EQ(linux.Control(1, "Brightness")["value"], 33);
 
-  // Saved on Linux (a Linux device path), applied by the Windows program.
-  const fs::path fromLinux = w.work / "FromLinux.ccs";
-  {
-    profiles::IniFile profile(fromLinux);
-    profile.WriteString("Camera Settings", "Camera Name", "Cam A");
-    profile.WriteString("Camera Settings", "Camera Path",
-                        "/dev/v4l/by-id/usb-Sim_Cam A-video-index0");
-    profile.WriteInteger("Camera Settings", "Brightness", 201);
-    profile.WriteInteger("Camera Settings", "Contrast", 7);
-  }
-  EXPECT_EQ(RunShell("LUMORA_SIM='" + w.sim.string() + "' XDG_DOCUMENTS_DIR='" + w.docs.string() +
-                     "' " + w.runExe + " '-file:" + fromLinux.string() + "' -silent > '" +
-                     (w.work / "windows-apply.log").string() + "' 2>&1"),
-            0);
+  // Saved by the Linux program, loaded by the Windows one.
+  ASSERT_EQ(linux.Get("/set?cam=0,bn=201,ct=7"), 200);
+  ASSERT_EQ(linux.Post("fname=FromLinux&NewProfile=New+Profile"), 200);
+  const fs::path fromLinux = linux.Profiles() / "Cam_A" / "FromLinux.ccs";
+  ASSERT_TRUE(fs::exists(fromLinux));
+  EXPECT_EQ(profiles::IniFile(fromLinux).ReadString("Camera Settings", "Camera Path", ""),
+            "/dev/v4l/by-id/usb-Sim_Cam A-video-index0");
+  fs::create_directories(w.docs / "Lumoraweb" / "Cam_A");
+  fs::copy_file(fromLinux, w.docs / "Lumoraweb" / "Cam_A" / "FromLinux.ccs");
+  EXPECT_EQ(Get("/set?cam=0,pr=FromLinux").first, 200);
   const json doc = Sim();
   EXPECT_EQ(Control(doc, 0, kVpa, "Brightness")["value"], 201);
   EXPECT_EQ(Control(doc, 0, kVpa, "Contrast")["value"], 7);
+}
+
+// -file: names the camera by name and device path: a silent run of the Windows program applies
+// its own profile and ends with 0, the Linux program finds no camera with that path and ends
+// with 4, changing nothing.
+TEST_F(WindowsLumoraweb, SilentFileRunsMatchTheDevicePathOfTheSystemThatSaved) {
+  ASSERT_EQ(Post("/", "Brightness=44&fname=Quiet&NewProfile=New+Profile",
+                 "application/x-www-form-urlencoded")
+                .first,
+            200);
+  const fs::path profile = w.docs / "Lumoraweb" / "Cam_A" / "Quiet.ccs";
+  ASSERT_TRUE(fs::exists(profile));
+  ASSERT_EQ(Get("/set?bn=1").first, 200);
+  EXPECT_EQ(RunShell("LUMORA_SIM='" + w.sim.string() + "' XDG_DOCUMENTS_DIR='" + w.docs.string() +
+                     "' " + w.runExe + " '-file:" + profile.string() + "' -silent > '" +
+                     (w.work / "windows-silent.log").string() + "' 2>&1"),
+            0);
+  EXPECT_EQ(Control(Sim(), 0, kVpa, "Brightness")["value"], 44);
+
+  const fs::path linuxSim = w.work / "linux-cameras.json";
+  WriteJson(linuxSim, LinuxCameras());
+  EXPECT_EQ(RunShell("LUMORA_SIM='" + linuxSim.string() + "' XDG_DOCUMENTS_DIR='" +
+                     (w.work / "linux-docs").string() + "' '" + w.linuxProgram.string() +
+                     "' --headless '-file:" + profile.string() + "' -silent > '" +
+                     (w.work / "linux-silent.log").string() + "' 2>&1"),
+            4);
+  std::ifstream in(linuxSim);
+  EXPECT_EQ(json::parse(in), LinuxCameras());
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // as V4l2Io does for V4L2.
 #pragma once
 
-#include <strmif.h>
 #include <windows.h>
+
+#include <strmif.h>
 
 #include <string>
 

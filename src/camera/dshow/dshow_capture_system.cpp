@@ -1,8 +1,9 @@
 #include "camera/dshow/dshow_capture_system.h"
 
+#include <windows.h>
+
 #include <oleauto.h>
 #include <uuids.h>
-#include <windows.h>
 
 #include "camera/dshow/com_apartment.h"
 #include "camera/dshow/com_ptr.h"

@@ -2,8 +2,9 @@
 // IAMVideoProcAmp and IAMCameraControl (same operations, own property ids), and IKsPropertySet.
 #pragma once
 
-#include <strmif.h>
 #include <windows.h>
+
+#include <strmif.h>
 
 #include <memory>
 

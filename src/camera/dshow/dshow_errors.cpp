@@ -1,7 +1,8 @@
 #include "camera/dshow/dshow_errors.h"
 
-#include <errors.h>
 #include <windows.h>
+
+#include <errors.h>
 
 #include "platform/wide_text.h"
 

@@ -1,8 +1,9 @@
 // A bound DirectShow capture filter behind the capture interfaces.
 #pragma once
 
-#include <strmif.h>
 #include <windows.h>
+
+#include <strmif.h>
 
 #include <memory>
 

@@ -1,8 +1,9 @@
 // The DirectShow backend against fake COM devices in-process: enumeration through the system
 // device enumerator and property bags, binding monikers, the two control interfaces and the
 // driver property sets, the property frame, and every reference given back.
-#include <vfwmsgs.h>
 #include <windows.h>
+
+#include <vfwmsgs.h>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,9 @@
 // and whether it gave everything back.
 #pragma once
 
-#include <strmif.h>
 #include <windows.h>
+
+#include <strmif.h>
 
 #include <array>
 #include <map>
