@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows programs under Wine: the core test program (the DirectShow backend against fake
-# COM devices among them), Wine's own DirectShow without a camera, and lumoraweb.exe headless on
-# simulated cameras driven from Linux (URL commands, a form post, the JSON API, profiles moving
-# between the systems). Usage: run-wine-tests.sh BUILD-WINDOWS BUILD-LINUX
+# COM devices among them), Wine's own DirectShow without a camera, lumoraweb.exe --help, and
+# lumoraweb.exe headless on simulated cameras driven from Linux (URL commands, a form post, the
+# JSON API, other sites kept out and the access key, files that are no profile, profiles moving
+# between the systems, a clean stop on Ctrl+C). Usage: run-wine-tests.sh BUILD-WINDOWS BUILD-LINUX
 set -euo pipefail
 windows=$(realpath "${1:-build-windows}")
 linux=$(realpath "${2:-build}")
@@ -50,6 +51,10 @@ fi
 printf '[Camera Settings]\r\nCamera Name=Studio Cam\r\nCamera Path=\\\\?\\usb#vid_1#studio\r\nBrightness=10\r\n' >"$out/Studio.ccs"
 XDG_DOCUMENTS_DIR="$docs" run silent-no-camera 4 \
   wine "$windows/src/web/lumoraweb.exe" "-file:$out/Studio.ccs" -silent || true
+if run help 0 wine "$windows/src/web/lumoraweb.exe" --help; then
+  grep -q "^URL commands" "$out/help.txt" ||
+    { echo "wine: lumoraweb.exe --help did not list the URL commands"; cat "$out/help.txt"; failed=1; }
+fi
 
 # lumoraweb.exe headless on simulated cameras, reached from Linux on 127.0.0.1.
 port=
@@ -76,10 +81,29 @@ if ! grep -q "Control page" "$out/lumoraweb.txt"; then
 else
   mkdir -p "$out/e2e"
   LUMORA_WINE_PORT=$port LUMORA_WINE_SIM="$out/cameras.json" LUMORA_WINE_DOCS="$docs" \
-    LUMORA_WINE_RUN="wine $windows/src/web/lumoraweb.exe" LUMORA_WINE_WORK="$out/e2e" \
+    LUMORA_WINE_EXE="$windows/src/web/lumoraweb.exe" LUMORA_WINE="$(command -v wine)" \
+    LUMORA_WINE_WORK="$out/e2e" \
     LUMORA_LINUX_LUMORAWEB="$linux/src/web/lumoraweb" \
     run e2e 0 "$linux/tests/windows/lumora_wine_e2e_tests" --gtest_brief=1 &&
     grep -E '^\[  PASSED  \]' "$out/e2e.txt" | sed 's/^/windows program from linux: /'
+
+  # Ctrl+C (Wine passes SIGINT on to a console program as one) stops it cleanly: exit code 0,
+  # the settings file written.
+  kill -INT "$server_pid"
+  for _ in $(seq 50); do
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -0 "$server_pid" 2>/dev/null && kill -KILL "$server_pid"
+  rc=0
+  wait "$server_pid" || rc=$?
+  server_pid=
+  if [ "$rc" != 0 ] || ! grep -q "Interrupted - stopping" "$out/lumoraweb.txt" ||
+    [ ! -f "$docs/Lumoraweb/Lumoraweb.ini" ]; then
+    echo "wine: lumoraweb.exe did not stop cleanly on Ctrl+C (exit code $rc)"
+    tail -5 "$out/lumoraweb.txt"
+    failed=1
+  fi
 fi
 
 if [ "$failed" = 0 ]; then

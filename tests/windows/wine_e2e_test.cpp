@@ -1,12 +1,13 @@
 // The Windows lumoraweb.exe, running headless under Wine on simulated cameras, driven from
-// Linux over HTTP on 127.0.0.1: the URL command table, a form post, the JSON API, and profiles
-// saved by one system's program and applied by the other's. tests/windows/run-wine-tests.sh
-// starts the Windows program and passes where it is through the environment.
+// Linux over HTTP on 127.0.0.1: the URL command table, a form post, the JSON API, what keeps
+// other web sites out (host names, cross-site requests, the access key), files that are no
+// profile, and profiles saved by one system's program and applied by the other's.
+// tests/windows/run-wine-tests.sh starts the Windows program and passes where it is through the
+// environment.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,9 +38,10 @@ std::string Env(const char* name) {
 // The Windows program as the script started it.
 struct WindowsProgram {
   int port = std::atoi(Env("LUMORA_WINE_PORT").c_str());
-  fs::path sim = Env("LUMORA_WINE_SIM");        // its cameras' state file
-  fs::path docs = Env("LUMORA_WINE_DOCS");      // its Documents folder
-  std::string runExe = Env("LUMORA_WINE_RUN");  // "wine path/lumoraweb.exe" for silent runs
+  fs::path sim = Env("LUMORA_WINE_SIM");    // its cameras' state file
+  fs::path docs = Env("LUMORA_WINE_DOCS");  // its Documents folder
+  fs::path exe = Env("LUMORA_WINE_EXE");    // lumoraweb.exe
+  fs::path wine = Env("LUMORA_WINE");       // the wine program that runs it
   fs::path linuxProgram = Env("LUMORA_LINUX_LUMORAWEB");
   fs::path work = Env("LUMORA_WINE_WORK");  // a folder for this program's files
 };
@@ -151,40 +154,69 @@ json LinuxCameras() {
   return doc;
 }
 
-// Runs `command` through the shell; its exit code, or -1 when it did not exit.
-int RunShell(const std::string& command) {
-  const int rc = std::system(command.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+// The environment of a program started from here: exactly this, as a user's session would give
+// it, and what Wine needs to find the test run's prefix and server.
+std::vector<std::string> ProgramEnvironment(const fs::path& home, const fs::path& sim,
+                                            const fs::path& docs) {
+  std::vector<std::string> env = {"HOME=" + home.string(), "PATH=/usr/bin:/bin",
+                                  "LUMORA_SIM=" + sim.string(),
+                                  "XDG_DOCUMENTS_DIR=" + docs.string()};
+  for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "DISPLAY"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  return env;
 }
 
-// The Linux lumoraweb, headless on its own cameras and Documents folder, while it lives.
-class LinuxLumoraweb {
+// A silent command-line run of `program` (a Linux path, or wine and the Windows one) with its
+// own cameras and Documents folder; its exit code, or -1 when it did not end within 60 s.
+int SilentRun(std::vector<std::string> program, const fs::path& sim, const fs::path& docs,
+              const fs::path& profile) {
+  program.push_back("-file:" + profile.string());
+  program.push_back("-silent");
+  return RunChild(program, ProgramEnvironment(docs.parent_path(), sim, docs), 60000).exitCode;
+}
+
+std::vector<std::string> WindowsCommand(const WindowsProgram& w) {
+  return {w.wine.string(), w.exe.string()};
+}
+
+// Another lumoraweb, headless on loopback with cameras, Documents folder and settings of its
+// own under `folder`, while the object lives.
+class ServerProcess {
  public:
-  LinuxLumoraweb(const WindowsProgram& w, const fs::path& folder)
+  ServerProcess(std::vector<std::string> program, const fs::path& folder, const json& cameras,
+                const std::string& settings = "")
       : sim_(folder / "cameras.json"), docs_(folder / "Documents"), port_(FreePort()) {
-    fs::create_directories(docs_);
-    std::ofstream(sim_) << LinuxCameras().dump(2) << "\n";
-    pid_ = SpawnChild({w.linuxProgram.string(), "--headless", "--bind", "127.0.0.1", "--port",
-                       std::to_string(port_)},
-                      {"HOME=" + folder.string(), "PATH=/usr/bin:/bin",
-                       "LUMORA_SIM=" + sim_.string(), "XDG_DOCUMENTS_DIR=" + docs_.string()});
+    fs::create_directories(docs_ / "Lumoraweb");
+    std::ofstream(sim_) << cameras.dump(2) << "\n";
+    if (!settings.empty())
+      std::ofstream(docs_ / "Lumoraweb" / "Lumoraweb.ini", std::ios::binary)
+          << "[Lumora-Settings]\r\n"
+          << settings;
+    for (const char* arg : {"--headless", "--bind", "127.0.0.1", "--port"})
+      program.push_back(arg);
+    program.push_back(std::to_string(port_));
+    pid_ = SpawnChild(program, ProgramEnvironment(folder, sim_, docs_));
   }
-  ~LinuxLumoraweb() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
+  ~ServerProcess() {
+    if (pid_ > 0) ::kill(pid_, SIGINT);  // Ctrl+C; Wine passes it on to a console program
     if (pid_ > 0) ReapChild(pid_, 10000);
   }
-  LinuxLumoraweb(const LinuxLumoraweb&) = delete;
-  LinuxLumoraweb& operator=(const LinuxLumoraweb&) = delete;
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
 
-  // Waits up to ten seconds for its server; 0 when it did not answer.
-  int Get(const std::string& path) {
+  // The answer to a GET, waiting up to 20 s for the server to come up; null when it did not.
+  httplib::Result Get(const std::string& path, const httplib::Headers& headers = {}) {
     httplib::Client client("127.0.0.1", port_);
     client.set_url_encode(false);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      if (auto r = client.Get(path)) return r->status;
+    for (int attempt = 0;; ++attempt) {
+      httplib::Result r = client.Get(path, headers);
+      if (r || attempt == 200) return r;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return 0;
+  }
+  int Status(const std::string& path) {
+    const httplib::Result r = Get(path);
+    return r ? r->status : 0;
   }
   int Post(const std::string& body) {
     httplib::Client client("127.0.0.1", port_);
@@ -218,14 +250,14 @@ TEST_F(WindowsLumoraweb, ProfileSavedOnWindowsAppliesOnLinuxAndBack) {
   EXPECT_EQ(profiles::IniFile(fromWindows).ReadString("Camera Settings", "Camera Path", ""),
             "\\\\?\\usb#vid_1234&pid_0002&mi_00#test");
 
-  LinuxLumoraweb linux(w, w.work / "linux");
+  ServerProcess linux({w.linuxProgram.string()}, w.work / "linux", LinuxCameras());
   fs::create_directories(linux.Profiles() / "Cam_B");
   fs::copy_file(fromWindows, linux.Profiles() / "Cam_B" / "Travel.ccs");
-  EXPECT_EQ(linux.Get("/set?cam=1,pr=Travel"), 200);
+  EXPECT_EQ(linux.Status("/set?cam=1,pr=Travel"), 200);
   EXPECT_EQ(linux.Control(1, "Brightness")["value"], 33);
 
   // Saved by the Linux program, loaded by the Windows one.
-  ASSERT_EQ(linux.Get("/set?cam=0,bn=201,ct=7"), 200);
+  ASSERT_EQ(linux.Status("/set?cam=0,bn=201,ct=7"), 200);
   ASSERT_EQ(linux.Post("fname=FromLinux&NewProfile=New+Profile"), 200);
   const fs::path fromLinux = linux.Profiles() / "Cam_A" / "FromLinux.ccs";
   ASSERT_TRUE(fs::exists(fromLinux));
@@ -250,21 +282,62 @@ TEST_F(WindowsLumoraweb, SilentFileRunsMatchTheDevicePathOfTheSystemThatSaved) {
   const fs::path profile = w.docs / "Lumoraweb" / "Cam_A" / "Quiet.ccs";
   ASSERT_TRUE(fs::exists(profile));
   ASSERT_EQ(Get("/set?bn=1").first, 200);
-  EXPECT_EQ(RunShell("LUMORA_SIM='" + w.sim.string() + "' XDG_DOCUMENTS_DIR='" + w.docs.string() +
-                     "' " + w.runExe + " '-file:" + profile.string() + "' -silent > '" +
-                     (w.work / "windows-silent.log").string() + "' 2>&1"),
-            0);
+  EXPECT_EQ(SilentRun(WindowsCommand(w), w.sim, w.docs, profile), 0);
   EXPECT_EQ(Control(Sim(), 0, kVpa, "Brightness")["value"], 44);
 
   const fs::path linuxSim = w.work / "linux-cameras.json";
   WriteJson(linuxSim, LinuxCameras());
-  EXPECT_EQ(RunShell("LUMORA_SIM='" + linuxSim.string() + "' XDG_DOCUMENTS_DIR='" +
-                     (w.work / "linux-docs").string() + "' '" + w.linuxProgram.string() +
-                     "' --headless '-file:" + profile.string() + "' -silent > '" +
-                     (w.work / "linux-silent.log").string() + "' 2>&1"),
-            4);
+  fs::create_directories(w.work / "linux-docs");
+  EXPECT_EQ(SilentRun({w.linuxProgram.string()}, linuxSim, w.work / "linux-docs", profile), 4);
   std::ifstream in(linuxSim);
   EXPECT_EQ(json::parse(in), LinuxCameras());
+}
+
+// What exists but is no profile ends a silent run of the Windows program with 8, unread: a
+// text without the profile's section, a folder, a file over 1 MiB.
+TEST_F(WindowsLumoraweb, SilentRunOfWhatIsNoProfileEndsWithEight) {
+  const fs::path folder = w.work / "not-a-profile";
+  fs::create_directories(folder / "Folder.ccs");
+  std::ofstream(folder / "Notes.ccs", std::ios::binary) << "Camera Name=Cam_A\r\nBrightness=9\r\n";
+  std::ofstream(folder / "Huge.ccs", std::ios::binary)
+      << "[Camera Settings]\r\nCamera Name=Cam_A\r\nBrightness=9\r\n"
+      << std::string(1024 * 1024, ';');
+  for (const char* name : {"Notes.ccs", "Folder.ccs", "Huge.ccs"})
+    EXPECT_EQ(SilentRun(WindowsCommand(w), w.sim, w.docs, folder / name), 8) << name;
+  EXPECT_EQ(Sim(), StartCameras());
+}
+
+// Other web sites cannot drive the cameras through the user's browser: a Host that names
+// another machine and a cross-site request that would change something are refused, and with
+// an access key set every request proves it (the key once, then the cookie).
+TEST_F(WindowsLumoraweb, OtherSitesAreKeptOutAndTheAccessKeyIsAsked) {
+  const auto raw = [&](const std::string& target, const std::string& headers) {
+    return StatusOf(RawExchange(
+        w.port, "GET " + target + " HTTP/1.1\r\n" + headers + "Connection: close\r\n\r\n"));
+  };
+  EXPECT_EQ(raw("/set?bn=9", "Host: attacker.example\r\n"), 403);
+  EXPECT_EQ(raw("/set?bn=9", "Host: 127.0.0.1\r\nSec-Fetch-Site: cross-site\r\n"), 403);
+  EXPECT_EQ(raw("/set?bn=9", "Host: 127.0.0.1\r\nSec-Fetch-Site: none\r\n"), 200);
+  EXPECT_EQ(Control(Sim(), 0, kVpa, "Brightness")["value"], 9);
+
+  ServerProcess keyed(WindowsCommand(w), w.work / "keyed", WebTestCameras(),
+                      "accesskey=s3cret\r\n");
+  const httplib::Result withoutKey = keyed.Get("/set?bn=10");
+  ASSERT_TRUE(withoutKey);
+  EXPECT_EQ(withoutKey->status, 403);
+  EXPECT_EQ(keyed.Control(0, "Brightness")["value"], 128);
+  const httplib::Result withKey = keyed.Get("/set?key=s3cret,cam=0,bn=11");
+  ASSERT_TRUE(withKey);
+  EXPECT_EQ(withKey->status, 200);
+  EXPECT_EQ(withKey->body.find("s3cret"), std::string::npos);
+  EXPECT_EQ(keyed.Control(0, "Brightness")["value"], 11);
+  const std::string cookie = withKey->get_header_value("Set-Cookie");
+  ASSERT_NE(cookie.find("lumoraweb_key="), std::string::npos);
+  const httplib::Result byCookie =
+      keyed.Get("/set?bn=12", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+  ASSERT_TRUE(byCookie);
+  EXPECT_EQ(byCookie->status, 200);
+  EXPECT_EQ(keyed.Control(0, "Brightness")["value"], 12);
 }
 
 }  // namespace
