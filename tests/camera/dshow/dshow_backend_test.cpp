@@ -193,6 +193,9 @@ struct RefusalCase {
   HRESULT get, set;
   bool supported;
   bool readRaises;
+  // The driver turned the value down (a profile goes on with its other keys) rather than
+  // failing to write it (an error for the user).
+  bool valueRefused;
 };
 
 class DirectShowRefusals : public DirectShow, public ::testing::WithParamInterface<RefusalCase> {};
@@ -225,18 +228,29 @@ TEST_P(DirectShowRefusals, DriverCodesReachTheCallerWithTheirText) {
     EXPECT_NE(std::string(e.what()), "");
   }
   EXPECT_EQ(device.spec.videoProcAmp[kBrightness].value, 100);  // nothing was changed
+
+  auto cameras = Cameras();
+  if (c.valueRefused) {
+    EXPECT_FALSE(cameras->WriteFeatureValue(0, model::Feature::Brightness, 300));
+  } else {
+    EXPECT_THROW(cameras->WriteFeatureValue(0, model::Feature::Brightness, 300), EOleSysError);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, DirectShowRefusals,
     ::testing::Values(
-        RefusalCase{"InvalidArgument", S_OK, E_INVALIDARG, true, false},
-        RefusalCase{"OutOfRange", S_OK, HRESULT_FROM_WIN32(ERROR_INVALID_DATA), true, false},
-        RefusalCase{"DeviceGone", S_OK, HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED), true,
+        RefusalCase{"InvalidArgument", S_OK, E_INVALIDARG, true, false, true},
+        RefusalCase{"OutOfRange", S_OK, HRESULT_FROM_WIN32(ERROR_INVALID_DATA), true, false, true},
+        RefusalCase{"DeviceGone", S_OK, HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED), true, false,
                     false},
-        RefusalCase{"GenericFailureOnRead", E_FAIL, S_OK, true, true},
-        RefusalCase{"PropertyIdUnsupported", static_cast<HRESULT>(0x80070490), S_OK, false, true},
-        RefusalCase{"PropertySetUnsupported", static_cast<HRESULT>(0x80070492), S_OK, false, true}),
+        RefusalCase{"DeviceStalled", S_OK, HRESULT_FROM_WIN32(ERROR_GEN_FAILURE), true, false,
+                    false},
+        RefusalCase{"GenericFailureOnRead", E_FAIL, S_OK, true, true, false},
+        RefusalCase{"PropertyIdUnsupported", static_cast<HRESULT>(0x80070490), S_OK, false, true,
+                    false},
+        RefusalCase{"PropertySetUnsupported", static_cast<HRESULT>(0x80070492), S_OK, false, true,
+                    false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DirectShow, MissingInterfacesAreReportedByName) {
