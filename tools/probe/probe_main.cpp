@@ -92,13 +92,16 @@ json ExtensionUnitsOf(CameraControl& cams, int cam) {
     auto units = filter ? filter->QueryExtensionUnits() : nullptr;
     if (!units) return out;
     uint16_t vendor = 0, product = 0;
-    if (units->UsbIds(vendor, product)) {
+    const bool usb = units->UsbIds(vendor, product);
+    const auto declared = units->Units();
+    if (!usb && declared.empty()) return out;  // not a USB camera
+    if (usb) {
       char ids[16];
       std::snprintf(ids, sizeof ids, "%04x:%04x", vendor, product);
       out["usb"] = ids;
     }
     out["units"] = json::array();
-    for (const auto& u : units->Units())
+    for (const auto& u : declared)
       out["units"].push_back({{"id", u.Id}, {"guid", lumora::vendor::FormatGuid(u.Unit)}});
   } catch (const std::exception&) {
     // The vendor controls below say what went wrong.
