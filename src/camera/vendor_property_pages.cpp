@@ -21,10 +21,10 @@ HRESULT VendorPropertyPages::GetPages(std::vector<DeviceControl>& controls) {
   } catch (const std::exception& e) {
     camera_.Logme(std::string("vendor controls left out of the dialog: ") + e.what());
   }
-  keys_.clear();
+  listed_.clear();
   for (const vendor::VendorControlState& s : states) {
     DeviceControl c;
-    c.Id = kVendorControlIdBase + static_cast<uint32_t>(keys_.size());
+    c.Id = kVendorControlIdBase + static_cast<uint32_t>(listed_.size());
     c.Name = s.Name;
     c.Group = kVendorControlsGroup;
     c.Help = s.Help;
@@ -56,7 +56,8 @@ HRESULT VendorPropertyPages::GetPages(std::vector<DeviceControl>& controls) {
             c.MenuItems.emplace_back(static_cast<int64_t>(i), s.Choices[i].second);
         break;
     }
-    keys_.push_back(s.Key);
+    c.HasDefault = s.HasDefault;
+    listed_.push_back({s.Key, s.Type == vendor::ValueType::Button && s.Choices.size() == 1});
     controls.push_back(std::move(c));
   }
   return hr::kOk;
@@ -65,9 +66,9 @@ HRESULT VendorPropertyPages::GetPages(std::vector<DeviceControl>& controls) {
 HRESULT VendorPropertyPages::SetControl(uint32_t id, int64_t value) {
   if (id < kVendorControlIdBase) return driver_->SetControl(id, value);
   const size_t index = id - kVendorControlIdBase;
-  if (index >= keys_.size()) return hr::kPropIdUnsupported;
+  if (index >= listed_.size()) return hr::kPropIdUnsupported;
   try {
-    camera_.SetVendorControl(keys_[index], value);
+    camera_.SetVendorControl(listed_[index].key, listed_[index].singleAction ? 0 : value);
     return hr::kOk;
   } catch (const EOleSysError& e) {
     return e.ErrorCode();

@@ -29,7 +29,11 @@ class VendorPropertyPages final : public capture::PropertyPages {
  private:
   std::shared_ptr<capture::PropertyPages> driver_;
   TFCamera& camera_;
-  std::vector<std::string> keys_;  // of the vendor controls last listed, by position
+  struct Listed {
+    std::string key;
+    bool singleAction = false;  // a button with one action: any value presses it
+  };
+  std::vector<Listed> listed_;  // the vendor controls last listed, by position
 };
 
 }  // namespace lumora::camera

@@ -85,6 +85,7 @@ struct DeviceControl {
   std::string Group;
   std::string Help;
   bool ValueKnown = true;
+  bool HasDefault = true;  // false: "restore defaults" leaves it alone
 };
 
 // The stand-in for the driver's property pages: the device's full control list.
