@@ -415,7 +415,7 @@ VendorWrite CameraControl::SetVendorControl(int cam, const std::string& key,
   std::vector<vendor::VendorControlState> states;
   try {
     c = Select(cam);
-    if (c) states = c->VendorControls();
+    if (c) states = c->VendorControls(false);  // what it takes; its value is not needed
   } catch (const std::exception& e) {
     return {Outcome::Failed, "Vendor control " + key + " could not be set: " + e.what()};
   }

@@ -600,10 +600,10 @@ void TFCamera::LogVendorNotes() {
   for (const std::string& note : FVendorControls->TakeNotes()) Logme("vendor control " + note);
 }
 
-std::vector<vendor::VendorControlState> TFCamera::VendorControls() {
+std::vector<vendor::VendorControlState> TFCamera::VendorControls(bool values) {
   vendor::VendorControlSet* set = CheckVendorControls();
   std::vector<vendor::VendorControlState> states;
-  const capture::HRESULT r = set->Read(states);
+  const capture::HRESULT r = set->Read(states, values);
   LogVendorNotes();
   CheckDirectShowResult(r);
   return states;

@@ -226,7 +226,8 @@ class TFCamera {
   // The selected device's vendor controls, read now, in the files' order; empty when it has none
   // or its backend cannot reach extension units. EFCameraError as any control for a missing
   // device; EOleSysError once it is unplugged.
-  std::vector<vendor::VendorControlState> VendorControls();
+  // Without `values` only what they are (names, choices, ranges), without a transfer.
+  std::vector<vendor::VendorControlState> VendorControls(bool values = true);
   // Writes one: an integer, or the index of a choice (a button's action). EFCameraError
   // "Unknown vendor control" for a key the device lacks; EOleSysError with the driver's answer
   // for a value the camera refused or a write it could not make.

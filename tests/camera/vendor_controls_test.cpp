@@ -171,7 +171,7 @@ TEST_F(VendorControls, ValuesNoControlTakesReachNoCamera) {
   EXPECT_TRUE(tree.xuWrites.empty());
 }
 
-TEST_F(VendorControls, ProbingIsOncePerBindingAndASharedSelectorIsReadOnce) {
+TEST_F(VendorControls, ProbingIsOncePerBindingAndEachTransferIsNeeded) {
   tree.ResetCounters();
   Read();
   const long first = tree.xuQueries;
@@ -180,6 +180,13 @@ TEST_F(VendorControls, ProbingIsOncePerBindingAndASharedSelectorIsReadOnce) {
   // Three readable selectors, the LED's shared by two controls: three GET_CUR, nothing else.
   EXPECT_EQ(tree.xuQueries, 3);
   EXPECT_GT(first, tree.xuQueries);
+  // A write reads nothing but the payload it changes a field of.
+  tree.ResetCounters();
+  ASSERT_TRUE(cams->SetVendorControl(0, "scene", "day").Ok());
+  EXPECT_EQ(tree.xuQueries, 1);  // SET_CUR
+  tree.ResetCounters();
+  ASSERT_TRUE(cams->SetVendorControl(0, "led_mode", "on").Ok());
+  EXPECT_EQ(tree.xuQueries, 2);  // GET_CUR, SET_CUR
 }
 
 TEST(UvcDescriptors, ExtensionUnitsComeFromTheNodesVideoControlInterfaceOnly) {

@@ -215,7 +215,7 @@ VendorControlState VendorControlSet::Describe(const Offer& o) const {
   return s;
 }
 
-HRESULT VendorControlSet::Read(std::vector<VendorControlState>& out) {
+HRESULT VendorControlSet::Read(std::vector<VendorControlState>& out, bool values) {
   out.clear();
   if (HRESULT r = Probe(); capture::Failed(r)) return r;
   // Controls that share a selector (an LED's mode and frequency) cost one transfer.
@@ -224,7 +224,7 @@ HRESULT VendorControlSet::Read(std::vector<VendorControlState>& out) {
     AskRange(o);
     VendorControlState s = Describe(o);
     const ControlDefinition& d = *o.def;
-    if (d.Type == ValueType::Button) {
+    if (d.Type == ValueType::Button || !values) {
       out.push_back(std::move(s));
       continue;
     }

@@ -79,8 +79,9 @@ class VendorControlSet {
   // the camera only leave a control out.
   capture::HRESULT Probe();
   // Every offered control with its value now; a control that cannot be read now carries the
-  // reason in Error. kDeviceNotConnected once unplugged.
-  capture::HRESULT Read(std::vector<VendorControlState>& out);
+  // reason in Error. Without `values`, only what the controls are (names, choices, ranges), at no
+  // cost beyond the first probe. kDeviceNotConnected once unplugged.
+  capture::HRESULT Read(std::vector<VendorControlState>& out, bool values = true);
   // Writes control `key`: an integer, or the index of a choice (a button's action). A control
   // that requires another to hold a choice gets it for the write, and the other its value back
   // afterwards. kPropIdUnsupported for a key the camera does not offer, kInvalidArg for a value
