@@ -40,8 +40,8 @@ std::string Control(const VendorControlState& s) {
   if (s.Type == ValueType::Button) {
     std::string buttons;
     for (const auto& [key, label] : s.Choices)
-      buttons += "<input type=\"submit\"" + Attr("name", name) + Attr("value", label) + disabled +
-                 " style=\"height:24px;border-radius:4%;margin-right:6px\">";
+      buttons += "<input type=\"submit\" class=\"button\"" + Attr("name", name) +
+                 Attr("value", label) + disabled + ">";
     return buttons;
   }
   std::string select = "<select" + Attr("name", name) + Attr("id", name) + disabled +
@@ -76,12 +76,12 @@ std::string VendorRows(const std::vector<VendorControlState>& states) {
       "Vendor controls</td></tr>";
   for (const VendorControlState& s : states) {
     const std::string name = std::string(kVendorPrefix) + s.Key;
-    rows += "\r\n<tr><td style=\"color:white;font-size:20px;width:200px\"" +
+    rows += "\r\n<tr><td class=\"name\"" +
             (s.Help.empty() ? std::string() : Attr("title", s.Help)) + ">" + EscapeHtml(s.Name) +
-            "</td><td style=\"width:99%\">" + Control(s) +
-            "</td><td style=\"width:150px\"><input type=\"text\" class=\"no-outline\"" +
+            "</td><td class=\"slider\">" + Control(s) +
+            "</td><td class=\"value\"><input type=\"text\" class=\"no-outline value\"" +
             Attr("id", name + ".value") + Attr("value", Note(s)) +
-            " disabled></td><td style=\"width:150px\"></td></tr>";
+            " disabled></td><td class=\"auto\"></td></tr>";
   }
   return rows;
 }

@@ -79,7 +79,7 @@ class VendorProfiles : public ::testing::TestWithParam<Loader> {
       Automation automation(Edition::Desktop, *cams, log, out, paths);
       const AutomationOutcome outcome = automation.Run({"-silent", "-file:" + path.string()});
       EXPECT_EQ(outcome.exitCode, kExitApplied);
-      // The vendor pass logs after the last standard line and before the closing ones.
+      // The vendor pass logs its lines ("->  ...") after the last standard line.
       std::vector<std::string> vendorLines;
       bool after = false;
       for (const std::string& line : log.lines) {
@@ -87,7 +87,8 @@ class VendorProfiles : public ::testing::TestWithParam<Loader> {
           after = true;
         } else if (line == "Settings applied successfully") {
           after = false;
-        } else if (after && !(line.ends_with(" set") && std::isdigit(line[4]))) {
+        } else if (after && line.rfind("->  ", 0) == 0 &&
+                   !(line.ends_with(" set") && std::isdigit(line[4]))) {
           vendorLines.push_back(line.substr(4));
         }
       }
