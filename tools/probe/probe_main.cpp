@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
   out["backend"] = cams.BackendName();
   out["vendorControlFiles"] = json::array();
   for (const auto& file : cams.VendorMappings().Files())
-    out["vendorControlFiles"].push_back(file.string());
+    out["vendorControlFiles"].push_back(lumora::platform::Utf8FromPath(file));
   out["cameras"] = json::array();
   if (!asJson) {
     std::printf("Backend: %s\n", cams.BackendName().c_str());
@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
       std::printf("Vendor-control files:%s\n",
                   cams.VendorMappings().Files().empty() ? " none" : "");
       for (const auto& file : cams.VendorMappings().Files())
-        std::printf("  %s\n", file.string().c_str());
+        std::printf("  %s\n", lumora::platform::Utf8FromPath(file).c_str());
     }
     if (cams.GetCameraCount() == 0) std::printf("No cameras found.\n");
   }
