@@ -574,11 +574,17 @@ void TFCamera::ShowPropertyDialog() {
   std::shared_ptr<capture::PropertyPages> driverPages;
   CheckDirectShowResult(CaptureFilter()->QueryPropertyPages(driverPages));
   CheckInterface(driverPages != nullptr, "ISpecifyPropertyPages");
-  // The vendor controls join the driver's own, below them, with their names and menus.
-  VendorPropertyPages pages(driverPages, *this);
-  std::vector<capture::DeviceControl> controls;
-  CheckDirectShowResult(pages.GetPages(controls));
-  if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, pages, controls);
+  // DirectShow shows the driver's own pages in the system's frame; elsewhere the presenter shows
+  // the controls, with the vendor ones below the driver's, under their names and menus.
+  const HRESULT frame = driverPages->ShowSystemFrame(FDeviceName);
+  if (frame == capture::hr::kNotImplemented) {
+    VendorPropertyPages pages(driverPages, *this);
+    std::vector<capture::DeviceControl> controls;
+    CheckDirectShowResult(pages.GetPages(controls));
+    if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, pages, controls);
+  } else {
+    CheckDirectShowResult(frame);
+  }
   Logme(" ");
 }
 

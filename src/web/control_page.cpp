@@ -8,6 +8,7 @@
 #include "model/exposure_time.h"
 #include "model/feature_table.h"
 #include "model/text.h"
+#include "platform/system_names.h"
 #include "profiles/profile_name_match.h"
 #include "web/html_escape.h"
 #include "web/vendor_fields.h"
@@ -272,8 +273,8 @@ std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot
                    "then commanding the driver to actually turn AUTO on or off.  Lumora handles "
                    "such errors but other than "
                    "that there is not much it can do about it. My general experience is that it "
-                   "helps to get rid of any extra camera software and only work with the drivers "
-                   "that come with the kernel.");
+                   "helps to get rid of any extra camera software and only work with " +
+                   std::string(platform::kSystemDriversPhrase) + ".");
   lines.push_back(hint);
   lines.push_back("");
   lines.push_back("Available Commands (use upper or lowercase letter or any mixture of them):");

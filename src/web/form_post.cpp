@@ -7,6 +7,7 @@
 
 #include "model/feature_table.h"
 #include "model/text.h"
+#include "platform/system_names.h"
 #include "profiles/ini_error.h"
 #include "profiles/profile_name_match.h"
 #include "profiles/safe_file_name.h"
@@ -16,10 +17,9 @@
 namespace lumora::web {
 namespace {
 
-constexpr const char* kDriverHint =
-    " - you may want to ged rid of vendor specific camera drivers and work with the kernel's "
-    "drivers "
-    "only";
+const std::string kDriverHint =
+    std::string(" - you may want to ged rid of vendor specific camera drivers and work with ") +
+    platform::kSystemDriversShort + " only";
 
 enum class Outcome { Next, Stop };
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/environment.h"
+#include "platform/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/data_folder.h"
 #include "web/command_set.h"
@@ -192,7 +193,7 @@ bool WebApp::StartServer() {
     const std::string restart = " and start Lumoraweb again";
     // The page, which anyone may read, names the file; this machine's log says where it is.
     log_.SetLastmessage(warning + kWebSettingsFileName + restart,
-                        warning + SettingsFile().string() + restart);
+                        warning + platform::Utf8FromPath(SettingsFile()) + restart);
   }
   return true;
 }
@@ -241,8 +242,8 @@ bool WebApp::Close() {
     if (portOverridden_) toWrite.Port = filePort_;
     WriteWebSettings(SettingsFile(), toWrite);
   } catch (const std::exception& e) {
-    view_.ShowMessage("The settings could not be written to " + SettingsFile().string() + ": " +
-                      e.what());
+    view_.ShowMessage("The settings could not be written to " +
+                      platform::Utf8FromPath(SettingsFile()) + ": " + e.what());
   }
   cameras_.CloseCameraAccess();
   closed_ = true;

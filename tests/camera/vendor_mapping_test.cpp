@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "camera/vendor/vendor_mapping.h"
+#include "platform/utf8_path.h"
 #include "support/param_names.h"
 #include "support/sim_fixture.h"
 
@@ -265,12 +266,31 @@ TEST(MappingLibrary, AFileThatCannotBeReadIsReportedOnceWithItsPathAndTheRestLoa
   const MappingLibrary library = MappingLibrary::Load(
       {fs::path(shipped.Path()), fs::path(shipped.Path()) / "missing", fs::path(user.Path())});
   ASSERT_EQ(library.Problems().size(), 2u);
+  // Paths as the system writes them (Windows joins with a backslash), in UTF-8.
+  const auto named = [](const lumora::testing::TempDir& dir, const char* name) {
+    return lumora::platform::Utf8FromPath(fs::path(dir.Path()) / name);
+  };
   EXPECT_EQ(library.Problems()[0].Text(),
-            shipped.File("b.controls") + ": cannot be read: not a regular file");
+            named(shipped, "b.controls") + ": cannot be read: not a regular file");
   EXPECT_EQ(library.Problems()[1].Text(),
-            shipped.File("c.controls") + ": cannot be read: not a text file");
+            named(shipped, "c.controls") + ": cannot be read: not a text file");
   ASSERT_EQ(library.Definitions().size(), 2u);
-  EXPECT_EQ(library.Definitions()[1].Source, user.File("z.controls"));
+  EXPECT_EQ(library.Definitions()[1].Source, named(user, "z.controls"));
+}
+
+TEST(MappingLibrary, FolderAndFileNamesInAnyScriptLoadAndAreReportedInUtf8) {
+  lumora::testing::TempDir dir;
+  const fs::path folder = fs::path(dir.Path()) / lumora::platform::PathFromUtf8("Kamera-Ü-カメラ");
+  fs::create_directory(folder);
+  std::ofstream(folder / lumora::platform::PathFromUtf8("réglages.controls")) << Good(1);
+  std::ofstream(folder / lumora::platform::PathFromUtf8("ß.controls")) << "[bad key]\n";
+  const MappingLibrary library = MappingLibrary::Load({folder});
+  ASSERT_EQ(library.Definitions().size(), 1u);
+  const std::string& source = library.Definitions()[0].Source;
+  EXPECT_NE(source.find("Kamera-Ü-カメラ"), std::string::npos) << source;
+  EXPECT_TRUE(source.ends_with("réglages.controls")) << source;
+  ASSERT_FALSE(library.Problems().empty());
+  EXPECT_NE(library.Problems()[0].Text().find("Kamera-Ü-カメラ"), std::string::npos);
 }
 
 TEST(MappingLibrary, AUsersDefinitionWinsAndAnExactProductBeatsAVendorsWildcard) {

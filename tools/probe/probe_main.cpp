@@ -19,6 +19,8 @@
 #include "camera/camera_control.h"
 #include "camera/vendor/vendor_mapping.h"
 #include "model/feature_table.h"
+#include "platform/command_line.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -177,6 +179,35 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return true;
 }
 
+// The driver's own settings dialog of camera `cam`, modal; 0, or 1 with a message on standard
+// error. Only the Windows build has a system dialog to show; elsewhere the desktop tool's
+// Settings button generates one.
+int ShowDialog(CameraControl& cams, int cam) {
+#ifndef _WIN32
+  (void)cams;
+  (void)cam;
+  std::fprintf(stderr,
+               "lumora-probe: --dialog is for Windows; on Linux the desktop tool's Settings "
+               "button shows every control of the camera\n");
+  return 2;
+#endif
+  if (cam < 0 || cam >= cams.GetCameraCount()) {
+    std::fprintf(stderr, "lumora-probe: there is no camera %d (%d found)\n", cam,
+                 cams.GetCameraCount());
+    return 1;
+  }
+  const lumora::camera::TFVideoCaptureDevice& device = cams.CameraDeviceList()[cam];
+  try {
+    lumora::camera::TFCamera* camera = cams.SharedCamera();
+    camera->SelectDevice(device.Name, device.Path);
+    camera->ShowPropertyDialog();
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lumora-probe: no settings dialog for camera %d: %s\n", cam, e.what());
+    return 1;
+  }
+}
+
 // One still image of camera `cam` to `file`; 0, or 1 with a message on standard error.
 int TakeSnapshot(CameraControl& cams, int cam, const std::string& file) {
   if (cam < 0 || cam >= cams.GetCameraCount()) {
@@ -216,7 +247,7 @@ int TakeSnapshot(CameraControl& cams, int cam, const std::string& file) {
       throw std::runtime_error("this build cannot write PNG files; use .bmp or .jpg");
 #endif
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::ofstream out(lumora::platform::PathFromUtf8(file), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.Bytes.data()),
               static_cast<std::streamsize>(image.Bytes.size()));
     out.close();
@@ -237,6 +268,9 @@ void PrintUsage() {
   std::puts(
       "Usage: lumora-probe [--json] [--controls] [--formats] [--web]\n"
       "       lumora-probe --snapshot FILE [--camera N]\n"
+#ifdef _WIN32
+      "       lumora-probe --dialog N\n"
+#endif
       "Lists every camera with its identity, whether it can be configured, and per feature\n"
       "(1-19) support, auto capability, value, range and auto state.\n"
       "  --json      print JSON instead of a table\n"
@@ -246,6 +280,9 @@ void PrintUsage() {
       "  --web       list cameras as the web edition does (USB cameras only)\n"
       "  --snapshot FILE  write one still image of camera N (default 0): JPEG or BMP as the\n"
       "                   camera delivers, PNG when FILE ends in .png; exit 1 on failure\n"
+#ifdef _WIN32
+      "  --dialog N  open the driver's own settings dialog of camera N; exit 1 on failure\n"
+#endif
       "  -h, --help  print this text\n"
       "Vendor controls come from share/lumora/vendor-controls and\n"
       "~/.config/lumora/vendor-controls (see vendor-controls.md).\n"
@@ -254,26 +291,37 @@ void PrintUsage() {
 
 }  // namespace
 
+// A camera number 0-999 from `text`; nothing for anything else.
+std::optional<int> CameraNumber(const std::string& text) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 0 || n > 999) return std::nullopt;
+  return static_cast<int>(n);
+}
+
 int main(int argc, char** argv) {
+  lumora::platform::UseUtf8Console();
+  const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
   bool asJson = false, withControls = false, withFormats = false, web = false;
   std::optional<std::string> snapshotFile;
   int snapshotCamera = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+  std::optional<int> dialogCamera;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
     if (a == "--json")
       asJson = true;
     else if (a == "--formats")
       withFormats = true;
-    else if (a == "--snapshot" && i + 1 < argc)
-      snapshotFile = argv[++i];
-    else if (a == "--camera" && i + 1 < argc) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || n < 0 || n > 999) {
-        std::fprintf(stderr, "lumora-probe: --camera needs a camera number\n");
+    else if (a == "--snapshot" && hasValue)
+      snapshotFile = args[++i];
+    else if ((a == "--camera" || a == "--dialog") && hasValue) {
+      const std::optional<int> n = CameraNumber(args[++i]);
+      if (!n) {
+        std::fprintf(stderr, "lumora-probe: %s needs a camera number\n", a.c_str());
         return 2;
       }
-      snapshotCamera = static_cast<int>(n);
+      (a == "--camera" ? snapshotCamera : dialogCamera.emplace()) = *n;
     } else if (a == "--controls")
       withControls = true;
     else if (a == "--web")
@@ -306,12 +354,17 @@ int main(int argc, char** argv) {
     cams.CloseCameraAccess();
     return rc;
   }
+  if (dialogCamera) {
+    const int rc = ShowDialog(cams, *dialogCamera);
+    cams.CloseCameraAccess();
+    return rc;
+  }
 
   json out;
   out["backend"] = cams.BackendName();
   out["vendorControlFiles"] = json::array();
   for (const auto& file : cams.VendorMappings().Files())
-    out["vendorControlFiles"].push_back(file.string());
+    out["vendorControlFiles"].push_back(lumora::platform::Utf8FromPath(file));
   out["cameras"] = json::array();
   if (!asJson) {
     std::printf("Backend: %s\n", cams.BackendName().c_str());
@@ -319,7 +372,7 @@ int main(int argc, char** argv) {
       std::printf("Vendor-control files:%s\n",
                   cams.VendorMappings().Files().empty() ? " none" : "");
       for (const auto& file : cams.VendorMappings().Files())
-        std::printf("  %s\n", file.string().c_str());
+        std::printf("  %s\n", lumora::platform::Utf8FromPath(file).c_str());
     }
     if (cams.GetCameraCount() == 0) std::printf("No cameras found.\n");
   }

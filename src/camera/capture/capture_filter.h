@@ -94,6 +94,13 @@ class PropertyPages {
   virtual ~PropertyPages() = default;
   virtual HRESULT GetPages(std::vector<DeviceControl>& controls) = 0;
   virtual HRESULT SetControl(uint32_t id, int64_t value) = 0;
+  // Shows the driver's own pages in the system's property frame, modal, captioned `caption`
+  // (DirectShow). kNotImplemented where the system has no such frame: then the program's
+  // presenter shows a dialog made from GetPages.
+  virtual HRESULT ShowSystemFrame(const std::string& caption) {
+    (void)caption;
+    return hr::kNotImplemented;
+  }
 };
 
 class CaptureFilter {

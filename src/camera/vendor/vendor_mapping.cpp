@@ -8,6 +8,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 namespace lumora::vendor {
 namespace {
 
@@ -565,16 +567,17 @@ MappingLibrary MappingLibrary::Load(const std::vector<fs::path>& folders) {
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const fs::path& p = it->path();
-      if (p.extension() == kMappingExtension && p.filename().string().front() != '.')
+      if (p.extension() == kMappingExtension && platform::Utf8FromPath(p.filename()).front() != '.')
         files.push_back(p);
     }
     if (ec) {
-      library.problems_.push_back({folder.string(), 0, "cannot be read: " + ec.message()});
+      library.problems_.push_back(
+          {platform::Utf8FromPath(folder), 0, "cannot be read: " + ec.message()});
       continue;
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-      const std::string path = file.string();
+      const std::string path = platform::Utf8FromPath(file);
       std::error_code sizeError;
       const uintmax_t size = fs::file_size(file, sizeError);
       if (sizeError || !fs::is_regular_file(file, sizeError)) {
