@@ -8,7 +8,7 @@
 namespace lumora::camera {
 
 // LUMORA_SIM=path/to/cameras.json selects the simulated cameras; otherwise the system's
-// V4L2 devices.
+// V4L2 devices (DirectShow's on Windows).
 std::shared_ptr<capture::CaptureSystem> OpenCaptureSystemFromEnvironment();
 
 }  // namespace lumora::camera

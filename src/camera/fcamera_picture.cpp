@@ -7,6 +7,7 @@
 
 #include "camera/fcamera.h"
 #include "camera/still_image.h"
+#include "platform/system_names.h"
 
 namespace lumora::camera {
 
@@ -280,7 +281,8 @@ TFCamera::TFStillImage TFCamera::CurrentImageToBitmap() {
 namespace {
 void RefuseRecording(const std::string& name) {
   if (!name.empty())
-    throw EFCameraError("Recording to a file is not available on Linux; take still images instead");
+    throw EFCameraError(std::string("Recording to a file is not available on ") +
+                        platform::kSystemName + "; take still images instead");
 }
 }  // namespace
 

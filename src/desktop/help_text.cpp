@@ -1,5 +1,7 @@
 #include "desktop/help_text.h"
 
+#include "platform/system_names.h"
+
 namespace lumora::desktop {
 
 std::vector<std::string> HelpMemoLines(const std::filesystem::path& documentsFolder) {
@@ -24,13 +26,16 @@ std::vector<std::string> HelpMemoLines(const std::filesystem::path& documentsFol
       "16 - File specified as command line parameter could not be found",
       "",
       "",
-      "Hint: Some driver implementations are a disgrace to our guild. Written rather carelessly "
-      "some of them would still set camera values automatically although you have set all AUTO "
-      "off. Also, sometimes when such a  driver is queried as to whether a certain function is "
-      "auto-capable it shall confirm, only to produce an error when then commanding the driver "
-      "to actually turn AUTO on or off. Lumora handles such errors but other  than that there is "
-      "not much it can do about it. My general experience is that it helps to get rid of any "
-      "extra camera software and only work with the drivers that come with the kernel.",
+      std::string(
+          "Hint: Some driver implementations are a disgrace to our guild. Written rather "
+          "carelessly some of them would still set camera values automatically although you "
+          "have set all AUTO off. Also, sometimes when such a  driver is queried as to whether "
+          "a certain function is auto-capable it shall confirm, only to produce an error when "
+          "then commanding the driver to actually turn AUTO on or off. Lumora handles such "
+          "errors but other  than that there is not much it can do about it. My general "
+          "experience is that it helps to get rid of any extra camera software and only work "
+          "with ") +
+          platform::kSystemDriversPhrase + ".",
   };
 }
 

@@ -1,4 +1,5 @@
-// The signed-in user's documents folder, as the desktop's file manager names it.
+// The signed-in user's documents folder, as the desktop's file manager names it (on Windows,
+// the shell's known folder FOLDERID_Documents).
 #pragma once
 
 #include <filesystem>

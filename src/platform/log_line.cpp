@@ -10,7 +10,11 @@ std::string FormatLogLine(std::string_view text, std::chrono::system_clock::time
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &seconds);
+#else
   localtime_r(&seconds, &local);
+#endif
   char time[64];
   // %X is the locale's time format: the program sets LC_TIME from the user's environment.
   if (std::strftime(time, sizeof time, "%X", &local) == 0) time[0] = '\0';

@@ -10,7 +10,8 @@ class ProcessPaths {
   virtual ~ProcessPaths() = default;
   // The current working folder; empty when it cannot be determined.
   virtual std::filesystem::path WorkingFolder() const = 0;
-  // The folder holding the running executable (/proc/self/exe); empty when unknown.
+  // The folder holding the running executable (/proc/self/exe, GetModuleFileNameW); empty when
+  // unknown.
   virtual std::filesystem::path ProgramFolder() const = 0;
   // The running executable itself, as the process was started; empty when unknown.
   virtual std::filesystem::path ProgramFile() const { return {}; }

@@ -1,71 +1,47 @@
 #include "profiles/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <climits>
+#include <memory>
 #include <random>
 #include <system_error>
 
+#include "platform/native_file.h"
+#include "platform/utf8_path.h"
 #include "profiles/ini_error.h"
 
 namespace lumora::profiles {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ErrnoText(int err) {
-  return std::system_category().message(err);
-}
+using platform::Utf8FromPath;
 
 [[noreturn]] void Fail(const fs::path& path, const std::string& what) {
-  throw IniError("Unable to write " + path.string() + ": " + what,
-                 "Unable to write " + path.filename().string() + ": " + what);
+  throw IniError("Unable to write " + Utf8FromPath(path) + ": " + what,
+                 "Unable to write " + Utf8FromPath(path.filename()) + ": " + what);
 }
 
 // Digits and ".tmp" after the prefix of a temporary name.
 constexpr size_t kTemporarySuffixLength = 9 + 4;
 
-// Closes the descriptor and removes the temporary file unless it was renamed.
-class TemporaryFile {
- public:
-  TemporaryFile(fs::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!renamed_) ::unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  int fd() const { return fd_; }
-  const fs::path& path() const { return path_; }
-  int Close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-  void MarkRenamed() { renamed_ = true; }
-
- private:
-  fs::path path_;
-  int fd_;
-  bool renamed_ = false;
-};
-
-TemporaryFile CreateTemporaryBeside(const fs::path& target) {
+std::unique_ptr<platform::NewFile> CreateTemporaryBeside(const fs::path& target) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   const std::string prefix = TemporaryNamePrefix(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const fs::path candidate =
-        target.parent_path() / (prefix + std::to_string(random() % 1000000000ull) + ".tmp");
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return TemporaryFile(candidate, fd);
-    if (errno != EEXIST) Fail(target, ErrnoText(errno));
+        target.parent_path() /
+        platform::PathFromUtf8(prefix + std::to_string(random() % 1000000000ull) + ".tmp");
+    std::unique_ptr<platform::NewFile> file;
+    std::string error;
+    switch (platform::NewFile::Create(candidate, file, error)) {
+      case platform::NewFile::Outcome::Created:
+        return file;
+      case platform::NewFile::Outcome::Exists:
+        continue;
+      case platform::NewFile::Outcome::Failed:
+        Fail(target, error);
+    }
   }
   Fail(target, "no free temporary file name");
 }
@@ -93,7 +69,7 @@ void RemoveStaleTemporaries(const fs::path& folder) {
   const auto now = fs::file_time_type::clock::now();
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
        !ec && it != end; it.increment(ec)) {
-    if (!IsOurTemporaryName(it->path().filename().string())) continue;
+    if (!IsOurTemporaryName(Utf8FromPath(it->path().filename()))) continue;
     std::error_code entryError;
     if (!it->is_regular_file(entryError)) continue;
     const auto written = it->last_write_time(entryError);
@@ -109,17 +85,10 @@ std::string SizeText(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // best effort: the rename itself has already happened
-  ::close(fd);
-}
-
 }  // namespace
 
 std::string TemporaryNamePrefix(const fs::path& path) {
-  std::string stem = path.filename().string();
+  std::string stem = Utf8FromPath(path.filename());
   // A long name must not make its temporary name too long for the folder.
   const size_t limit = MaxFileNameLength(path.parent_path());
   const size_t room = limit > kTemporarySuffixLength + 2 ? limit - kTemporarySuffixLength - 2 : 1;
@@ -132,67 +101,35 @@ std::string TemporaryNamePrefix(const fs::path& path) {
 }
 
 size_t MaxFileNameLength(const fs::path& folder) {
-  // The nearest folder that exists answers for the file system the name will live on.
-  fs::path probe = folder.empty() ? fs::path(".") : folder;
-  std::error_code ec;
-  while (!fs::is_directory(probe, ec) && probe.has_parent_path() && probe.parent_path() != probe)
-    probe = probe.parent_path();
-  const long limit = ::pathconf(probe.c_str(), _PC_NAME_MAX);
-  return limit > 0 ? static_cast<size_t>(limit) : size_t{NAME_MAX};
+  return platform::MaxFileNameLength(folder);
 }
 
 FileContents ReadWholeFile(const fs::path& path, size_t maxBytes) {
   FileContents result;
-  // Non-blocking, so that a pipe or a device in the file's place cannot stop us at the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      result.status = FileContents::Status::Missing;
-    } else {
-      result.status = FileContents::Status::Failed;
-      result.error = ErrnoText(errno);
-    }
-    return result;
-  }
   const auto refuse = [&](std::string why) {
-    ::close(fd);
     result.status = FileContents::Status::Refused;
     result.error = std::move(why);
-    result.bytes.clear();
-    return result;
   };
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    result.status = FileContents::Status::Failed;
-    result.error = ErrnoText(err);
-    return result;
-  }
-  if (!S_ISREG(st.st_mode)) return refuse(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file");
-  const std::string tooLarge = "larger than " + SizeText(maxBytes);
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) return refuse(tooLarge);
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      result.bytes.append(buffer, static_cast<size_t>(n));
-      // It may grow while we read.
-      if (result.bytes.size() > maxBytes) return refuse(tooLarge);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+  switch (platform::ReadFileBytes(path, maxBytes, result.bytes, result.error)) {
+    case platform::ReadOutcome::Read:
+      result.status = FileContents::Status::Read;
+      break;
+    case platform::ReadOutcome::Missing:
+      result.status = FileContents::Status::Missing;
+      break;
+    case platform::ReadOutcome::Failed:
       result.status = FileContents::Status::Failed;
-      result.error = ErrnoText(errno);
-      result.bytes.clear();
-      ::close(fd);
-      return result;
-    }
-    break;
+      break;
+    case platform::ReadOutcome::Folder:
+      refuse("a folder");
+      break;
+    case platform::ReadOutcome::NotAFile:
+      refuse("not a regular file");
+      break;
+    case platform::ReadOutcome::TooLarge:
+      refuse("larger than " + SizeText(maxBytes));
+      break;
   }
-  ::close(fd);
-  result.status = FileContents::Status::Read;
   return result;
 }
 
@@ -211,30 +148,22 @@ void WriteFileAtomically(const fs::path& requested, std::string_view bytes,
   }
 
   RemoveStaleTemporaries(path.parent_path());
-  TemporaryFile temp = CreateTemporaryBeside(path);
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(temp.fd(), old.st_mode & 07777);
+  std::unique_ptr<platform::NewFile> temp = CreateTemporaryBeside(path);
+  platform::CopyPermissions(path, temp->Path());
 
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(temp.fd(), bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(requested, ErrnoText(errno));
-    written += static_cast<size_t>(n);
-  }
-  if (::fsync(temp.fd()) != 0) Fail(requested, ErrnoText(errno));
-  if (temp.Close() != 0) Fail(requested, ErrnoText(errno));
+  std::string error;
+  if (!temp->Write(bytes, error) || !temp->Finish(error)) Fail(requested, error);
 
   try {
-    if (hooks.beforeRename) hooks.beforeRename(temp.path());
+    if (hooks.beforeRename) hooks.beforeRename(temp->Path());
   } catch (const IniError&) {
     throw;
   } catch (const std::exception& e) {
     Fail(requested, e.what());
   }
-  if (::rename(temp.path().c_str(), path.c_str()) != 0) Fail(requested, ErrnoText(errno));
-  temp.MarkRenamed();
-  SyncFolder(path.parent_path());
+  if (!platform::ReplaceFileWith(path, temp->Path(), error)) Fail(requested, error);
+  temp->Keep();
+  platform::FlushFolder(path.parent_path());
 }
 
 }  // namespace lumora::profiles

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "model/feature_table.h"
+#include "platform/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/profile_application.h"
 #include "profiles/profile_format.h"
@@ -11,6 +12,7 @@
 #include "profiles/profile_reading.h"
 #include "profiles/profile_store.h"
 #include "profiles/safe_file_name.h"
+#include "profiles/vendor_profile.h"
 
 namespace lumora::profiles {
 namespace {
@@ -20,6 +22,13 @@ namespace fs = std::filesystem;
 constexpr char kCarryOn[] = "You can close this log and work with Lumora as usual now";
 constexpr char kNoChanges[] = "Ending automation - no changes made";
 constexpr char kMissingKey[] = "error";
+
+// What makes a -file: name one with a folder; Windows takes both slashes.
+#ifdef _WIN32
+constexpr const char* kFolderSeparators = "/\\";
+#else
+constexpr const char* kFolderSeparators = "/";
+#endif
 
 // Something of that name is there (a file, or anything else, which is then no profile).
 bool Exists(const fs::path& path) {
@@ -37,11 +46,12 @@ fs::path ExistingFileIgnoringCase(const fs::path& path) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileError;
-    if (it->is_regular_file(fileError)) names.push_back(it->path().filename().string());
+    if (it->is_regular_file(fileError))
+      names.push_back(platform::Utf8FromPath(it->path().filename()));
   }
   std::sort(names.begin(), names.end(), ProfileListingOrder);
-  const int index = FindProfileName(names, path.filename().string());
-  return index >= 0 ? path.parent_path() / names[index] : fs::path();
+  const int index = FindProfileName(names, platform::Utf8FromPath(path.filename()));
+  return index >= 0 ? path.parent_path() / platform::PathFromUtf8(names[index]) : fs::path();
 }
 
 }  // namespace
@@ -85,23 +95,23 @@ AutomationOutcome Automation::Run(const std::vector<std::string>& args) {
 
 std::string Automation::FindFile(const std::string& name) const {
   if (name.empty()) return {};
-  const fs::path given(name);
+  const fs::path given = platform::PathFromUtf8(name);
   const fs::path working = paths_.WorkingFolder();
-  if (name.find('/') != std::string::npos) {
+  if (name.find_first_of(kFolderSeparators) != std::string::npos) {
     // A name with a folder means what it says, relative to the working folder.
     if (Exists(given.is_absolute() ? given : working / given)) return name;
     const fs::path found = ExistingFileIgnoringCase(given.is_absolute() ? given : working / given);
-    return found.empty() ? std::string() : found.string();
+    return found.empty() ? std::string() : platform::Utf8FromPath(found);
   }
   // A bare name: the working folder first, then the program's own folder.
   for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
     if (folder.empty()) continue;
-    if (Exists(folder / given)) return (folder / given).string();
+    if (Exists(folder / given)) return platform::Utf8FromPath(folder / given);
   }
   for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
     if (folder.empty()) continue;
     const fs::path found = ExistingFileIgnoringCase(folder / given);
-    if (!found.empty()) return found.string();
+    if (!found.empty()) return platform::Utf8FromPath(found);
   }
   return {};
 }
@@ -126,8 +136,8 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
     Log(" ");
     return Stop(kExitFileNotFound, false);
   }
-  const fs::path path =
-      fs::path(found).is_absolute() ? fs::path(found) : paths_.WorkingFolder() / found;
+  const fs::path foundPath = platform::PathFromUtf8(found);
+  const fs::path path = foundPath.is_absolute() ? foundPath : paths_.WorkingFolder() / foundPath;
   Log("Checking file " + found);
   Log("File exists - that's a good start");
 
@@ -180,6 +190,7 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
     ProfileApplication application(cameras_, match, file);
     ApplyPass(application, false);
     ApplyPass(application, true);
+    ApplyVendorPass(match, file);
     if (!application.AbsentKeys().empty()) Log(AbsentKeysLine(application.AbsentKeys()));
   } catch (const std::exception& e) {
     // Without this a silent run would hang on an error nobody can see.
@@ -198,6 +209,15 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
   }
   window_.RebuildCameraList();
   return outcome;
+}
+
+void Automation::ApplyVendorPass(int cam, const ProfileValues& file) {
+  const VendorApplication applied = ApplyVendorSection(cameras_, cam, file.Document());
+  if (applied.written > 0)
+    Log("->  " + std::to_string(applied.written) + " vendor control" +
+        (applied.written == 1 ? "" : "s") + " set");
+  for (const std::string& line : applied.lines) Log("->  " + line);
+  if (!applied.error.empty()) throw camera::EFCameraError(applied.error);
 }
 
 void Automation::ApplyPass(ProfileApplication& application, bool logged) {

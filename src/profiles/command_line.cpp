@@ -13,6 +13,16 @@ std::vector<std::string> FirstTwo(const std::vector<std::string>& args) {
           args.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(args.size(), 2))};
 }
 
+// The -file: line of the help, with an example path as this system writes it.
+std::string ExampleFileSwitch(Edition edition) {
+#ifdef _WIN32
+  (void)edition;
+  return "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"";
+#else
+  return "-file:\"~/Documents/" + std::string(DataFolderName(edition)) + "/myprofile.ccs\"";
+#endif
+}
+
 }  // namespace
 
 bool HasTraceSwitch(const std::vector<std::string>& args) {
@@ -45,7 +55,7 @@ std::vector<std::string> HelpLines(Edition edition) {
   std::vector<std::string> lines = {
       "-help command found as command line parameter",
       "Syntax",
-      "-file:\"~/Documents/" + std::string(DataFolderName(edition)) + "/myprofile.ccs\"",
+      ExampleFileSwitch(edition),
       "-silent",
       "-help",
   };

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/documents_folder.h"
+#include "platform/utf8_path.h"
 #include "profiles/ini_error.h"
 
 namespace lumora::profiles {
@@ -20,8 +21,9 @@ void EnsureFolder(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder, ec);
   if (ec)
     throw IniError(
-        "Unable to create folder " + folder.string() + ": " + ec.message(),
-        "Unable to create the folder " + folder.filename().string() + ": " + ec.message());
+        "Unable to create folder " + platform::Utf8FromPath(folder) + ": " + ec.message(),
+        "Unable to create the folder " + platform::Utf8FromPath(folder.filename()) + ": " +
+            ec.message());
 }
 
 }  // namespace lumora::profiles

@@ -1,5 +1,7 @@
 #include "profiles/ini_file.h"
 
+#include "platform/utf8_path.h"
+
 namespace lumora::profiles {
 
 IniFile::IniFile(std::filesystem::path path, AtomicWriteHooks hooks)
@@ -75,11 +77,11 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
   IniSnapshot snap = Load();
   if (snap.state == IniSnapshot::State::Unreadable)
-    throw IniError("Unable to write " + path_.string() + ": the file exists but cannot be read (" +
-                       snap.error + "); it was left unchanged",
-                   "Unable to write " + path_.filename().string() +
-                       ": the file exists but cannot be read (" + snap.error +
-                       "); it was left unchanged");
+    throw IniError(
+        "Unable to write " + platform::Utf8FromPath(path_) +
+            ": the file exists but cannot be read (" + snap.error + "); it was left unchanged",
+        "Unable to write " + platform::Utf8FromPath(path_.filename()) +
+            ": the file exists but cannot be read (" + snap.error + "); it was left unchanged");
   edit(snap.document);
   WriteFileAtomically(path_, snap.document.Text(), hooks_);
 }

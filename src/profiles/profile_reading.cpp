@@ -1,6 +1,7 @@
 #include "profiles/profile_reading.h"
 
 #include "model/text.h"
+#include "platform/utf8_path.h"
 #include "profiles/ini_file.h"
 #include "profiles/profile_format.h"
 
@@ -38,7 +39,7 @@ std::string ProfileValues::CameraPath(const std::string& missing) const {
 
 std::optional<ProfileValues> ReadProfileFile(const std::filesystem::path& path, std::string& error,
                                              ProfileFileProblem* problem) {
-  const std::string file = path.filename().string();
+  const std::string file = platform::Utf8FromPath(path.filename());
   const auto fail = [&](ProfileFileProblem kind, std::string why) -> std::optional<ProfileValues> {
     error = std::move(why);
     if (problem) *problem = kind;

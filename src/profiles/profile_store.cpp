@@ -5,12 +5,14 @@
 #include <limits>
 
 #include "model/text.h"
+#include "platform/utf8_path.h"
 #include "profiles/atomic_file.h"
 #include "profiles/data_folder.h"
 #include "profiles/ini_error.h"
 #include "profiles/ini_file.h"
 #include "profiles/profile_format.h"
 #include "profiles/safe_file_name.h"
+#include "profiles/vendor_profile.h"
 
 namespace lumora::profiles {
 
@@ -29,7 +31,7 @@ int32_t RoundHalfEven(double value) {
 std::vector<std::string> ListProfileNames(const fs::path& folder) {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const std::string file = entry.path().filename().string();
+    const std::string file = platform::Utf8FromPath(entry.path().filename());
     if (file.empty() || file.front() == '.') continue;  // hidden
     if (!file.ends_with(kProfileExtension) || file.size() == kProfileExtension.size()) continue;
     std::error_code ec;
@@ -50,14 +52,14 @@ ProfileStore::ProfileStore(camera::CameraControl& cameras, fs::path profileRoot)
 
 fs::path ProfileStore::CameraFolder(int cam) const {
   const std::string name = cameras_.GetCameraIdentity(cam, 1);
-  const fs::path folder = root_ / MakeSafeFileName(name);
+  const fs::path folder = root_ / platform::PathFromUtf8(MakeSafeFileName(name));
   // Earlier versions dropped letters outside ASCII from the folder's name: a camera whose
   // profiles are still there keeps finding them.
   const std::string earlier = MakeAsciiSafeFileName(name);
   std::error_code ec;
-  if (!earlier.empty() && root_ / earlier != folder && !fs::exists(folder, ec) &&
-      fs::is_directory(root_ / earlier, ec))
-    return root_ / earlier;
+  if (!earlier.empty() && root_ / platform::PathFromUtf8(earlier) != folder &&
+      !fs::exists(folder, ec) && fs::is_directory(root_ / platform::PathFromUtf8(earlier), ec))
+    return root_ / platform::PathFromUtf8(earlier);
   return folder;
 }
 
@@ -69,7 +71,7 @@ fs::path ProfileStore::ProfilePath(int cam, std::string_view profileName) const 
   const fs::path folder = CameraFolder(cam);
   const std::string file = std::string(profileName) + std::string(kProfileExtension);
   if (file.size() > MaxFileNameLength(folder)) throw ProfileNameError("Profile name is too long");
-  return folder / file;
+  return folder / platform::PathFromUtf8(file);
 }
 
 void ProfileStore::Failed(const std::exception& error) {
@@ -118,6 +120,7 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
                                 const std::function<int32_t(int)>& valueOf) {
   const fs::path path = ProfilePath(cam, name);
   EnsureFolder(path.parent_path());
+  const auto vendorValues = VendorProfileValues(cameras_, cam);
   IniFile(path).Update([&](IniDocument& doc) {
     doc.WriteString(kProfileSection, kCameraNameKey,
                     MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
@@ -138,13 +141,21 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
       lowLight = 0;  // a camera without the control saves it as off
     }
     doc.WriteInteger(kProfileSection, kLowLightKey, lowLight);
+    WriteVendorSection(doc, vendorValues);
   });
+}
+
+void ProfileStore::ApplyVendorControls(int cam, const ProfileValues& file) {
+  VendorApplication applied = ApplyVendorSection(cameras_, cam, file.Document());
+  lastVendorLines_ = std::move(applied.lines);
+  if (!applied.error.empty()) throw camera::EFCameraError(applied.error);
 }
 
 std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view name) {
   lastError_.clear();
   lastErrorDetail_.clear();
   lastAbsentKeys_.clear();
+  lastVendorLines_.clear();
   try {
     const fs::path path = ProfilePath(cam, name);
     try {
@@ -153,7 +164,7 @@ std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view
       // Only a convenience for the user's file manager; reading decides below.
     }
     std::optional<ProfileValues> values = ReadProfileFile(path, lastError_);
-    if (!values) lastErrorDetail_ = lastError_ + " (" + path.string() + ")";
+    if (!values) lastErrorDetail_ = lastError_ + " (" + platform::Utf8FromPath(path) + ")";
     return values;
   } catch (const std::exception& e) {
     Failed(e);

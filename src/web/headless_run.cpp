@@ -1,13 +1,19 @@
 #include "web/headless_run.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
 #include <signal.h>
+#endif
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <thread>
 
 #include "platform/log_line.h"
+#include "platform/utf8_path.h"
 #include "web/task_loop.h"
 #include "web/web_app.h"
 
@@ -44,15 +50,89 @@ void CloseWhenIdle(WebApp& app, TaskLoop& loop) {
   loop.Post([&app, &loop] { CloseWhenIdle(app, loop); });
 }
 
+// The requests to stop: SIGINT and SIGTERM; on Windows Ctrl+C, Ctrl+Break, closing the console
+// window, signing out and shutting down. Made before any thread starts, so that every thread
+// inherits the blocked signals and one thread alone waits for them.
+class StopRequests {
+ public:
+  StopRequests();
+  ~StopRequests();
+  // Calls `stop` on a thread of its own with the log text of the request, once.
+  void Watch(std::function<void(const char* reason)> stop);
+  // The program has written its settings and is about to end.
+  void Finished();
+
+ private:
+#ifdef _WIN32
+  static BOOL WINAPI OnConsoleEvent(DWORD type);
+  static StopRequests* current_;  // the console calls a plain function
+  std::function<void(const char*)> stop_;
+  HANDLE finished_ = nullptr;
+#else
+  sigset_t signals_;
+  std::thread waiter_;
+#endif
+};
+
+#ifdef _WIN32
+StopRequests* StopRequests::current_ = nullptr;
+
+StopRequests::StopRequests() : finished_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  current_ = this;
+}
+
+StopRequests::~StopRequests() {
+  ::SetConsoleCtrlHandler(&StopRequests::OnConsoleEvent, FALSE);
+  current_ = nullptr;
+  if (finished_) ::CloseHandle(finished_);
+}
+
+void StopRequests::Watch(std::function<void(const char*)> stop) {
+  stop_ = std::move(stop);
+  ::SetConsoleCtrlHandler(&StopRequests::OnConsoleEvent, TRUE);
+}
+
+void StopRequests::Finished() {
+  if (finished_) ::SetEvent(finished_);
+}
+
+BOOL WINAPI StopRequests::OnConsoleEvent(DWORD type) {
+  StopRequests* self = current_;
+  if (!self || !self->stop_) return FALSE;
+  self->stop_(type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? "Interrupted - stopping"
+                                                               : "Terminated - stopping");
+  // For a close, sign-out or shutdown the process ends when this returns: let the settings be
+  // written first.
+  ::WaitForSingleObject(self->finished_, 5000);
+  return TRUE;
+}
+#else
+StopRequests::StopRequests() {
+  sigemptyset(&signals_);
+  sigaddset(&signals_, SIGINT);
+  sigaddset(&signals_, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+}
+
+StopRequests::~StopRequests() {
+  if (waiter_.joinable()) waiter_.join();
+}
+
+void StopRequests::Watch(std::function<void(const char*)> stop) {
+  waiter_ = std::thread([this, stop = std::move(stop)] {
+    int signal = 0;
+    sigwait(&signals_, &signal);
+    stop(signal == SIGINT ? "Interrupted - stopping" : "Terminated - stopping");
+  });
+}
+
+void StopRequests::Finished() {}
+#endif
+
 }  // namespace
 
 int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& switches) {
-  // Every thread started from here on inherits the blocked signals; one thread waits for them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  StopRequests stopRequests;
 
   TaskLoop loop;
   ConsoleView view(loop);
@@ -65,25 +145,23 @@ int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& swit
 
     // Nobody can press the run button here.
     if (!app.IsRunning() && !app.StartServer()) {
-      ConsoleView::Print(platform::FormatLogLine(
-          "The port is the key \"port\" of [Lumora-Settings] in " + app.SettingsFile().string()));
+      ConsoleView::Print(
+          platform::FormatLogLine("The port is the key \"port\" of [Lumora-Settings] in " +
+                                  platform::Utf8FromPath(app.SettingsFile())));
       app.Close();
       return 1;
     }
     ConsoleView::Print(platform::FormatLogLine("Control page: " + app.Address() +
                                                " (on this machine: " + app.LocalAddress() + ")"));
 
-    std::thread signals([&] {
-      int signal = 0;
-      sigwait(&stopSignals, &signal);
-      loop.Post([&app, &loop, signal] {
-        ConsoleView::Print(platform::FormatLogLine(signal == SIGINT ? "Interrupted - stopping"
-                                                                    : "Terminated - stopping"));
+    stopRequests.Watch([&app, &loop](const char* reason) {
+      loop.Post([&app, &loop, reason] {
+        ConsoleView::Print(platform::FormatLogLine(reason));
         CloseWhenIdle(app, loop);
       });
     });
     loop.Run();
-    signals.join();
+    stopRequests.Finished();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lumoraweb: %s\n", e.what());

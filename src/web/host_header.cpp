@@ -1,6 +1,10 @@
 #include "web/host_header.h"
 
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,8 @@
 #include "web/http_server.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -32,11 +34,16 @@ constexpr std::chrono::milliseconds kStopGrace{2000};
 // A problem that repeats is logged again at most this often, with how often it happened.
 constexpr std::chrono::seconds kLogRepeat{60};
 
+// The connection cap, lowered to what the process may open: beyond that, connections would wait
+// unaccepted instead of being refused. Windows sets no such limit on sockets.
+#ifdef _WIN32
+size_t ConnectionCap(size_t wanted) {
+  return wanted;
+}
+#else
 // Descriptors kept free of connections for the program's own files and devices.
 constexpr rlim_t kReservedDescriptors = 64;
 
-// The connection cap, lowered to what the process may open: beyond that, connections would wait
-// unaccepted instead of being refused.
 size_t ConnectionCap(size_t wanted) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
@@ -45,6 +52,7 @@ size_t ConnectionCap(size_t wanted) {
                           : limit.rlim_cur / 2;
   return std::min<size_t>(wanted, static_cast<size_t>(room));
 }
+#endif
 
 std::string ClientAddress(const tcp::socket& socket) {
   boost::system::error_code error;

@@ -1,11 +1,16 @@
 #include "web/local_addresses.h"
 
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#endif
 
 namespace lumora::web {
+
+// Windows: local_addresses_windows.cpp.
+#ifndef _WIN32
 
 std::vector<std::string> LocalAddresses() {
   std::vector<std::string> out;
@@ -42,6 +47,7 @@ std::vector<std::string> InterfaceAddresses() {
   ::freeifaddrs(list);
   return out;
 }
+#endif
 
 std::string ServerAddressText(const std::vector<std::string>& addresses, int port) {
   std::string host;

@@ -1,6 +1,10 @@
 #include "web/request_guard.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cctype>
 
@@ -54,7 +58,13 @@ GuardSettings MachineGuardSettings(const std::string& allowedHosts) {
   GuardSettings s;
   s.AllowedHosts = ParseAllowedHosts(allowedHosts);
   char name[256] = {};
+#ifdef _WIN32
+  DWORD size = sizeof name - 1;
+  if (::GetComputerNameExA(ComputerNameDnsHostname, name, &size))
+    s.HostName = model::ToLowerAscii(name);
+#else
   if (::gethostname(name, sizeof name - 1) == 0) s.HostName = model::ToLowerAscii(name);
+#endif
   s.InterfaceAddresses = [] { return InterfaceAddresses(); };
   return s;
 }

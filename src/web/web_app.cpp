@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/environment.h"
+#include "platform/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/data_folder.h"
 #include "web/command_set.h"
@@ -17,6 +18,13 @@ namespace lumora::web {
 namespace {
 
 constexpr const char* kDefaultPort = "8080";
+
+// A vendor-control file that cannot be used is told in the program's log.
+camera::CameraAccessSettings WithNotice(camera::CameraAccessSettings settings, WebLog& log) {
+  if (!settings.Notice)
+    settings.Notice = [&log](const std::string& line) { log.SetLastmessage(line); };
+  return settings;
+}
 
 platform::EventPump& PumpOf(platform::EventPump* pump) {
   static platform::NoEventPump none;
@@ -36,7 +44,7 @@ WebApp::WebApp(WebAppOptions options, WebView& view)
       view_(view),
       debug_(options_.Debug ? *options_.Debug : platform::SystemDebugOutput()),
       log_(debug_),
-      cameras_(options_.Cameras),
+      cameras_(WithNotice(options_.Cameras, log_)),
       profiles_(cameras_, options_.DataFolder),
       ctx_{cameras_, state_, log_, profiles_} {
   if (!options_.Executor)
@@ -185,7 +193,7 @@ bool WebApp::StartServer() {
     const std::string restart = " and start Lumoraweb again";
     // The page, which anyone may read, names the file; this machine's log says where it is.
     log_.SetLastmessage(warning + kWebSettingsFileName + restart,
-                        warning + SettingsFile().string() + restart);
+                        warning + platform::Utf8FromPath(SettingsFile()) + restart);
   }
   return true;
 }
@@ -234,8 +242,8 @@ bool WebApp::Close() {
     if (portOverridden_) toWrite.Port = filePort_;
     WriteWebSettings(SettingsFile(), toWrite);
   } catch (const std::exception& e) {
-    view_.ShowMessage("The settings could not be written to " + SettingsFile().string() + ": " +
-                      e.what());
+    view_.ShowMessage("The settings could not be written to " +
+                      platform::Utf8FromPath(SettingsFile()) + ": " + e.what());
   }
   cameras_.CloseCameraAccess();
   closed_ = true;

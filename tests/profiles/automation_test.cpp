@@ -192,6 +192,8 @@ TEST(CommandLineUnicode, ACameraNamedBeyondAsciiMatchesItsNameOldAndNew) {
   }
 }
 
+#ifndef _WIN32
+// Two files whose names differ only in letter case cannot both exist on Windows.
 TEST_F(CommandLine, AFileNameMatchesItsLetterCaseFirst) {
   Put(work / "Stage.ccs", ProfileFor("Twin_Cam", kPathA, 30));
   Put(work / "stage.ccs", ProfileFor("Twin_Cam", kPathA, 40));
@@ -207,6 +209,7 @@ TEST_F(CommandLine, AFileNameMatchesItsLetterCaseFirst) {
   Run({"-silent", "-file:STAGE.CCS"});
   EXPECT_EQ(Brightness(0), 40);
 }
+#endif
 
 struct FailureCase {
   const char* name;
@@ -300,8 +303,12 @@ TEST_F(CommandLine, WhatExistsButIsNoProfileEndsWithEight) {
   fs::create_directories(work / "folder.ccs");
   Put(work / "huge.ccs", ProfileFor("Twin_Cam", kPathA, 30) + std::string(kMaxTextFileBytes, ';'));
   const json before = sim.Read();
-  for (const std::string& file :
-       {std::string("/dev/null"), (work / "folder.ccs").string(), (work / "huge.ccs").string()}) {
+  std::vector<std::string> files = {(work / "folder.ccs").string(), (work / "huge.ccs").string()};
+#ifndef _WIN32
+  // Windows' devices (NUL) exist for no file-system query: such a name ends with 16, unread.
+  files.push_back("/dev/null");
+#endif
+  for (const std::string& file : files) {
     window.log.clear();
     const AutomationOutcome outcome = Run({"-file:" + file, "-silent"});
     EXPECT_EQ(outcome.exitCode, kExitNoCameraIdentity) << file;

@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HelpLines, NameTheVersionAndTheSwitchesOfEachProgram) {
   std::vector<std::string> desktop = HelpLines(Edition::Desktop);
   ASSERT_EQ(desktop.size(), 14u);
+#ifdef _WIN32
+  EXPECT_EQ(desktop[2], "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"");
+#else
   EXPECT_EQ(desktop[2], "-file:\"~/Documents/Lumora6/myprofile.ccs\"");
+#endif
   EXPECT_EQ(desktop[5], "-trace");
   EXPECT_EQ(desktop[9],
             "1 - The camera reported an error while the values were written; some may be applied");
@@ -64,7 +68,9 @@ TEST(HelpLines, NameTheVersionAndTheSwitchesOfEachProgram) {
   EXPECT_EQ(web[10],
             "8 - This profile has no cam name or ID stored. It is not compatible with Lumora V5 "
             "automation - save new settings first");
+#ifndef _WIN32
   EXPECT_EQ(web[2], "-file:\"~/Documents/Lumoraweb/myprofile.ccs\"");
+#endif
   // Otherwise the same lines, less the trace switch the web edition does not have.
   desktop.erase(desktop.begin() + 5);
   web[10] = desktop[10];

@@ -1,6 +1,13 @@
 // The data folder of each program in the user's documents folder.
 #include "profiles/data_folder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +35,17 @@ class DataFolder : public ::testing::Test {
   FixedEnvironment env{{{"HOME", (fs::path(dir.Path()) / "home").string()}}};
 };
 
+#ifdef _WIN32
+TEST_F(DataFolder, EachProgramHasItsOwnFolderInTheShellsDocumentsFolder) {
+  wchar_t* known = nullptr;
+  ASSERT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &known)));
+  const fs::path documents(known);
+  ::CoTaskMemFree(known);
+  EXPECT_EQ(DataFolderPath(Edition::Desktop, env), documents / "Lumora6");
+  EXPECT_EQ(DataFolderPath(Edition::Web, env), documents / "Lumoraweb");
+}
+#else
+// The XDG user directories of Linux desktops.
 TEST_F(DataFolder, EachProgramHasItsOwnFolderInDocuments) {
   EXPECT_EQ(DataFolderPath(Edition::Desktop, env), home / "Documents" / "Lumora6");
   EXPECT_EQ(DataFolderPath(Edition::Web, env), home / "Documents" / "Lumoraweb");
@@ -46,6 +64,7 @@ TEST_F(DataFolder, TheUserDirsFileNamesTheDocumentsFolder) {
   UserDirs("XDG_DOCUMENTS_DIR=\"relative/not/allowed\"\n");
   EXPECT_EQ(platform::DocumentsFolder(env), home / "Documents");
 }
+#endif
 
 TEST_F(DataFolder, TheEnvironmentComesFirst) {
   UserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");

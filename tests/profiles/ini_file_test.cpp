@@ -1,14 +1,20 @@
 // INI files on disk: hand-written fixtures, files that are not INI text, and atomic replacing.
 #include "profiles/ini_file.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
+#include "platform/utf8_path.h"
+#include "profiles/atomic_file.h"
 #include "profiles/profile_fixtures.h"
 #include "profiles/profile_store.h"
 #include "support/file_bytes.h"
@@ -112,6 +118,35 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"FolderInItsPlace", [](const fs::path& p) { fs::create_directory(p); }}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Only a regular file is read: anything else in its place is refused after an open that never
+// waits (a pipe without a writer would block an ordinary open), and so is a file over the limit.
+TEST(ReadWholeFile, RefusesWhatIsNoRegularFileAndWhatIsTooLarge) {
+  TempDir dir;
+  fs::create_directory(dir.File("folder.ccs"));
+  Put(dir.File("large.ccs"), std::string(17, ';'));
+  std::vector<std::pair<fs::path, std::string>> cases = {
+      {dir.File("folder.ccs"), "a folder"},
+      {dir.File("large.ccs"), "larger than 16 bytes"},
+#ifdef _WIN32
+      {"NUL", "not a regular file"},
+#else
+      {"/dev/null", "not a regular file"},
+      {dir.File("pipe.ccs"), "not a regular file"},
+#endif
+  };
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(dir.File("pipe.ccs").c_str(), 0600), 0);
+#endif
+  for (const auto& [path, why] : cases) {
+    const FileContents read = ReadWholeFile(path, 16);
+    EXPECT_EQ(read.status, FileContents::Status::Refused) << path;
+    EXPECT_EQ(read.error, why) << path;
+    EXPECT_TRUE(read.bytes.empty()) << path;
+  }
+  Put(dir.File("large.ccs"), std::string(16, ';'));
+  EXPECT_EQ(ReadWholeFile(dir.File("large.ccs"), 16).bytes, std::string(16, ';'));
+}
+
 TEST(IniFile, ACrashBeforeTheRenameLeavesTheOldFile) {
   TempDir dir;
   const fs::path path = dir.File("profile.ccs");
@@ -171,6 +206,8 @@ TEST(IniFile, TemporaryFilesLeftByCrashesGoWithTheNextWriteIntoTheirFolder) {
   EXPECT_EQ(ListProfileNames(dir.Path()), std::vector<std::string>{"profile"});
 }
 
+#ifndef _WIN32
+// POSIX permission bits and symbolic links; Windows' ReplaceFileW keeps the target's attributes.
 TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {
   TempDir dir;
   const fs::path target = dir.File("real.ini");
@@ -185,6 +222,19 @@ TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+#endif
+
+// Windows keeps file names in UTF-16: names with letters outside the system's code page open,
+// save and list, and the contents stay UTF-8 without a byte-order mark.
+TEST(IniFile, NamesWithLettersOfAnyScriptOpenSaveAndList) {
+  TempDir dir;
+  const std::string name = "Cam\xC3\xA9ra \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC";
+  const fs::path file = fs::path(dir.Path()) / platform::PathFromUtf8(name + ".ccs");
+  IniFile(file).WriteString("Camera Settings", "Camera Name", name);
+  EXPECT_EQ(IniFile(file).ReadString("Camera Settings", "Camera Name", ""), name);
+  EXPECT_EQ(ReadFileBytes(file), "[Camera Settings]\r\nCamera Name=" + name + "\r\n");
+  EXPECT_EQ(ListProfileNames(dir.Path()), std::vector<std::string>{name});
 }
 
 TEST(IniFile, UpdateWritesAllChangesOrNone) {

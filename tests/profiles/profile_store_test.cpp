@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/utf8_path.h"
 #include "profiles/ini_file.h"
 #include "profiles/web_profile_store.h"
 #include "support/param_names.h"
@@ -64,14 +65,14 @@ TEST(StoreUnicode, ACameraNamedBeyondAsciiKeepsTheFolderAnEarlierVersionMade) {
   const fs::path root = fs::path(dir.Path()) / "Lumoraweb";
   WebProfileStore store{*cams, root};
   // A first start: the folder keeps the letter, and so does the camera name in a profile.
-  EXPECT_EQ(store.CameraFolder(0), root / "Kamera_B\u00FCro");
+  EXPECT_EQ(store.CameraFolder(0), root / platform::PathFromUtf8("Kamera_B\u00FCro"));
   ASSERT_TRUE(store.Saveprofile(0, "Studio"));
-  EXPECT_EQ(IniFile(root / "Kamera_B\u00FCro/Studio.ccs")
+  EXPECT_EQ(IniFile(root / platform::PathFromUtf8("Kamera_B\u00FCro") / "Studio.ccs")
                 .ReadString("Camera Settings", "Camera Name", ""),
             "Kamera_B\u00FCro");
 
   // Profiles an earlier version kept in "Kamera_Bro" are still found there.
-  fs::remove_all(root / "Kamera_B\u00FCro");
+  fs::remove_all(root / platform::PathFromUtf8("Kamera_B\u00FCro"));
   fs::create_directories(root / "Kamera_Bro");
   std::ofstream(root / "Kamera_Bro/Night.ccs") << "[Camera Settings]\r\n";
   EXPECT_EQ(store.CameraFolder(0), root / "Kamera_Bro");

@@ -1,9 +1,12 @@
 #include "support/sim_fixture.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "camera/sim/sim_capture_system.h"
@@ -19,8 +22,17 @@ json SimControl(int min, int max, int def, int step, int caps, int flags) {
 }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  std::random_device seed;
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const fs::path candidate = base / ("lumora-test-" + std::to_string(seed()));
+    if (fs::create_directory(candidate)) path_ = candidate.generic_string();
+  }
+#else
   char tmpl[] = "/tmp/lumora-test-XXXXXX";
   path_ = ::mkdtemp(tmpl);
+#endif
 }
 
 TempDir::~TempDir() {
@@ -68,6 +80,9 @@ camera::CameraAccessSettings SimCameras::Settings(camera::DeviceFilter filter) c
   camera::CameraAccessSettings s;
   s.Filter = filter;
   s.Clock = &NoWaitClock();
+  // The shipped vendor-control files, and no user's.
+  s.VendorFolders = {std::string(LUMORA_SOURCE_DIR) + "/share/vendor-controls"};
+  s.VendorFoldersGiven = true;
   const std::string path = path_;
   s.OpenSystem = [path] { return sim::OpenSimCaptureSystem(path); };
   return s;

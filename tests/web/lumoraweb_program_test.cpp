@@ -190,6 +190,17 @@ TEST_F(LumorawebProgram, PortAndBindSwitchesHoldForThisRunOnly) {
   EXPECT_EQ(settings.ReadString("Lumora-Settings", "bindaddress", "none"), "none");
 }
 
+// With or without the GUI in the build (the headless program of the asan build, as on Windows).
+TEST_F(LumorawebProgram, HelpPrintsTheSwitchesAndTheUrlCommandsAndEnds) {
+  WriteSettings(0);
+  Program program({"--help"}, Env());
+  EXPECT_EQ(program.Wait(10s), 0) << program.Output();
+  for (const char* line : {"-silent", "--port PORT - listen on PORT for this run only",
+                           "URL commands (any letter case, no blanks):"})
+    EXPECT_NE(program.Output().find(line), std::string::npos) << line;
+  EXPECT_EQ(program.Output().find("Web server started"), std::string::npos);
+}
+
 TEST_F(LumorawebProgram, ASwitchWithABadValueIsToldAndEndsTheRun) {
   WriteSettings(0);
   for (const std::vector<std::string>& args :

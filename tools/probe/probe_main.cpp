@@ -17,7 +17,10 @@
 #endif
 
 #include "camera/camera_control.h"
+#include "camera/vendor/vendor_mapping.h"
 #include "model/feature_table.h"
+#include "platform/command_line.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -81,6 +84,68 @@ std::vector<lumora::capture::DeviceControl> AllControls(CameraControl& cams, int
   return controls;
 }
 
+// The camera's USB ids and extension units, what a new vendor-control file is written from.
+json ExtensionUnitsOf(CameraControl& cams, int cam) {
+  json out = json::object();
+  try {
+    auto* camera = cams.SharedCamera();
+    camera->SelectDevice(cams.GetCameraIdentity(cam, 1), cams.GetCameraIdentity(cam, 2));
+    auto filter = camera->CaptureFilter();
+    auto units = filter ? filter->QueryExtensionUnits() : nullptr;
+    if (!units) return out;
+    uint16_t vendor = 0, product = 0;
+    const bool usb = units->UsbIds(vendor, product);
+    const auto declared = units->Units();
+    if (!usb && declared.empty()) return out;  // not a USB camera
+    if (usb) {
+      char ids[16];
+      std::snprintf(ids, sizeof ids, "%04x:%04x", vendor, product);
+      out["usb"] = ids;
+    }
+    out["units"] = json::array();
+    for (const auto& u : declared)
+      out["units"].push_back({{"id", u.Id}, {"guid", lumora::vendor::FormatGuid(u.Unit)}});
+  } catch (const std::exception&) {
+    // The vendor controls below say what went wrong.
+  }
+  return out;
+}
+
+// The vendor controls the files describe for this camera, with values, ranges and menus.
+json VendorControlsOf(CameraControl& cams, int cam) {
+  json list = json::array();
+  for (const lumora::vendor::VendorControlState& s : cams.ReadVendorControls(cam)) {
+    json item = {{"key", s.Key},
+                 {"name", s.Name},
+                 {"type", lumora::vendor::ValueTypeName(s.Type)},
+                 {"writable", s.Writable},
+                 {"readBack", s.ReadBack},
+                 {"unit", s.Unit},
+                 {"unitId", s.UnitId},
+                 {"selector", s.Selector},
+                 {"length", s.Length},
+                 {"source", s.Source}};
+    if (s.Known && s.Type != lumora::vendor::ValueType::Button) item["value"] = s.ValueText();
+    if (!s.Known && s.Error.empty() && !s.ReadBack) item["value"] = nullptr;
+    if (s.HasRange) item["range"] = {{"min", s.Min}, {"max", s.Max}, {"step", s.Step}};
+    if (s.HasDefault) {
+      if (s.Type == lumora::vendor::ValueType::Unsigned ||
+          s.Type == lumora::vendor::ValueType::Signed)
+        item["default"] = s.Default;
+      else if (s.Default >= 0 && s.Default < static_cast<int64_t>(s.Choices.size()))
+        item["default"] = s.Choices[static_cast<size_t>(s.Default)].first;
+    }
+    if (!s.Choices.empty()) {
+      item["choices"] = json::array();
+      for (const auto& [key, label] : s.Choices)
+        item["choices"].push_back({{"key", key}, {"label", label}});
+    }
+    if (!s.Error.empty()) item["error"] = s.Error;
+    list.push_back(item);
+  }
+  return list;
+}
+
 json FormatsOf(CameraControl& cams, int cam, std::string& error) {
   json list = json::array();
   try {
@@ -112,6 +177,35 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
       return false;
   return true;
+}
+
+// The driver's own settings dialog of camera `cam`, modal; 0, or 1 with a message on standard
+// error. Only the Windows build has a system dialog to show; elsewhere the desktop tool's
+// Settings button generates one.
+int ShowDialog(CameraControl& cams, int cam) {
+#ifndef _WIN32
+  (void)cams;
+  (void)cam;
+  std::fprintf(stderr,
+               "lumora-probe: --dialog is for Windows; on Linux the desktop tool's Settings "
+               "button shows every control of the camera\n");
+  return 2;
+#endif
+  if (cam < 0 || cam >= cams.GetCameraCount()) {
+    std::fprintf(stderr, "lumora-probe: there is no camera %d (%d found)\n", cam,
+                 cams.GetCameraCount());
+    return 1;
+  }
+  const lumora::camera::TFVideoCaptureDevice& device = cams.CameraDeviceList()[cam];
+  try {
+    lumora::camera::TFCamera* camera = cams.SharedCamera();
+    camera->SelectDevice(device.Name, device.Path);
+    camera->ShowPropertyDialog();
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "lumora-probe: no settings dialog for camera %d: %s\n", cam, e.what());
+    return 1;
+  }
 }
 
 // One still image of camera `cam` to `file`; 0, or 1 with a message on standard error.
@@ -153,7 +247,7 @@ int TakeSnapshot(CameraControl& cams, int cam, const std::string& file) {
       throw std::runtime_error("this build cannot write PNG files; use .bmp or .jpg");
 #endif
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::ofstream out(lumora::platform::PathFromUtf8(file), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.Bytes.data()),
               static_cast<std::streamsize>(image.Bytes.size()));
     out.close();
@@ -174,40 +268,60 @@ void PrintUsage() {
   std::puts(
       "Usage: lumora-probe [--json] [--controls] [--formats] [--web]\n"
       "       lumora-probe --snapshot FILE [--camera N]\n"
+#ifdef _WIN32
+      "       lumora-probe --dialog N\n"
+#endif
       "Lists every camera with its identity, whether it can be configured, and per feature\n"
       "(1-19) support, auto capability, value, range and auto state.\n"
       "  --json      print JSON instead of a table\n"
-      "  --controls  also list every control the driver offers\n"
+      "  --controls  also list every control the driver offers, the camera's USB ids and\n"
+      "              extension units, and its vendor controls (field of view, HDR, LED...)\n"
       "  --formats   also list every video format (size, frame rate, compression)\n"
       "  --web       list cameras as the web edition does (USB cameras only)\n"
       "  --snapshot FILE  write one still image of camera N (default 0): JPEG or BMP as the\n"
       "                   camera delivers, PNG when FILE ends in .png; exit 1 on failure\n"
+#ifdef _WIN32
+      "  --dialog N  open the driver's own settings dialog of camera N; exit 1 on failure\n"
+#endif
       "  -h, --help  print this text\n"
+      "Vendor controls come from share/lumora/vendor-controls and\n"
+      "~/.config/lumora/vendor-controls (see vendor-controls.md).\n"
       "LUMORA_SIM=cameras.json uses simulated cameras instead of the system's.");
 }
 
 }  // namespace
 
+// A camera number 0-999 from `text`; nothing for anything else.
+std::optional<int> CameraNumber(const std::string& text) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 0 || n > 999) return std::nullopt;
+  return static_cast<int>(n);
+}
+
 int main(int argc, char** argv) {
+  lumora::platform::UseUtf8Console();
+  const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
   bool asJson = false, withControls = false, withFormats = false, web = false;
   std::optional<std::string> snapshotFile;
   int snapshotCamera = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
+  std::optional<int> dialogCamera;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
     if (a == "--json")
       asJson = true;
     else if (a == "--formats")
       withFormats = true;
-    else if (a == "--snapshot" && i + 1 < argc)
-      snapshotFile = argv[++i];
-    else if (a == "--camera" && i + 1 < argc) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || n < 0 || n > 999) {
-        std::fprintf(stderr, "lumora-probe: --camera needs a camera number\n");
+    else if (a == "--snapshot" && hasValue)
+      snapshotFile = args[++i];
+    else if ((a == "--camera" || a == "--dialog") && hasValue) {
+      const std::optional<int> n = CameraNumber(args[++i]);
+      if (!n) {
+        std::fprintf(stderr, "lumora-probe: %s needs a camera number\n", a.c_str());
         return 2;
       }
-      snapshotCamera = static_cast<int>(n);
+      (a == "--camera" ? snapshotCamera : dialogCamera.emplace()) = *n;
     } else if (a == "--controls")
       withControls = true;
     else if (a == "--web")
@@ -224,6 +338,9 @@ int main(int argc, char** argv) {
 
   lumora::camera::CameraAccessSettings settings;
   settings.Filter = web ? lumora::camera::DeviceFilter::Web : lumora::camera::DeviceFilter::Desktop;
+  settings.Notice = [](const std::string& line) {
+    std::fprintf(stderr, "lumora-probe: %s\n", line.c_str());
+  };
   CameraControl cams(settings);
   try {
     cams.OpenCameraAccess();
@@ -237,12 +354,26 @@ int main(int argc, char** argv) {
     cams.CloseCameraAccess();
     return rc;
   }
+  if (dialogCamera) {
+    const int rc = ShowDialog(cams, *dialogCamera);
+    cams.CloseCameraAccess();
+    return rc;
+  }
 
   json out;
   out["backend"] = cams.BackendName();
+  out["vendorControlFiles"] = json::array();
+  for (const auto& file : cams.VendorMappings().Files())
+    out["vendorControlFiles"].push_back(lumora::platform::Utf8FromPath(file));
   out["cameras"] = json::array();
   if (!asJson) {
     std::printf("Backend: %s\n", cams.BackendName().c_str());
+    if (withControls) {
+      std::printf("Vendor-control files:%s\n",
+                  cams.VendorMappings().Files().empty() ? " none" : "");
+      for (const auto& file : cams.VendorMappings().Files())
+        std::printf("  %s\n", lumora::platform::Utf8FromPath(file).c_str());
+    }
     if (cams.GetCameraCount() == 0) std::printf("No cameras found.\n");
   }
   for (int cam = 0; cam < cams.GetCameraCount(); ++cam) {
@@ -317,6 +448,37 @@ int main(int argc, char** argv) {
                       c.ReadOnly ? " read-only" : "", c.Inactive ? " inactive" : "");
       }
       if (!error.empty()) jc["controlsError"] = error;
+      const json units = ExtensionUnitsOf(cams, cam);
+      if (!units.empty()) jc["extensionUnits"] = units;
+      if (!asJson && units.contains("units")) {
+        std::printf("  USB ids %s, extension units:%s\n", units.value("usb", "?").c_str(),
+                    units["units"].empty() ? " none" : "");
+        for (const json& u : units["units"])
+          std::printf("    %3d  %s\n", u["id"].get<int>(), u["guid"].get<std::string>().c_str());
+      }
+    }
+    // Vendor controls: in JSON always, in the table with --controls.
+    jc["vendorControls"] = VendorControlsOf(cams, cam);
+    if (withControls && !asJson) {
+      std::printf("  Vendor controls:%s\n", jc["vendorControls"].empty() ? " none" : "");
+      for (const json& v : jc["vendorControls"]) {
+        std::string choices;
+        for (const json& c : v.value("choices", json::array()))
+          choices += (choices.empty() ? "" : "|") + c["key"].get<std::string>();
+        std::string value = v.contains("value") && v["value"].is_string()
+                                ? v["value"].get<std::string>()
+                                : std::string(v["readBack"].get<bool>() ? "-" : "(not read back)");
+        std::string range;
+        if (v.contains("range"))
+          range = " " + std::to_string(v["range"]["min"].get<long long>()) + ".." +
+                  std::to_string(v["range"]["max"].get<long long>());
+        std::printf(
+            "    vendor.%-20s %-28s %-8s value=%s%s%s%s%s\n", v["key"].get<std::string>().c_str(),
+            v["name"].get<std::string>().c_str(), v["type"].get<std::string>().c_str(),
+            value.c_str(), range.c_str(), choices.empty() ? "" : (" [" + choices + "]").c_str(),
+            v["writable"].get<bool>() ? "" : " read-only",
+            v.contains("error") ? (" error: " + v["error"].get<std::string>()).c_str() : "");
+      }
     }
     if (withFormats) {
       std::string error;

@@ -2,13 +2,30 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include "camera/dshow/dshow_errors.h"
+#include "platform/wide_text.h"
+#endif
+
 namespace lumora::capture {
+
+bool IsDirectShowCode(HRESULT code) {
+  // FACILITY_ITF codes 0x0200-0x03FF: VFW_E_* and VFW_S_*.
+  const uint32_t c = static_cast<uint32_t>(code);
+  return (c & 0x7FFF0000u) == 0x00040000u && (c & 0xFFFFu) >= 0x0200u && (c & 0xFFFFu) < 0x0400u;
+}
 
 bool IsPropertyUnsupported(HRESULT code) {
   return code == hr::kPropSetUnsupported || code == hr::kPropIdUnsupported;
 }
 
 std::string CaptureErrorText(HRESULT code) {
+#ifdef _WIN32
+  // DirectShow's own codes get DirectShow's text; device and system codes keep the clearer
+  // texts below (AMGetErrorText has none of its own for them).
+  if (IsDirectShowCode(code))
+    if (std::string text = dshow::DirectShowErrorText(code); !text.empty()) return text;
+#endif
   switch (code) {
     case hr::kPropIdUnsupported:
       return "The camera does not support this property.";
@@ -67,7 +84,11 @@ std::string SystemErrorMessage(HRESULT code) {
     case hr::kNotReady:
       return "The device is not ready.";
     default:
+#ifdef _WIN32
+      return platform::SystemMessage(static_cast<unsigned long>(code));
+#else
       return "Unknown error " + FormatResultCode(code);
+#endif
   }
 }
 

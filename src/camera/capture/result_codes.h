@@ -37,11 +37,14 @@ inline constexpr HRESULT kOutOfRange = static_cast<HRESULT>(0x8007000D);  // inv
 inline constexpr HRESULT kNotReady = static_cast<HRESULT>(0x80070015);
 }  // namespace hr
 
+// True for DirectShow's own codes (VFW_E_*, VFW_S_*).
+bool IsDirectShowCode(HRESULT code);
+
 // True for the two codes a driver gives for a property it does not have.
 bool IsPropertyUnsupported(HRESULT code);
 
-// The capture layer's own text for a failure code (the AMGetErrorText stand-in); empty when
-// it has none.
+// The text for a failure code: DirectShow's (AMGetErrorText) for DirectShow's own codes on
+// Windows, else the capture layer's own; empty when there is none.
 std::string CaptureErrorText(HRESULT code);
 
 // The system's message for a code (the standard COM error text); never empty.

@@ -1,46 +1,32 @@
 #include "camera/sim/sim_camera_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#ifndef _WIN32
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/file_lock.h"
+#include "platform/native_file.h"
+#include "platform/utf8_path.h"
+
 namespace lumora::sim {
-namespace {
 
-// flock on a companion file: the JSON file itself is replaced by rename on every write.
-class FileLock {
- public:
-  FileLock(const std::string& path, int operation) {
-    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0) {
-      while (::flock(fd_, operation) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
-}  // namespace
+using platform::FileLock;
 
 SimCameraFile::SimCameraFile(std::string path) : path_(std::move(path)) {
-  const std::filesystem::path file(path_);
-  fileName_ = file.filename().string();
+  const std::filesystem::path file = platform::PathFromUtf8(path_);
+  fileName_ = platform::Utf8FromPath(file.filename());
+#ifndef _WIN32
   watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch_ < 0) return;  // out of watches: fall back to comparing stamps
   const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
@@ -51,13 +37,19 @@ SimCameraFile::SimCameraFile(std::string path) : path_(std::move(path)) {
     ::close(watch_);
     watch_ = -1;
   }
+#endif
 }
 
 SimCameraFile::~SimCameraFile() {
+#ifndef _WIN32
   if (watch_ >= 0) ::close(watch_);
+#endif
 }
 
 bool SimCameraFile::MayHaveChanged() {
+#ifdef _WIN32
+  return true;  // no folder watch: every read compares the file's stamp
+#else
   if (watch_ < 0) return true;
   bool changed = false;
   alignas(inotify_event) char buffer[4096];
@@ -72,17 +64,30 @@ bool SimCameraFile::MayHaveChanged() {
     }
   }
   return changed;
+#endif
 }
 
 SimCameraFile::Stamp SimCameraFile::CurrentStamp() const {
+#ifdef _WIN32
+  // No inode and no folder watch here, and two writes within one tick of the file system's
+  // clock can leave size and time alike: the contents themselves tell a changed file apart
+  // (reading a few kilobytes costs far less than parsing them).
+  std::string bytes, error;
+  if (platform::ReadFileBytes(platform::PathFromUtf8(path_), std::numeric_limits<size_t>::max(),
+                              bytes, error) != platform::ReadOutcome::Read)
+    return Stamp{};
+  return Stamp{0, 0, static_cast<off_t>(bytes.size()),
+               static_cast<long long>(std::hash<std::string>{}(bytes))};
+#else
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) return Stamp{};
   return Stamp{st.st_dev, st.st_ino, st.st_size,
                static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+#endif
 }
 
 nlohmann::json SimCameraFile::ParseFile(std::string& error) const {
-  std::ifstream in(path_, std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(path_), std::ios::binary);
   if (!in) {
     error = "cannot open " + path_ + ": " + std::strerror(errno);
     return nlohmann::json::object();
@@ -103,7 +108,7 @@ std::shared_ptr<const nlohmann::json> SimCameraFile::Read() {
   if (cache_ && cacheStamp_.size >= 0 && !MayHaveChanged()) return cache_;
   const Stamp now = CurrentStamp();
   if (cache_ && now == cacheStamp_ && now.size >= 0) return cache_;
-  FileLock lock(path_, LOCK_SH);
+  FileLock lock(path_, FileLock::Mode::Shared);
   cacheStamp_ = CurrentStamp();
   cache_ = std::make_shared<const nlohmann::json>(ParseFile(lastError_));
   return cache_;
@@ -116,7 +121,7 @@ std::string SimCameraFile::LastError() {
 
 void SimCameraFile::Update(const std::function<bool(nlohmann::json&)>& change) {
   std::lock_guard guard(mutex_);
-  FileLock lock(path_, LOCK_EX);
+  FileLock lock(path_, FileLock::Mode::Exclusive);
   std::string error;
   // Under the lock the file cannot change; an unchanged one need not be parsed again.
   const Stamp now = CurrentStamp();
@@ -135,28 +140,23 @@ void SimCameraFile::Update(const std::function<bool(nlohmann::json&)>& change) {
 }
 
 void SimCameraFile::WriteFile(const nlohmann::json& doc) {
-  const std::string temp = path_ + ".tmp." + std::to_string(::getpid());
   const std::string text = doc.dump(2) + "\n";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot write " + temp + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      throw std::runtime_error("cannot write " + temp + ": " + std::strerror(err));
-    }
-    done += static_cast<size_t>(n);
+  const std::filesystem::path target = platform::PathFromUtf8(path_);
+  std::random_device seed;
+  std::unique_ptr<platform::NewFile> temp;
+  std::string error;
+  for (int attempt = 0; attempt < 100 && !temp; ++attempt) {
+    const auto outcome = platform::NewFile::Create(
+        platform::PathFromUtf8(path_ + ".tmp." + std::to_string(seed())), temp, error);
+    if (outcome == platform::NewFile::Outcome::Failed) break;
   }
-  ::close(fd);
-  if (::rename(temp.c_str(), path_.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    throw std::runtime_error("cannot replace " + path_ + ": " + std::strerror(err));
-  }
+  if (!temp) throw std::runtime_error("cannot write " + path_ + ": " + error);
+  // Another process reads the file at once; it need not survive a power cut.
+  if (!temp->Write(text, error) || !temp->Finish(error, false))
+    throw std::runtime_error("cannot write " + path_ + ": " + error);
+  if (!platform::ReplaceFileWith(target, temp->Path(), error))
+    throw std::runtime_error("cannot replace " + path_ + ": " + error);
+  temp->Keep();
 }
 
 }  // namespace lumora::sim

@@ -1,0 +1,22 @@
+// An advisory lock between processes, held on a companion file ("<path>.lock") so that the
+// locked file itself may be replaced by rename while the lock is held.
+#pragma once
+
+#include <string>
+
+namespace lumora::platform {
+
+class FileLock {
+ public:
+  enum class Mode { Shared, Exclusive };
+  // Waits for the lock; when the companion file cannot be made, holds nothing (best effort).
+  FileLock(const std::string& utf8Path, Mode mode);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  void* handle_ = nullptr;  // the descriptor or HANDLE of the companion file
+};
+
+}  // namespace lumora::platform
