@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Start-up figures of the desktop tool: time from process start to the window shown with its
-# rows filled, and peak memory (VmHWM), with one demo camera and with all demo cameras.
-# Runs on Qt's offscreen platform, so it needs no display. Usage:
-#   bench/desktop_startup.sh [build-dir] [runs]
+# Start-up figures of the desktop tool: time from process start to the window's first paint with
+# its rows filled, and peak memory (VmHWM), with one demo camera and with all demo cameras,
+# against the floor: a minimal QApplication window of the same size with a line of text
+# (bench_floor_window). Runs on Qt's offscreen platform, so it needs no display. Every round runs
+# each case once, floor first; ratios are taken against the floor of the same round and printed
+# as medians with their ranges. A second build folder adds that build's program to the same
+# rounds (figures before and after a change). Usage:
+#   bench/desktop_startup.sh [build-dir] [runs] [earlier-build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-runs=${2:-7}
-lumora=$build/src/desktop/lumora
-[ -x "$lumora" ] || { echo "desktop_startup: $lumora missing; build first" >&2; exit 1; }
+runs=${2:-15}
+before=${3:-}
+floor=$build/bench/bench_floor_window
+for p in "$build/src/desktop/lumora" "$floor"; do
+  [ -x "$p" ] || { echo "desktop_startup: $p missing; build first" >&2; exit 1; }
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+chmod 700 "$tmp"
 cp share/demo-cameras.json "$tmp/all.json"
 python3 - "$tmp" <<'PY'
 import json, sys
@@ -20,33 +28,57 @@ d["cameras"] = d["cameras"][:1]
 json.dump(d, open(sys.argv[1] + "/one.json", "w"), indent=2)
 PY
 
-measure() {  # measure <cameras.json> -> "<ms> <kB>" per line
-  local cams=$1 i
-  for ((i = 0; i < runs; i++)); do
-    rm -rf "$tmp/home"
-    mkdir -p "$tmp/home/Documents/Lumora6"
-    printf '[Lumora-Settings]\r\nInitialInfo=1\r\n' >"$tmp/home/Documents/Lumora6/Lumora.ini"
-    local start line
-    start=$(date +%s%N)
-    line=$(env HOME="$tmp/home" XDG_DOCUMENTS_DIR="$tmp/home/Documents" XDG_RUNTIME_DIR="$tmp" \
-      QT_QPA_PLATFORM=offscreen LUMORA_SIM="$cams" LUMORA_STARTUP_PROBE=1 "$lumora" 2>/dev/null |
-      grep '^LUMORA_STARTUP')
-    local shown=${line#*shown_ns=}
-    shown=${shown%% *}
-    local kb=${line#*vmhwm_kb=}
-    echo "$(((shown - start) / 1000)) $kb"
+labels=("floor: QApplication window with a label")
+programs=("$floor")
+cameras=("")
+add_cases() {  # add_cases <build-dir> <label suffix>
+  labels+=("lumora, 1 demo camera$2" "lumora, 4 demo cameras$2")
+  programs+=("$1/src/desktop/lumora" "$1/src/desktop/lumora")
+  cameras+=("$tmp/one.json" "$tmp/all.json")
+}
+add_cases "$build" ""
+[ -z "$before" ] || add_cases "$before" " (earlier build)"
+
+once() {  # once <program> <cameras.json> -> "<us> <kB>"
+  local start line shown kb
+  rm -rf "$tmp/home"
+  mkdir -p "$tmp/home/Documents/Lumora6"
+  printf '[Lumora-Settings]\r\nInitialInfo=1\r\n' >"$tmp/home/Documents/Lumora6/Lumora.ini"
+  start=$(date +%s%N)
+  line=$(env HOME="$tmp/home" XDG_DOCUMENTS_DIR="$tmp/home/Documents" XDG_RUNTIME_DIR="$tmp" \
+    QT_QPA_PLATFORM=offscreen LUMORA_SIM="$2" LUMORA_STARTUP_PROBE=1 "$1" 2>/dev/null |
+    grep '^LUMORA_STARTUP')
+  shown=${line#*shown_ns=}
+  shown=${shown%% *}
+  kb=${line#*vmhwm_kb=}
+  echo "$(((shown - start) / 1000)) $kb"
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((round = 0; round < runs; round++)); do
+  floorFigures=""
+  for i in "${!labels[@]}"; do
+    figures=$(once "${programs[$i]}" "${cameras[$i]}")
+    ((i == 0)) && floorFigures=$figures
+    echo "$i $figures $floorFigures" >>"$tmp/figures"
   done
-}
+done
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
-report() {  # report <label> <cameras.json>
-  measure "$2" | sort -n | awk -v label="$1" '
-    { us[NR] = $1; kb[NR] = $2 }
+for i in "${!labels[@]}"; do
+  awk -v case="$i" -v label="${labels[$i]}" '
+    function median(a, n,    k, j, t) {
+      for (k = 2; k <= n; k++) { t = a[k]; for (j = k - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+      return a[int((n + 1) / 2)]
+    }
+    $1 == case { n++; ms[n] = $2 / 1000; kb[n] = $3; r[n] = $2 / $4; rk[n] = $3 / $5 }
     END {
-      med = us[int((NR + 1) / 2)]
-      printf "%-22s start-up to window shown: median %.1f ms (min %.1f, max %.1f, %d runs), peak memory %d kB\n",
-             label, med / 1000, us[1] / 1000, us[NR] / 1000, NR, kb[int((NR + 1) / 2)]
-    }'
-}
-
-report "1 demo camera" "$tmp/one.json"
-report "4 demo cameras" "$tmp/all.json"
+      m = median(ms, n); k = median(kb, n); q = median(r, n); qk = median(rk, n)
+      if (case == 0)
+        printf "%-42s first paint %6.1f ms (%.1f-%.1f), peak %d kB, %d runs\n",
+               label, m, ms[1], ms[n], k, n
+      else
+        printf "%-42s first paint %6.1f ms (%.1f-%.1f), %.2fx the floor (%.2f-%.2f); peak %d kB, %.2fx (%.2f-%.2f)\n",
+               label, m, ms[1], ms[n], q, r[1], r[n], k, qk, rk[1], rk[n]
+    }' "$tmp/figures"
+done

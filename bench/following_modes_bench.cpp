@@ -1,7 +1,8 @@
 // Figures of the two modes that follow a camera, on the real window (Qt's offscreen platform):
-// the CPU share of one core while monitoring one camera for 10 s, the delay from another
-// program's write to the window showing it, and from that write to force mode restoring the
-// profile. Prints one line per backend and figure. Usage: bench_following_modes [seconds]
+// the CPU share of one core and the wake-ups per second of an idle window and while monitoring
+// one camera (10 s each), the delay from another program's write to the window showing it, and
+// from that write to force mode restoring the profile. Prints one line per backend and figure.
+// Usage: bench_following_modes [seconds]
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -56,11 +57,19 @@ class QuietOutput : public lumora::platform::DebugOutput {
   void Write(std::string_view) override {}
 };
 
-double CpuSeconds() {
+// CPU time and context switches of the whole process: each switch a thread makes to wait is a
+// wake-up when it runs again.
+struct Usage {
+  double cpu;
+  long switches;
+};
+
+Usage Now() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return {static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+          usage.ru_nvcsw + usage.ru_nivcsw};
 }
 
 void RunFor(int ms) {
@@ -113,13 +122,22 @@ void Measure(Rig& rig, int seconds) {
   lumora::desktop::FormControls& ui = form.Ui();
   QSlider* bar = form.Rows().TrackBar(Feature::Brightness);
 
-  ui.monitorButton->click();
-  const double cpuBefore = CpuSeconds();
+  RunFor(1000);  // start-up's last work done
+  Usage before = Now();
   RunFor(seconds * 1000);
-  const double cpu = CpuSeconds() - cpuBefore;
-  std::printf("%-10s monitoring %d s: %.2f %% of one core (%s)\n", rig.backend.c_str(), seconds,
-              100.0 * cpu / seconds,
-              form.Monitoring().FollowingEvents() ? "control events" : "polling every 100 ms");
+  Usage after = Now();
+  std::printf("%-10s idle window %d s: %.2f %% of one core, %.1f wake-ups/s\n", rig.backend.c_str(),
+              seconds, 100.0 * (after.cpu - before.cpu) / seconds,
+              static_cast<double>(after.switches - before.switches) / seconds);
+
+  ui.monitorButton->click();
+  before = Now();
+  RunFor(seconds * 1000);
+  after = Now();
+  std::printf("%-10s monitoring %d s: %.2f %% of one core, %.1f wake-ups/s (%s)\n",
+              rig.backend.c_str(), seconds, 100.0 * (after.cpu - before.cpu) / seconds,
+              static_cast<double>(after.switches - before.switches) / seconds,
+              form.Monitoring().FollowingEvents() ? "control events" : "reading every 100 ms");
 
   std::vector<double> shown;
   for (int i = 0; i < 15; ++i) {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
+#include <libyuv.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,6 +20,7 @@
 #include "camera/still_image.h"
 #include "desktop/frame_image.h"
 #include "desktop/preview_window.h"
+#include "desktop/yuyv_to_rgb32.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -58,19 +60,47 @@ QByteArray JpegFrame(int w, int h) {
   return jpeg;
 }
 
-void BM_YuyvToRgb(benchmark::State& state) {
+// The window's conversion, the still images' tables and libyuv's YUY2ToARGB on the same frame;
+// the per-frame ratio to libyuv is the figure that counts.
+enum class YuyvPath { Window, Tables, Libyuv };
+
+void BM_YuyvToRgb(benchmark::State& state, YuyvPath path) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   const std::vector<uint8_t> frame = YuyvFrame(w, h);
   QImage image(w, h, QImage::Format_RGB32);
+  const size_t stride = static_cast<size_t>(w) * 2;
   for (auto _ : state) {
-    lumora::camera::ConvertYuyvToBgra(frame.data(), static_cast<size_t>(w) * 2, w, h, image.bits(),
-                                      image.bytesPerLine());
+    switch (path) {
+      case YuyvPath::Window:
+        lumora::desktop::YuyvToRgb32(frame.data(), stride, w, h, image.bits(),
+                                     image.bytesPerLine());
+        break;
+      case YuyvPath::Tables:
+        lumora::camera::ConvertYuyvToBgra(frame.data(), stride, w, h, image.bits(),
+                                          image.bytesPerLine());
+        break;
+      case YuyvPath::Libyuv:
+        libyuv::YUY2ToARGB(frame.data(), static_cast<int>(stride), image.bits(),
+                           static_cast<int>(image.bytesPerLine()), w, h);
+        break;
+    }
     benchmark::DoNotOptimize(image.bits());
   }
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_YuyvToRgb)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YuyvToRgb, window, YuyvPath::Window)
+    ->Args({640, 480})
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YuyvToRgb, tables, YuyvPath::Tables)
+    ->Args({640, 480})
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_YuyvToRgb, libyuv, YuyvPath::Libyuv)
+    ->Args({640, 480})
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MjpgDecode(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -86,6 +116,22 @@ void BM_MjpgDecode(benchmark::State& state) {
   state.counters["jpeg_kB"] = static_cast<double>(jpeg.size()) / 1024.0;
 }
 BENCHMARK(BM_MjpgDecode)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+// libyuv's MJPG decoding to ARGB on the same frame: the floor of the window's decoding.
+void BM_MjpgDecodeLibyuv(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const QByteArray jpeg = JpegFrame(w, h);
+  QImage image(w, h, QImage::Format_RGB32);
+  for (auto _ : state) {
+    libyuv::MJPGToARGB(reinterpret_cast<const uint8_t*>(jpeg.data()),
+                       static_cast<size_t>(jpeg.size()), image.bits(),
+                       static_cast<int>(image.bytesPerLine()), w, h, w, h);
+    benchmark::DoNotOptimize(image.bits());
+  }
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MjpgDecodeLibyuv)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 double CpuSeconds() {
   rusage usage{};

@@ -1,9 +1,12 @@
 #include "desktop/app_icons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStyle>
+#include <array>
 #include <functional>
 
 namespace lumora::desktop {
@@ -302,9 +305,7 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
   return {};
 }
 
-}  // namespace
-
-QIcon IconFor(AppIcon icon, const QStyle* style) {
+QIcon Made(AppIcon icon) {
   for (const IconEntry& e : kThemeNames) {
     if (e.icon != icon) continue;
     // An empty name: a picture of our own whatever the theme offers.
@@ -312,7 +313,80 @@ QIcon IconFor(AppIcon icon, const QStyle* style) {
       if (name && *name && QIcon::hasThemeIcon(QString::fromLatin1(name)))
         return QIcon::fromTheme(QString::fromLatin1(name));
   }
-  return Fallback(icon, style);
+  return Fallback(icon, QApplication::style());
+}
+
+// Looks the icon up in the theme, or paints it, only when something first draws or measures
+// it; a window with hidden panels never makes their icons.
+class MadeWhenDrawn final : public QIconEngine {
+ public:
+  explicit MadeWhenDrawn(AppIcon icon) : icon_(icon) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  QString iconName() override { return Icon().name(); }
+  bool isNull() override { return false; }
+  QString key() const override { return QStringLiteral("lumora"); }
+  QIconEngine* clone() const override { return new MadeWhenDrawn(*this); }
+
+ private:
+  const QIcon& Icon() {
+    if (icon_made_.isNull()) icon_made_ = Made(icon_);
+    return icon_made_;
+  }
+
+  AppIcon icon_;
+  QIcon icon_made_;
+};
+
+// The window's icons, one of each, kept by the application: every row's padlock is the same
+// icon, painted once. They are made again when the icon theme changes.
+class IconBook final : public QObject {
+ public:
+  using QObject::QObject;
+  QIcon& Held(AppIcon icon) {
+    const QStringList theme = QStringList(QIcon::themeName()) + QIcon::themeSearchPaths();
+    if (theme != theme_) {
+      icons_ = {};
+      theme_ = theme;
+    }
+    return icons_.at(static_cast<size_t>(icon));
+  }
+
+ private:
+  std::array<QIcon, static_cast<size_t>(AppIcon::Preview) + 1> icons_;
+  QStringList theme_;
+};
+
+constexpr char kIconBookName[] = "lumoraIconBook";
+
+}  // namespace
+
+QIcon IconFor(AppIcon icon) {
+  QObject* found =
+      qApp->findChild<QObject*>(QLatin1String(kIconBookName), Qt::FindDirectChildrenOnly);
+  auto* book = dynamic_cast<IconBook*>(found);
+  if (!book) {
+    book = new IconBook(qApp);
+    book->setObjectName(QLatin1String(kIconBookName));
+  }
+  QIcon& held = book->Held(icon);
+  if (held.isNull()) held = QIcon(new MadeWhenDrawn(icon));
+  return held;
 }
 
 }  // namespace lumora::desktop

@@ -4,8 +4,6 @@
 
 #include <QIcon>
 
-class QStyle;
-
 namespace lumora::desktop {
 
 enum class AppIcon {
@@ -37,6 +35,7 @@ enum class AppIcon {
   Preview,
 };
 
-QIcon IconFor(AppIcon icon, const QStyle* style);
+// The icon, shared by every button that shows it; looked up or painted when first drawn.
+QIcon IconFor(AppIcon icon);
 
 }  // namespace lumora::desktop

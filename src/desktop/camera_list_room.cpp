@@ -76,9 +76,10 @@ int CameraListRoom::FillCamList(const std::string& /*Sender*/) {
     Trace(" ");
     CheckSupport(j);
   }
+  // One font for every entry: it is looked up once, when the list is first drawn.
+  QFont font(QStringLiteral("Segoe UI"));
+  font.setPixelSize(12);
   for (int i = 0; i < list->count(); ++i) {
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(12);
     const bool configurable = p_.cameras.IsCameraConfigurable(i, "FillCamList", p_.trace.Enabled());
     list->setItemData(i, font, Qt::FontRole);
     // The theme's text colour for a camera that can be set, so a dark theme stays readable.

@@ -18,6 +18,10 @@ namespace lumora::desktop {
 namespace {
 
 constexpr int kPollMs = 50;
+// How long a file must hold still after a write before it is read; a file its writer closed
+// waits a moment only, in case the writer opens it again.
+constexpr int kStillMs = 50;
+constexpr int kClosedStillMs = 5;
 // A file older than this is complete even when it was not seen before (written while the window
 // was closed).
 constexpr auto kSettledAge = std::chrono::milliseconds(200);
@@ -27,6 +31,12 @@ constexpr auto kSettledAge = std::chrono::milliseconds(200);
 ExchangeFilesRoom::ExchangeFilesRoom(Parts parts) : p_(std::move(parts)) {
   commandTimer_.setObjectName("CommandTimer");
   connect(&commandTimer_, &QTimer::timeout, this, [this] { CommandTimerTimer(); });
+  settleTimer_.setSingleShot(true);
+  connect(&settleTimer_, &QTimer::timeout, this, [this] {
+    const std::filesystem::path file = p_.dataFolder / profiles::kCommandFileName;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !TakeCommand(file)) settleTimer_.start(kPollMs);
+  });
   p_.ui.StreamDeckMessage->installEventFilter(this);
 }
 
@@ -41,11 +51,45 @@ void ExchangeFilesRoom::StreamDeckMessageClick() {
 }
 
 void ExchangeFilesRoom::Start() {
-  commandTimer_.start(kPollMs);
+  if (p_.makeWatch) {
+    watch_ = p_.makeWatch();
+    const std::string why =
+        watch_->Watch(p_.dataFolder, [this](const platform::FolderChange& c) { FolderChanged(c); });
+    if (!why.empty()) {
+      watch_.reset();
+      Log("the data folder cannot be watched (" + why + "); it is looked at every 50 ms");
+    }
+  }
+  if (!watch_) {
+    commandTimer_.start(kPollMs);
+    return;
+  }
+  // A request written while the window was closed is taken now.
+  settleTimer_.start(0);
 }
 
 void ExchangeFilesRoom::Stop() {
+  watch_.reset();
   commandTimer_.stop();
+  settleTimer_.stop();
+}
+
+void ExchangeFilesRoom::FolderChanged(const platform::FolderChange& change) {
+  if (change.watchEnded) {
+    // Not from inside the watch's own notice: it is ended first.
+    QTimer::singleShot(0, this, [this] { WatchEnded(); });
+    return;
+  }
+  if (change.fileName != profiles::kCommandFileName) return;
+  // Every write starts the wait again: the file is read once it has held still.
+  settleTimer_.start(change.closed ? kClosedStillMs : kStillMs);
+}
+
+void ExchangeFilesRoom::WatchEnded() {
+  if (!watch_) return;
+  watch_.reset();
+  Log("the data folder is no longer watched; it is looked at every 50 ms");
+  commandTimer_.start(kPollMs);
 }
 
 void ExchangeFilesRoom::Log(const std::string& line) {
@@ -73,6 +117,12 @@ void ExchangeFilesRoom::CommandTimerTimer() {
   if (!Settled(file)) return;
   lastSeen_.reset();
   commandTimer_.stop();
+  // A request that has to wait stays for the next look rather than being lost.
+  TakeCommand(file);
+  if (!watch_) commandTimer_.start(kPollMs);
+}
+
+bool ExchangeFilesRoom::TakeCommand(const std::filesystem::path& file) {
   try {
     profiles::EnsureFolder(p_.dataFolder);
   } catch (const profiles::IniError&) {
@@ -85,19 +135,16 @@ void ExchangeFilesRoom::CommandTimerTimer() {
     IPC_Querycams();
   } else if (request.command == profiles::kSetProfileCommand) {
     if (profiles::NamesAPair(request.camdata)) {
-      if (!IPC_setprofile(request.camdata)) {
-        // A profile is being loaded right now (this tick came in the middle): the request
-        // stays for the next look rather than being lost.
-        commandTimer_.start(kPollMs);
-        return;
-      }
+      // A profile is being loaded right now: the request waits.
+      if (!IPC_setprofile(request.camdata)) return false;
     } else
       Log("a profile was asked for without naming a camera and profile");
   } else {
     Log("unknown command \"" + request.command + "\" ignored");
   }
+  std::error_code ec;
   std::filesystem::remove(file, ec);
-  commandTimer_.start(kPollMs);
+  return true;
 }
 
 void ExchangeFilesRoom::IPC_Querycams() {

@@ -65,7 +65,7 @@ void ForceModeRoom::End() {
   QToolButton* button = p_.ui.forceButton;
   const bool wasActive = Active();
   button->setChecked(false);
-  button->setIcon(IconFor(AppIcon::Force, button->style()));
+  button->setIcon(IconFor(AppIcon::Force));
   flashing_ = false;
   flickerTimer_->stop();
   forceTimer_->stop();
@@ -100,7 +100,7 @@ void ForceModeRoom::ForcetimerFlickerTimer() {
   QToolButton* button = p_.ui.forceButton;
   Global_Caption = p_.formCaption();  // follows a profile chosen while forcing
   flashing_ = !flashing_;
-  button->setIcon(IconFor(flashing_ ? AppIcon::ForceFlash : AppIcon::Force, button->style()));
+  button->setIcon(IconFor(flashing_ ? AppIcon::ForceFlash : AppIcon::Force));
   p_.ui.Form->setWindowTitle(
       QString::fromStdString(flashing_ ? Global_Caption + kForceMark : Global_Caption));
 }

@@ -26,6 +26,7 @@
 #include "desktop/qt_message_presenter.h"
 #include "platform/documents_folder.h"
 #include "platform/qt/desktop_global_hotkeys.h"
+#include "platform/qt/inotify_folder_watch.h"
 #include "platform/qt/qt_event_pump.h"
 #include "profiles/data_folder.h"
 #include "profiles/ini_error.h"
@@ -148,8 +149,9 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       settings_->SettingsFile(), [this] {
         return deps_.MakeHotkeys ? deps_.MakeHotkeys() : platform::CreateDesktopGlobalHotkeys();
       }});
-  exchangeFiles_ = std::make_unique<ExchangeFilesRoom>(ExchangeFilesRoom::Parts{
-      ui_, *cameras_, *profileStore_, *pairActivation_, *log_, dataFolder});
+  exchangeFiles_ = std::make_unique<ExchangeFilesRoom>(
+      ExchangeFilesRoom::Parts{ui_, *cameras_, *profileStore_, *pairActivation_, *log_, dataFolder,
+                               [] { return platform::CreateSystemFolderWatch(); }});
   optionsPanel_->SetOpenCheck([this] {
     // Without a supported control there is nothing to bind a hotkey for.
     if (state_.SupportedFeatureCount == 0) return false;

@@ -76,7 +76,7 @@ QToolButton* LockButton(QWidget* parent, const QString& name, QRect where) {
   b->setObjectName(name);
   b->setGeometry(where);
   b->setAutoRaise(true);
-  b->setIcon(IconFor(AppIcon::Unlocked, parent->style()));
+  b->setIcon(IconFor(AppIcon::Unlocked));
   b->setIconSize(QSize(14, 14));
   b->setToolTip(QString::fromLatin1(kUnlockedHint));
   b->setProperty("tag", 0);
@@ -86,7 +86,7 @@ QToolButton* LockButton(QWidget* parent, const QString& name, QRect where) {
 QToolButton* ToolButton(QWidget* parent, const char* name, AppIcon icon, const char* hint) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setIcon(IconFor(icon, parent->style()));
+  b->setIcon(IconFor(icon));
   b->setIconSize(QSize(18, 18));
   b->setAutoRaise(true);
   b->setToolTip(QString::fromUtf8(hint));
@@ -109,12 +109,30 @@ QLabel* Caption(QWidget* parent, const QString& name, const QString& text, QRect
   return l;
 }
 
+// The largest size, down from `font`'s own in quarter points and no smaller than `smallest`,
+// at which `text` is at most `width` wide. Text grows almost in proportion to its size, so one
+// measurement points at the size and a few more settle it; each size measured loads a font.
+qreal FittingSize(QFont font, const QString& text, int width, qreal smallest) {
+  const qreal largest = font.pointSizeF();
+  auto fits = [&](qreal size) {
+    font.setPointSizeF(size);
+    return QFontMetrics(font).horizontalAdvance(text) <= width;
+  };
+  const int advance = QFontMetrics(font).horizontalAdvance(text);
+  if (advance <= width || largest <= smallest) return largest;
+  // The step that first reaches `smallest` is as far as it goes.
+  const qreal lowest = largest - std::ceil((largest - smallest) * 4) * 0.25;
+  const qreal guess = largest * std::max(width, 0) / advance;
+  qreal size = std::max(largest - std::ceil((largest - guess) * 4) * 0.25, lowest);
+  while (size + 0.25 < largest && fits(size + 0.25)) size += 0.25;
+  while (size > smallest && !fits(size)) size -= 0.25;
+  return size;
+}
+
 // The largest size up to `base` at which the header text fits its column.
 void FitHeaderText(QLabel* label, const QFont& base) {
   QFont f = base;
-  while (f.pointSizeF() > 5.5 &&
-         QFontMetrics(f).horizontalAdvance(label->text()) > label->width() - 2)
-    f.setPointSizeF(f.pointSizeF() - 0.25);
+  f.setPointSizeF(FittingSize(base, label->text(), label->width() - 2, 5.5));
   label->setFont(f);
 }
 
@@ -123,10 +141,8 @@ void FitBoldText(QLabel* label, int width) {
   QFont f = label->font();
   QFont bold = f;
   bold.setBold(true);
-  while (bold.pointSizeF() > 6.5 && QFontMetrics(bold).horizontalAdvance(label->text()) > width) {
-    bold.setPointSizeF(bold.pointSizeF() - 0.25);
-    f.setPointSizeF(bold.pointSizeF());
-  }
+  const qreal size = FittingSize(bold, label->text(), width, 6.5);
+  if (size != bold.pointSizeF()) f.setPointSizeF(size);
   label->setFont(f);
 }
 
@@ -381,12 +397,12 @@ void BuildToolButtons(FormControls& c) {
   c.toolButtonsLayout = new QHBoxLayout(c.toolButtonsStrip);
   c.toolButtonsLayout->setContentsMargins(0, 0, 0, 0);
   c.toolButtonsLayout->setSpacing(6);
-  c.factoryDefaultsButton = new QPushButton(IconFor(AppIcon::FactoryDefaults, c.Form->style()),
-                                            "Factory defaults", c.toolButtonsStrip);
+  c.factoryDefaultsButton =
+      new QPushButton(IconFor(AppIcon::FactoryDefaults), "Factory defaults", c.toolButtonsStrip);
   c.factoryDefaultsButton->setObjectName(kFactoryDefaultsButtonObjectName);
   c.factoryDefaultsButton->setToolTip("Set camera's factory defaults");
-  c.SystemDialogBtn = new QPushButton(IconFor(AppIcon::DriverSettings, c.Form->style()),
-                                      "Driver settings", c.toolButtonsStrip);
+  c.SystemDialogBtn =
+      new QPushButton(IconFor(AppIcon::DriverSettings), "Driver settings", c.toolButtonsStrip);
   c.SystemDialogBtn->setObjectName("SystemDialogBtn");
   c.SystemDialogBtn->setToolTip("Start standard camera system dialog");
   // One line: a long status ends in "…" and shows whole when hovered.
@@ -886,11 +902,11 @@ FormControls BuildFormControls(QWidget* form) {
 
   c.UnlockedImage = new QLabel(form);
   c.UnlockedImage->setObjectName("UnlockedImage");
-  c.UnlockedImage->setPixmap(IconFor(AppIcon::Unlocked, form->style()).pixmap(14, 14));
+  c.UnlockedImage->setPixmap(IconFor(AppIcon::Unlocked).pixmap(14, 14));
   c.UnlockedImage->hide();
   c.LockedImage = new QLabel(form);
   c.LockedImage->setObjectName("LockedImage");
-  c.LockedImage->setPixmap(IconFor(AppIcon::Locked, form->style()).pixmap(14, 14));
+  c.LockedImage->setPixmap(IconFor(AppIcon::Locked).pixmap(14, 14));
   c.LockedImage->hide();
   return c;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "camera/still_image.h"
+#include "desktop/yuyv_to_rgb32.h"
 
 namespace lumora::desktop {
 
@@ -22,8 +23,7 @@ QImage FrameToImage(const uint8_t* data, size_t size, const capture::VideoMode& 
     QImage image(mode.Width, mode.Height, QImage::Format_RGB32);
     if (image.isNull()) return {};
     // 32-bit pixels in memory are B, G, R, A on little-endian machines: QImage's RGB32.
-    camera::ConvertYuyvToBgra(data, srcLine, mode.Width, mode.Height, image.bits(),
-                              image.bytesPerLine());
+    YuyvToRgb32(data, srcLine, mode.Width, mode.Height, image.bits(), image.bytesPerLine());
     return image;
   }
   if (mode.PixelFormat == capture::kPixelBgr24) {

@@ -8,8 +8,8 @@
 
 namespace lumora::desktop {
 
-// YUYV converted with the still images' tables, JPEG decoded by Qt's image reader, packed BGR
-// copied; a null image for a frame that is incomplete or in a format it cannot show.
+// YUYV converted eight pixels at a time (YuyvToRgb32), JPEG decoded by Qt's image reader, packed
+// BGR copied; a null image for a frame that is incomplete or in a format it cannot show.
 QImage FrameToImage(const uint8_t* data, size_t size, const capture::VideoMode& mode);
 
 }  // namespace lumora::desktop

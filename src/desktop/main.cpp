@@ -1,79 +1,36 @@
-// The desktop tool: creates the main window, runs its start-up sequence and the event loop.
-#include <QApplication>
+// The desktop tool. A silent command-line run ("-file:PROFILE -silent") applies its file and
+// ends without loading any window library; every other run loads the window's module and hands
+// the command line to it.
+#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "desktop/app_logo.h"
-#include "desktop/display_fallback.h"
-#include "desktop/form1.h"
-#include "desktop/headless_message_presenter.h"
-#include "desktop/qt_app_lifetime.h"
-#include "desktop/startup_probe.h"
-#include "desktop/termination_signals.h"
-#include "profiles/automation.h"
-#include "profiles/command_line.h"
-
-namespace {
-
-bool HasFileSwitch(const std::vector<std::string>& args) {
-  return !lumora::profiles::FileSwitchNames(args).empty();
-}
-
-}  // namespace
+#include "desktop/silent_run.h"
+#if LUMORA_WINDOW_MODULE
+#include "platform/program_module.h"
+#else
+extern "C" int LumoraWindowMain(int argc, char** argv);
+#endif
 
 int main(int argc, char** argv) {
-  using namespace lumora::desktop;
-  // The parameters as given: Qt removes the options it knows from argv.
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const bool noDisplay = UseOffscreenWithoutDisplay();
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Lumora");
-  // The program ends through the window's close step (or the tray's exit), never because a
-  // last window such as the preview closed while the main window waits in the tray.
-  QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setDesktopFileName("lumora");
-  QApplication::setWindowIcon(ApplicationIcon());
-
-  // A silent run shows no window, not even a message box that would wait for a click: its
-  // log lines go to standard output for the calling script, as in a run without a display.
-  const bool silent = lumora::profiles::HasSilentSwitch(args);
-  QtAppLifetime lifetime;
-  HeadlessMessagePresenter headless;
-  FormDependencies deps;
-  deps.Arguments = args;
-  deps.Lifetime = &lifetime;
-  if (noDisplay || silent) deps.Messages = &headless;
-  TForm1 form(std::move(deps));
-  if (noDisplay || silent)
-    form.Log().SetMirror([](const std::string& line) {
-      std::fprintf(stdout, "%s\n", line.c_str());
-      std::fflush(stdout);
-    });
-  // Logout, systemd, kill and Ctrl+C end the run like "Exit Lumora": the session's options
-  // are kept.
-  TerminationSignals terminationSignals([&form](int signal) {
-    form.EndWithoutQuestion(std::string("SIG") + ::sigabbrev_np(signal));
-  });
-  form.FormCreate();
-
-  if (lifetime.EndNowCode()) return *lifetime.EndNowCode();
-  if (noDisplay && !lifetime.TerminateRequested()) {
-    // Nobody could ever see or close the window, so the run ends here instead of waiting.
-    if (form.State().NumCams == 0) {
-      std::fprintf(stderr, "lumora: no camera found\n");
-      // A script that named a profile learns that no camera matches it.
-      return HasFileSwitch(args) ? lumora::profiles::kExitNoMatchingCamera : 1;
-    }
-    std::fprintf(stderr,
-                 "lumora: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
-                 "unset); without one only \"lumora -file:<profile> -silent\" runs\n");
+  if (lumora::desktop::IsSilentFileRun(args)) {
+    // The log's time stamps in the user's format, as the window's would be.
+    std::setlocale(LC_ALL, "");
+    lumora::desktop::SilentRunParts silentRun;
+    silentRun.Arguments = args;
+    return lumora::desktop::RunSilently(std::move(silentRun));
+  }
+#if LUMORA_WINDOW_MODULE
+  const lumora::platform::ProgramPart window =
+      lumora::platform::LoadProgramPart("lumora-window.so", "LumoraWindowMain");
+  if (!window.Entry) {
+    std::fprintf(stderr, "lumora: the window cannot be shown: %s\n", window.Error.c_str());
     return 1;
   }
-  if (!form.HiddenBySilentMode()) {
-    InstallStartupProbe(&form);
-    form.show();
-  }
-  return app.exec();
+  return window.Entry(argc, argv);
+#else
+  return LumoraWindowMain(argc, argv);
+#endif
 }

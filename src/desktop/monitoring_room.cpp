@@ -46,7 +46,7 @@ void MonitoringRoom::ApplyEnabledState() {
 void MonitoringRoom::MonitorButtonClick() {
   QToolButton* button = p_.ui.monitorButton;
   if (button->isChecked()) {
-    button->setIcon(IconFor(AppIcon::Monitoring, button->style()));
+    button->setIcon(IconFor(AppIcon::Monitoring));
     p_.messages.ShowNote(
         "Monitoring is now active. In this mode all controls are disabled, they only reflect "
         "what's happening to your cam from elsewhere. Click button above again to get back to "
@@ -67,9 +67,10 @@ void MonitoringRoom::MonitorButtonClick() {
 void MonitoringRoom::End() {
   QToolButton* button = p_.ui.monitorButton;
   button->setChecked(false);
-  button->setIcon(IconFor(AppIcon::Monitor, button->style()));
+  button->setIcon(IconFor(AppIcon::Monitor));
   monitorTimer_->stop();
   followingEvents_ = false;
+  shown_.reset();
   ApplyEnabledState();
 }
 
@@ -77,16 +78,46 @@ void MonitoringRoom::MonitorTimerTimer() {
   // A tick while a rebuild's message box is open would only open another one.
   if (busy_ || !Active()) return;
   followingEvents_ = p_.watch.Follow(p_.state.ActiveCam);
-  if (!followingEvents_) Rebuild();
+  if (followingEvents_) {
+    shown_.reset();
+    return;
+  }
+  if (!shown_) {
+    Rebuild();
+    return;
+  }
+  // Without events the camera is read; only rows whose reading changed are shown again.
+  RowsRoom::Reading now;
+  try {
+    now = p_.rows.Read();
+  } catch (const std::exception&) {
+    // The full rebuild tells the user what failed.
+    Rebuild();
+    return;
+  }
+  if (now == *shown_) return;
+  p_.guard.Run([&] { p_.rows.ShowChanges(*shown_, now); });
+  shown_ = now;
 }
 
 void MonitoringRoom::Rebuild() {
   if (busy_) return;
   const FlagScope busy(busy_);
+  shown_.reset();
+  if (!followingEvents_) {
+    // Read before the rows are filled: a change in between is then shown again on the next
+    // tick rather than missed.
+    try {
+      shown_ = p_.rows.Read();
+    } catch (const std::exception&) {
+      // The rebuild below tells the user what failed.
+    }
+  }
   p_.guard.Run([this] {
     p_.rows.CreateUI("MonitorTimerTimer");
     const bool readFailed = p_.rows.LastOutcome() == RowsRoom::Outcome::DriverFailedRead;
     p_.rows.ListenToOthers("MonitorTimerTimer");
+    if (p_.rows.LastOutcome() != RowsRoom::Outcome::Shown) shown_.reset();
     if (p_.rows.LastOutcome() == RowsRoom::Outcome::CameraUnreachable) {
       p_.cameraLost();
     } else if (readFailed) {

@@ -1,10 +1,12 @@
 // Monitoring mode: while its button stays pressed the window only shows what other programs do
 // to the active camera, with every control that could change it disabled. The rows follow the
-// camera's control events where it has them, else a rebuild every 100 ms.
+// camera's control events where it has them, else a reading every 100 ms that shows again only
+// the rows that changed.
 #pragma once
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 #include "desktop/control_change_watch.h"
 #include "desktop/form_controls.h"
@@ -55,6 +57,8 @@ class MonitoringRoom : public QObject {
   bool busy_ = false;  // a rebuild (and any message box it opened) is running
   bool rebuildQueued_ = false;
   bool followingEvents_ = false;
+  // What the rows show, as last read, while monitoring by reading; empty: rebuild next tick.
+  std::optional<RowsRoom::Reading> shown_;
 };
 
 }  // namespace lumora::desktop

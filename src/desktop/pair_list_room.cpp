@@ -111,7 +111,7 @@ void PairListRoom::SetMarked(QListWidgetItem* entry, bool marked) {
     blank.fill(Qt::transparent);
     return QIcon(blank);
   }();
-  entry->setIcon(marked ? IconFor(AppIcon::AutoloadMark, p_.ui.pairList->style()) : none);
+  entry->setIcon(marked ? IconFor(AppIcon::AutoloadMark) : none);
   entry->setToolTip(marked ? QStringLiteral("Loaded automatically at start and refresh")
                            : QString());
 }

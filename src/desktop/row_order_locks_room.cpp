@@ -76,8 +76,8 @@ RowOrderLocksRoom::RowOrderLocksRoom(Parts parts)
   connect(slide_, &QPropertyAnimation::finished, this, [this] {
     if (!sorting_) ui_.MovecontrolPanel->hide();
   });
-  lockedIcon_ = IconFor(AppIcon::Locked, ui_.Form->style());
-  unlockedIcon_ = IconFor(AppIcon::Unlocked, ui_.Form->style());
+  lockedIcon_ = IconFor(AppIcon::Locked);
+  unlockedIcon_ = IconFor(AppIcon::Unlocked);
 
   connect(ui_.SortTrackbarsButton, &QToolButton::clicked, this,
           [this] { SortTrackbarsButtonClick(); });

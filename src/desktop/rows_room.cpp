@@ -270,6 +270,45 @@ std::string RowsRoom::CreateUI(const std::string& Sender) {
   return {};
 }
 
+RowsRoom::Reading RowsRoom::Read() {
+  Reading r;
+  if (!state_.ActiveInTable()) return r;
+  const model::TCameraData& data = state_.Active();
+  const int cam = state_.ActiveCam;
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    if (!data.CamSupportInfo[f].Supported) continue;
+    r.value[f] = cams_.GetFeatureValue(cam, f);
+    r.automatic[f] = data.CamSupportInfo[f].AutoCapable && cams_.GetFeatureAuto(cam, f);
+  }
+  if (data.CamSupportInfo[model::Feature::LowLight].Supported) {
+    try {
+      r.lowLight = cams_.GetFeatureValue(cam, model::Feature::LowLight);
+    } catch (const std::exception&) {
+      // Shown as not supported; no change to tell.
+    }
+  }
+  if (cams_.IsFeatureSupported(cam, model::Feature::Frequency))
+    r.powerLine = static_cast<int>(cams_.GetPowerLineMode(cam));
+  return r;
+}
+
+void RowsRoom::ShowChanges(const Reading& shown, const Reading& now) {
+  if (!state_.ActiveInTable()) return;
+  CountScope rebuilding(rebuilding_);
+  const model::TCameraData& data = state_.Active();
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    if (!data.CamSupportInfo[f].Supported) continue;
+    if (shown.value[f] == now.value[f] && shown.automatic[f] == now.automatic[f]) continue;
+    if (!now.automatic[f]) {
+      FlagScope guard(state_.Global_Auto_change);
+      AutoBox(f)->setChecked(false);
+    }
+    ShowFeature(f, now.value[f], false);
+  }
+  if (shown.lowLight != now.lowLight) LowLightTreatment();
+  if (shown.powerLine != now.powerLine && now.powerLine >= 0) ShowPowerLine();
+}
+
 std::string RowsRoom::ListenToOthers(const std::string& Sender) {
   Trace("-->   ");
   Trace("-->   Entered ListenToOthers, called from " + Sender);

@@ -3,6 +3,8 @@
 // or tick they set is never an edit.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "camera/camera_control.h"
@@ -35,6 +37,21 @@ class RowsRoom {
   // Refresh for monitoring. A camera that fails here is gone: the user is told and the
   // program ends.
   std::string ListenToOthers(const std::string& Sender);
+
+  // What the rows show of the camera: every row's value and automatic mode, low-light
+  // compensation and the power line mode. Reads of a failing feature read as -1.
+  struct Reading {
+    std::array<int32_t, model::kRowFeatureCount + 1> value{};  // element n: feature n
+    std::array<bool, model::kRowFeatureCount + 1> automatic{};
+    int32_t lowLight = -1;
+    int powerLine = -1;
+    bool operator==(const Reading&) const = default;
+  };
+  // Reads the active camera as the rows show it. Throws when the camera cannot be reached.
+  Reading Read();
+  // Monitoring by reading: shows `now` in the rows that differ from `shown` and leaves the
+  // others untouched, so an unchanged camera costs no repaint.
+  void ShowChanges(const Reading& shown, const Reading& now);
 
   // The rebuild is setting controls: their change notifications are not edits.
   bool Rebuilding() const { return rebuilding_ > 0; }

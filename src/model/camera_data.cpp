@@ -4,22 +4,25 @@
 
 namespace lumora::model {
 
-void CamHistoryStore::Allocate() const {
-  if (!blocks_) blocks_ = std::make_unique<std::vector<TCamControlBlock>>(kHistoryCapacity);
-}
+namespace {
 
-TCamControlBlock& CamHistoryStore::operator[](int position) {
+void CheckPosition(int position) {
   if (position < 1 || position > kHistoryCapacity)
     throw std::out_of_range("history position out of range");
-  Allocate();
-  return (*blocks_)[position - 1];
+}
+
+}  // namespace
+
+TCamControlBlock& CamHistoryStore::operator[](int position) {
+  CheckPosition(position);
+  if (static_cast<size_t>(position) > blocks_.size()) blocks_.resize(position);
+  return blocks_[position - 1];
 }
 
 const TCamControlBlock& CamHistoryStore::operator[](int position) const {
-  if (position < 1 || position > kHistoryCapacity)
-    throw std::out_of_range("history position out of range");
-  Allocate();
-  return (*blocks_)[position - 1];
+  CheckPosition(position);
+  static const TCamControlBlock kNotWritten{};
+  return static_cast<size_t>(position) > blocks_.size() ? kNotWritten : blocks_[position - 1];
 }
 
 TCameraData& CameraDataTable::operator[](int cameraIndex) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,17 +38,21 @@ struct TSupportPair {
   bool Supported = false;
 };
 
-// The undo history of one camera, positions 1..4096. Storage is taken on first use so a
-// program that sees one camera does not reserve room for 129 of them.
+// The undo history of one camera, positions 1..4096. It grows to the highest position written,
+// so a window with a few edits holds a few snapshots rather than room for 4096 of them; a
+// position not yet written reads as an empty snapshot.
 class CamHistoryStore {
  public:
   TCamControlBlock& operator[](int position);
   const TCamControlBlock& operator[](int position) const;
-  bool Allocated() const { return blocks_ != nullptr; }
+  bool Allocated() const { return !blocks_.empty(); }
+  // Snapshots held: the highest position written so far.
+  int Held() const { return static_cast<int>(blocks_.size()); }
 
  private:
-  void Allocate() const;
-  mutable std::unique_ptr<std::vector<TCamControlBlock>> blocks_;
+  // A deque: growing keeps every reference to a held snapshot valid, so an undo step can hold
+  // two of them while a third is written.
+  std::deque<TCamControlBlock> blocks_;
 };
 
 struct TCameraData {

@@ -76,8 +76,24 @@ TEST_F(ExchangeFiles, APairForACameraNotOnScreenIsAppliedThereAndTheWindowStaysA
       << Status();
 }
 
-TEST_F(ExchangeFiles, AFileStillBeingWrittenWaitsUntilItHoldsStill) {
-  w.Form().ExchangeFiles().Stop();  // the test makes the polls
+TEST_F(ExchangeFiles, TheDataFolderIsWatchedNotLookedAtOverAndOver) {
+  EXPECT_TRUE(w.Form().ExchangeFiles().WatchingFolder());
+  EXPECT_FALSE(w.Form().ExchangeFiles().LookingEvery50ms());
+}
+
+TEST_F(ExchangeFiles, AWatchedFileStillBeingWrittenIsTakenWhenComplete) {
+  // The panel's first write arrives; the window hears of it and waits for the file to hold still.
+  std::ofstream panel(CommandFile(), std::ios::binary);
+  panel << "[IPC]\r\ncommand=IPC_setpro" << std::flush;
+  ASSERT_TRUE(WaitUntil([&] { return w.Form().ExchangeFiles().Settling(); }));
+  panel << "file\r\ncamdata=" << kPtzName << " - Night\r\n";
+  panel.close();
+  ExpectTaken();
+  EXPECT_EQ(Brightness(kPtz), 200);
+}
+
+TEST_F(ExchangeFiles, WhenLookingEvery50msAFileStillBeingWrittenWaitsUntilItHoldsStill) {
+  w.Form().ExchangeFiles().Stop();  // the test makes the looks
   WriteCommand("[IPC]\r\ncommand=IPC_setpro");
   w.Form().ExchangeFiles().CommandTimerTimer();
   WriteCommand("[IPC]\r\ncommand=IPC_setprofile\r\ncamdata=" + kPtzName + " - Night\r\n");
@@ -86,7 +102,7 @@ TEST_F(ExchangeFiles, AFileStillBeingWrittenWaitsUntilItHoldsStill) {
   w.Form().ExchangeFiles().CommandTimerTimer();
   EXPECT_FALSE(fs::exists(CommandFile()));
   EXPECT_EQ(Brightness(kPtz), 200);
-  EXPECT_TRUE(w.Form().ExchangeFiles().Polling());
+  EXPECT_TRUE(w.Form().ExchangeFiles().LookingEvery50ms()) << "the next request is looked for";
 }
 
 struct IgnoredCase {

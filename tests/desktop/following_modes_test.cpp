@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <map>
 
 #include "model/feature_table.h"
 #include "window_fixture.h"
@@ -68,6 +72,43 @@ TEST_F(FollowingModes, MonitoringShowsAnotherProgramsChangeWithTheControlsDisabl
   OtherProgramSetsBrightness(17);
   QTest::qWait(300);
   EXPECT_EQ(BrightnessBar()->value(), 201);
+}
+
+// Counts the paints of each row while it is installed.
+class RowPaints : public QObject {
+ public:
+  explicit RowPaints(desktop::RowsRoom& rows) {
+    for (int f = 1; f <= model::kRowFeatureCount; ++f) rows.RowLayout(f)->installEventFilter(this);
+  }
+  std::map<QObject*, int> count;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count[watched];
+    return false;
+  }
+};
+
+TEST_F(FollowingModes, MonitoringByReadingRepaintsOnlyTheRowThatChanged) {
+  desktop::RowsRoom& rows = w.Form().Rows();
+  w.Ui().monitorButton->click();
+  ASSERT_FALSE(w.Form().Monitoring().FollowingEvents());
+  int ticks = 0;
+  QObject::connect(w.Form().Monitoring().MonitorTimer(), &QTimer::timeout, [&] { ++ticks; });
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 2; }));
+  RowPaints paints(rows);
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 6; }));
+  EXPECT_TRUE(paints.count.empty()) << "an unchanged camera repaints no row";
+
+  OtherProgramSetsBrightness(201);
+  ASSERT_TRUE(WaitUntil([&] { return paints.count[rows.RowLayout(Feature::Brightness)] > 0; }));
+  EXPECT_EQ(BrightnessBar()->value(), 201);
+  EXPECT_EQ(rows.ValueLabel(Feature::Brightness)->text().toStdString(), "201");
+  EXPECT_EQ(paints.count.count(rows.RowLayout(Feature::Contrast)), 0u);
+  // The row is on screen and drawn, not blank.
+  EXPECT_TRUE(BrightnessBar()->isVisible());
+  const QImage row = rows.RowLayout(Feature::Brightness)->grab().toImage();
+  EXPECT_NE(row.pixel(0, 0), row.pixel(BrightnessBar()->geometry().center()));
 }
 
 TEST_F(FollowingModes, ForceModeRefusesToStartWithoutAProfile) {

@@ -1,5 +1,5 @@
 // The real program run as a script would: "lumora -file:PROFILE -silent" on a machine without a
-// display, ending with the exit code of the outcome.
+// display and on an X server, ending with the exit code of the outcome and building no window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,12 +24,14 @@ class SilentRun : public ::testing::Test {
   SilentRun() : cams_(SimCameras::Demo()) {}
 
   // Runs the program with only the variables it needs: no DISPLAY, no WAYLAND_DISPLAY, no
-  // QT_QPA_PLATFORM, unless `display` names an X server.
-  ChildRun Run(const std::vector<std::string>& args, const std::string& display = {}) {
+  // QT_QPA_PLATFORM, unless `display` names an X server or `more` sets them.
+  ChildRun Run(const std::vector<std::string>& args, const std::string& display = {},
+               const std::vector<std::string>& more = {}) {
     std::vector<std::string> env = {
         "HOME=" + home_.Path(), "XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents",
         "XDG_RUNTIME_DIR=" + home_.Path(), "LUMORA_SIM=" + cams_->Path(), "PATH=/usr/bin:/bin"};
     if (!display.empty()) env.push_back("DISPLAY=" + display);
+    env.insert(env.end(), more.begin(), more.end());
     std::vector<std::string> argv = {LUMORA_DESKTOP_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     ChildOptions inHome;
@@ -101,6 +103,19 @@ TEST_F(SilentRun, AMissingFileEndsWithSixteen) {
   EXPECT_FALSE(SettingsWritten());
 }
 
+TEST_F(SilentRun, BuildsNoWindow) {
+  // A program that set up Qt's window system here would abort: the platform named does not
+  // exist. The silent run needs none, so it applies the file and ends as usual.
+  const std::string p =
+      Profile("P.ccs", std::string("Camera Name=Lumora_Demo_PTZ_Camera\r\nCamera Path=") +
+                           kDemoPath + "\r\nBrightness=200\r\n");
+  const ChildRun run = Run({"-file:" + p, "-silent"}, {}, {"QT_QPA_PLATFORM=no-window-system"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(Brightness(), 200);
+  EXPECT_NE(run.output.find("Settings applied successfully\n"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(home_.Path() + "/Documents/Lumora6")) << "a silent run creates nothing";
+}
+
 }  // namespace
 }  // namespace lumora::testing
 
@@ -152,6 +167,19 @@ TEST_P(SilentRunOnEveryDisplay, EndsRightAfterTheFileWhateverLumoraIniHolds) {
   EXPECT_NE(run.output.find("->  Brightness set to 200\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Settings applied successfully\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Bright loaded"), std::string::npos) << run.output;
+}
+
+TEST_P(SilentRunOnEveryDisplay, WithoutACameraEndsWithFour) {
+  // Nothing to wait for: a script learns at once that no camera matches its file.
+  cams_->Edit([](nlohmann::json& d) { d["cameras"] = nlohmann::json::array(); });
+  const std::string p =
+      Profile("P.ccs", std::string("Camera Name=Lumora_Demo_PTZ_Camera\r\nCamera Path=") +
+                           kDemoPath + "\r\nBrightness=200\r\n");
+  const ChildRun run = RunHere({"-silent", "-file:" + p});
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_NE(run.output.find("No camera found that matches file data (name or id)\n"),
+            std::string::npos)
+      << run.output;
 }
 
 TEST_P(SilentRunOnEveryDisplay, AFailureIsToldOnStandardOutputToo) {

@@ -145,6 +145,16 @@ TEST(WindowLooks, WithoutAThemeNoButtonBorrowsAPictureThatMeansSomethingElse) {
             picture(style->standardIcon(QStyle::SP_ArrowBack)));
 }
 
+TEST(WindowLooks, EveryRowsPadlockIsOneIconPaintedOnce) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  const qint64 first = w.Ui().Row(1).Lock->icon().cacheKey();
+  for (int f = 2; f < model::Feature::Frequency; ++f)
+    EXPECT_EQ(w.Ui().Row(f).Lock->icon().cacheKey(), first) << "row " << f;
+  // Drawn, it is the padlock's picture all the same.
+  EXPECT_FALSE(w.Ui().Row(1).Lock->icon().pixmap(14, 14).toImage().isNull());
+}
+
 // Where the text of a header label is drawn, given its alignment.
 QRect DrawnText(const QLabel* label) {
   return QStyle::alignedRect(label->layoutDirection(), label->alignment(),

@@ -1,0 +1,82 @@
+// The desktop tool's window, in a module of its own that the program loads only when it goes on
+// to show the window: creates the main window, runs its start-up sequence and the event loop.
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "desktop/app_logo.h"
+#include "desktop/display_fallback.h"
+#include "desktop/form1.h"
+#include "desktop/headless_message_presenter.h"
+#include "desktop/qt_app_lifetime.h"
+#include "desktop/startup_probe.h"
+#include "desktop/termination_signals.h"
+#include "profiles/automation.h"
+#include "profiles/command_line.h"
+
+namespace {
+
+bool HasFileSwitch(const std::vector<std::string>& args) {
+  return !lumora::profiles::FileSwitchNames(args).empty();
+}
+
+}  // namespace
+
+// The program's entry once it is clear that the window is wanted.
+extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc, char** argv) {
+  using namespace lumora::desktop;
+  // The parameters as given: Qt removes the options it knows from argv.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool noDisplay = UseOffscreenWithoutDisplay();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Lumora");
+  // The program ends through the window's close step (or the tray's exit), never because a
+  // last window such as the preview closed while the main window waits in the tray.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setDesktopFileName("lumora");
+  QApplication::setWindowIcon(ApplicationIcon());
+
+  // "-silent" without a file hides the window: no message box may wait for a click there, and
+  // the log lines go to standard output, as in a run without a display. (With a file the run
+  // never gets here.)
+  const bool silent = lumora::profiles::HasSilentSwitch(args);
+  QtAppLifetime lifetime;
+  HeadlessMessagePresenter headless;
+  FormDependencies deps;
+  deps.Arguments = args;
+  deps.Lifetime = &lifetime;
+  if (noDisplay || silent) deps.Messages = &headless;
+  TForm1 form(std::move(deps));
+  if (noDisplay || silent)
+    form.Log().SetMirror([](const std::string& line) {
+      std::fprintf(stdout, "%s\n", line.c_str());
+      std::fflush(stdout);
+    });
+  // Logout, systemd, kill and Ctrl+C end the run like "Exit Lumora": the session's options
+  // are kept.
+  TerminationSignals terminationSignals([&form](int signal) {
+    form.EndWithoutQuestion(std::string("SIG") + ::sigabbrev_np(signal));
+  });
+  form.FormCreate();
+
+  if (lifetime.EndNowCode()) return *lifetime.EndNowCode();
+  if (noDisplay && !lifetime.TerminateRequested()) {
+    // Nobody could ever see or close the window, so the run ends here instead of waiting.
+    if (form.State().NumCams == 0) {
+      std::fprintf(stderr, "lumora: no camera found\n");
+      // A script that named a profile learns that no camera matches it.
+      return HasFileSwitch(args) ? lumora::profiles::kExitNoMatchingCamera : 1;
+    }
+    std::fprintf(stderr,
+                 "lumora: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
+                 "unset); without one only \"lumora -file:<profile> -silent\" runs\n");
+    return 1;
+  }
+  if (!form.HiddenBySilentMode()) {
+    InstallStartupProbe(&form);
+    form.show();
+  }
+  return app.exec();
+}
