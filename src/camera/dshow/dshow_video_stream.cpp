@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "camera/dshow/com_apartment.h"
 #include "camera/dshow/dshow_capture_pin.h"
 #include "camera/dshow/dshow_media_type.h"
 #include "camera/still_image.h"
@@ -127,12 +128,13 @@ class DshowVideoStream final : public capture::VideoStream {
     if (HRESULT r = StreamConfig(config); FAILED(r)) return r;
     OwnedMediaType type;
     if (HRESULT r = config->GetFormat(type.Put()); FAILED(r)) return r;
-    if (!type || !VideoInfoOf(*type)) return hr::kInvalidArg;
+    if (!type || !VideoInfoOf(*type) || !PixelFormatOfSubtype(type->subtype))
+      return hr::kInvalidArg;
     const std::optional<capture::VideoMode> mode = ModeOfMediaType(*type);
     if (!mode) {
-      // A subtype we cannot name or an absurd size: the size check reports it.
+      // An absurd size: the caller's size check reports it.
       out = capture::VideoMode{};
-      out.PixelFormat = type->subtype.Data1;
+      out.PixelFormat = *PixelFormatOfSubtype(type->subtype);
       return hr::kOk;
     }
     out = *mode;
@@ -288,6 +290,8 @@ class DshowVideoStream final : public capture::VideoStream {
   }
 
   HRESULT BuildGraph() {
+    // The graph may be built on another thread than the one that listed the cameras.
+    if (!EnsureComOnThisThread()) return CO_E_NOTINITIALIZED;
     if (HRESULT r = GetMode(mode_); FAILED(r)) return r;
     if (mode_.Width <= 0 || mode_.Height <= 0) return hr::kInvalidArg;
     if (HRESULT r = factory_.CreateFilterGraph(graph_.Put()); FAILED(r) || !graph_)

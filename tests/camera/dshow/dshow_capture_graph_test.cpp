@@ -101,6 +101,14 @@ TEST_F(DirectShowPicture, FormatsComeFromTheCapturePinsStreamCaps) {
   EXPECT_EQ(device.calls.back(), "SetFormat(1280x720,666666)");
   EXPECT_EQ(DescribeFormat(camera->Format()), "MJPG 1280x720 15 fps");
   EXPECT_EQ(device.Pins().MediaTypesOutstanding(), 0);
+
+  device.Pins().current = 2;  // the camera runs the format we cannot name
+  try {
+    camera->Format();
+    FAIL() << "a current format of an unknown subtype";
+  } catch (const EFCameraError& e) {
+    EXPECT_STREQ(e.what(), "Incorrect format type");
+  }
 }
 
 TEST_F(DirectShowPicture, CameraWithoutCapturePinSaysSo) {
