@@ -46,6 +46,11 @@ std::string CaptureErrorText(HRESULT code) {
       return "The camera stalled the request.";
     case hr::kTimeout:
       return "The camera did not answer in time.";
+    case hr::kClassNotRegistered:
+      // The one part of the capture graph Windows may lack: qedit.dll is gone from recent
+      // versions.
+      return "The DirectShow sample grabber (qedit.dll) that still images need is not installed "
+             "on this system.";
     default:
       return {};
   }

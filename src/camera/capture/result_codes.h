@@ -35,6 +35,7 @@ inline constexpr HRESULT kGenFailure = static_cast<HRESULT>(0x8007001F);
 inline constexpr HRESULT kTimeout = static_cast<HRESULT>(0x800705B4);
 inline constexpr HRESULT kOutOfRange = static_cast<HRESULT>(0x8007000D);  // invalid data
 inline constexpr HRESULT kNotReady = static_cast<HRESULT>(0x80070015);
+inline constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154);
 }  // namespace hr
 
 // True for DirectShow's own codes (VFW_E_*, VFW_S_*).

@@ -3,7 +3,9 @@
 #include <objbase.h>
 #include <ocidl.h>
 
+#include "camera/dshow/dshow_capture_pin.h"
 #include "camera/dshow/dshow_controls.h"
+#include "camera/dshow/dshow_video_stream.h"
 #include "platform/wide_text.h"
 
 namespace lumora::dshow {
@@ -72,6 +74,13 @@ class DshowFilter final : public capture::CaptureFilter {
     if (FAILED(hr) || !pages) return FAILED(hr) ? hr : E_NOINTERFACE;
     out = std::make_shared<DshowPropertyPages>(std::move(pages), filter_, factory_);
     return S_OK;
+  }
+
+  // Null without a capture pin: the camera then has no picture to offer.
+  std::shared_ptr<capture::VideoStream> QueryVideoStream() override {
+    ComPtr<IPin> pin = FindCapturePin(filter_.Get());
+    if (!pin) return nullptr;
+    return MakeDshowVideoStream(filter_, std::move(pin), factory_);
   }
 
   // Extension units would be reached through IKsControl on the unit's topology node; until that

@@ -102,7 +102,7 @@ class FakeFilter final : public IBaseFilter,
   HRESULT STDMETHODCALLTYPE GetState(DWORD, FILTER_STATE*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetSyncSource(IReferenceClock**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** out) override;
   HRESULT STDMETHODCALLTYPE FindPin(LPCWSTR, IPin**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph*, LPCWSTR) override { return E_NOTIMPL; }
@@ -300,14 +300,25 @@ class FakeMoniker final : public IMoniker {
 
 struct FakeDevice::Com {
   explicit Com(FakeDevice& device)
-      : bag(device), filter(device), cameraControl(filter), moniker(device, bag, filter) {
+      : pins(device.calls),
+        bag(device),
+        filter(device),
+        cameraControl(filter),
+        moniker(device, bag, filter) {
     filter.cameraControl = &cameraControl;
+    pins.capabilities = device.spec.capabilities;
+    pins.hasCapturePin = device.spec.hasCapturePin;
   }
+  FakeCameraPins pins;
   FakeBag bag;
   FakeFilter filter;
   FakeCameraControl cameraControl;
   FakeMoniker moniker;
 };
+
+HRESULT FakeFilter::EnumPins(IEnumPins** out) {
+  return device_.com->pins.EnumPins(out);
+}
 
 // The enumerator over the devices present when it was made, in the order they were added.
 class FakeEnumMoniker final : public IEnumMoniker {
@@ -400,6 +411,9 @@ long FakeDevice::MonikerReferences() const {
 long FakeDevice::BagReferences() const {
   return com->bag.refs;
 }
+FakeCameraPins& FakeDevice::Pins() const {
+  return com->pins;
+}
 IUnknown* FakeDevice::Filter() const {
   return static_cast<IBaseFilter*>(&com->filter);
 }
@@ -438,8 +452,9 @@ long FakeComSystem::OutstandingReferences() const {
     for (const auto& e : devEnum->enumerators) total += e->refs;
   }
   for (const auto& device : devices)
-    total += device->FilterReferences() + device->MonikerReferences() + device->BagReferences();
-  return total;
+    total += device->FilterReferences() + device->MonikerReferences() + device->BagReferences() +
+             device->Pins().References() + device->Pins().MediaTypesOutstanding();
+  return total + graph.References();
 }
 
 }  // namespace lumora::testing::dshow_fakes

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "camera/dshow/com_factory.h"
+#include "camera/dshow/fake_capture_graph.h"
 
 namespace lumora::testing::dshow_fakes {
 
@@ -42,6 +43,9 @@ struct FakeDeviceSpec {
   std::vector<std::pair<GUID, std::array<uint8_t, 8>>> propertySets;
   HRESULT propertySetProbeResult = S_OK;  // what a Get with a 1-byte buffer answers
   std::vector<CLSID> pages;
+  // The capture pin's formats; the first is the current one.
+  std::vector<FakeCapability> capabilities;
+  bool hasCapturePin = true;
 };
 
 class FakeDevice;
@@ -73,9 +77,14 @@ class FakeComSystem final : public dshow::ComFactory {
   HRESULT CreateDeviceEnumerator(ICreateDevEnum** out) override;
   HRESULT ShowPropertyFrame(const std::wstring& caption, IUnknown* object, ULONG pageCount,
                             CLSID* pages) override;
+  HRESULT CreateFilterGraph(IGraphBuilder** out) override { return graph.CreateGraph(out); }
+  HRESULT CreateSampleGrabber(IBaseFilter** out) override { return graph.CreateGrabber(out); }
+  HRESULT CreateNullRenderer(IBaseFilter** out) override { return graph.CreateRenderer(out); }
+
+  FakeGraphParts graph;
 
   // References the backend still holds on any fake object (enumerators, monikers, bags,
-  // filters).
+  // filters, pins, graph parts), and media types it has not freed.
   long OutstandingReferences() const;
 
   std::vector<std::unique_ptr<FakeDevice>> devices;
@@ -97,6 +106,7 @@ class FakeDevice {
   long BagReferences() const;
   int binds = 0;
   IUnknown* Filter() const;
+  FakeCameraPins& Pins() const;
 
   struct Com;  // the device's COM objects: moniker, property bag, filter
   std::unique_ptr<Com> com;
