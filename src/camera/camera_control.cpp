@@ -72,6 +72,7 @@ void CameraControl::OpenCameraAccess() {
   cs.Arguments = settings_.Arguments;
   cs.Debug = settings_.Debug;
   cs.Presenter = settings_.Presenter;
+  cs.OnlyDevicePath = settings_.OnlyDevicePath;
   SharedCamera_ = std::make_unique<TFCamera>(std::move(cs));
   CameraDeviceList_ = SharedCamera_->Devices();
 }

@@ -58,6 +58,9 @@ struct CameraSettings {
   std::vector<std::string> Arguments;
   platform::DebugOutput* Debug = nullptr;  // null: the system channel
   PropertyDialogPresenter* Presenter = nullptr;
+  // List only the device at this path where the system can find it directly (a silent
+  // command-line run that applies one profile); empty: every device.
+  std::string OnlyDevicePath;
 };
 
 using TFControlFamily = capture::ControlFamily;
