@@ -1,21 +1,46 @@
 #include "web/task_loop.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 namespace lumora::web {
 
-TaskLoop::TaskLoop() : owner_(std::this_thread::get_id()) {}
+namespace asio = boost::asio;
+
+struct TaskLoop::Impl {
+  // One thread runs the context; the hint lets Asio leave out its locks.
+  asio::io_context io{1};
+  // Run waits for work, even while nothing is queued.
+  asio::executor_work_guard<asio::io_context::executor_type> keepRunning =
+      asio::make_work_guard(io);
+};
+
+TaskLoop::TaskLoop() : owner_(std::this_thread::get_id()), impl_(std::make_unique<Impl>()) {}
+
+TaskLoop::~TaskLoop() = default;
+
+asio::io_context& TaskLoop::Context() {
+  return impl_->io;
+}
 
 void TaskLoop::Post(std::function<void()> work) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
-  }
-  wake_.notify_all();
+  asio::post(impl_->io, std::move(work));
+}
+
+void TaskLoop::PostAfter(std::chrono::milliseconds delay, std::function<void()> work) {
+  auto timer = std::make_shared<asio::steady_timer>(impl_->io, delay);
+  timer->async_wait([timer, work = std::move(work)](const boost::system::error_code& error) {
+    if (!error) work();
+  });
 }
 
 void TaskLoop::RunAndWait(const std::function<void()>& work) {
-  if (std::this_thread::get_id() == owner_) {
+  if (OnUiThread()) {
     work();
     return;
   }
@@ -38,38 +63,16 @@ void TaskLoop::RunAndWait(const std::function<void()>& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
-bool TaskLoop::RunOne(std::unique_lock<std::mutex>& lock) {
-  if (queue_.empty()) return false;
-  std::function<void()> work = std::move(queue_.front());
-  queue_.pop_front();
-  lock.unlock();
-  work();
-  lock.lock();
-  return true;
-}
-
 void TaskLoop::ProcessMessages() {
-  std::unique_lock lock(mutex_);
-  // Only what is queued now: work queued by this work waits for the next round.
-  for (size_t n = queue_.size(); n > 0 && RunOne(lock); --n) {
-  }
+  impl_->io.poll();
 }
 
 void TaskLoop::Run() {
-  std::unique_lock lock(mutex_);
-  while (!quit_) {
-    wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
-    while (!quit_ && RunOne(lock)) {
-    }
-  }
+  impl_->io.run();
 }
 
 void TaskLoop::Quit() {
-  {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
-  }
-  wake_.notify_all();
+  impl_->io.stop();
 }
 
 }  // namespace lumora::web
