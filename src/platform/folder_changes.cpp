@@ -64,9 +64,11 @@ void FolderChanges::TakeEvents() {
       continue;
     }
     changed_.insert(event.wd);
-    if (event.mask & IN_IGNORED) {
-      // The folder went (deleted, its file system unmounted): watch it anew next time.
+    if (event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) {
+      // The folder went or moved away (the watch would follow it): a folder made at its path
+      // later is watched anew.
       if (const auto it = folders_.find(event.wd); it != folders_.end()) {
+        if (event.mask & IN_MOVE_SELF) ::inotify_rm_watch(fd_, event.wd);
         watches_.erase(it->second);
         folders_.erase(it);
       }
