@@ -2,8 +2,13 @@
 
 #include <array>
 
+#include "camera/camera_errors.h"
 #include "camera/capture_system_factory.h"
+#include "camera/vendor/vendor_folders.h"
+#include "camera/vendor/vendor_value_text.h"
 #include "model/feature_table.h"
+#include "platform/environment.h"
+#include "platform/process_paths.h"
 
 namespace lumora::camera {
 namespace {
@@ -62,6 +67,21 @@ CameraControl::CameraControl(CameraAccessSettings settings) : settings_(std::mov
 CameraControl::~CameraControl() = default;
 
 void CameraControl::OpenCameraAccess() {
+  // Read at every open, so a file added or corrected is taken at the next refresh.
+  const std::vector<std::filesystem::path> folders =
+      settings_.VendorFoldersGiven || !settings_.VendorFolders.empty()
+          ? settings_.VendorFolders
+          : vendor::DefaultMappingFolders(platform::ProcessEnvironment(),
+                                          platform::SystemProcessPaths());
+  vendorMappings_ = std::make_shared<vendor::MappingLibrary>(vendor::MappingLibrary::Load(folders));
+  for (const vendor::MappingProblem& problem : vendorMappings_->Problems()) {
+    const std::string line = "Vendor controls: " + problem.Text();
+    if (!reportedMappingProblems_.insert(line).second) continue;
+    if (settings_.Notice)
+      settings_.Notice(line);
+    else
+      CameraTrace(line);
+  }
   std::shared_ptr<capture::CaptureSystem> system =
       settings_.OpenSystem ? settings_.OpenSystem() : OpenCaptureSystemFromEnvironment();
   backendName_ = system ? system->BackendName() : std::string();
@@ -73,6 +93,8 @@ void CameraControl::OpenCameraAccess() {
   cs.Debug = settings_.Debug;
   cs.Presenter = settings_.Presenter;
   cs.OnlyDevicePath = settings_.OnlyDevicePath;
+  cs.VendorMappings = vendorMappings_;
+  cs.VendorWritten = vendorWritten_;
   SharedCamera_ = std::make_unique<TFCamera>(std::move(cs));
   CameraDeviceList_ = SharedCamera_->Devices();
 }
@@ -375,6 +397,53 @@ std::shared_ptr<capture::ControlEvents> CameraControl::WatchControlChanges(int c
   } catch (const std::exception& e) {
     CameraTrace(std::string("WatchControlChanges: ") + e.what());
     return nullptr;
+  }
+}
+
+std::vector<vendor::VendorControlState> CameraControl::ReadVendorControls(int cam) {
+  try {
+    if (TFCamera* c = Select(cam)) return c->VendorControls();
+  } catch (const std::exception& e) {
+    CameraTrace(std::string("ReadVendorControls: ") + e.what());
+  }
+  return {};
+}
+
+VendorWrite CameraControl::SetVendorControl(int cam, const std::string& key,
+                                            const std::string& text) {
+  using Outcome = VendorWrite::Outcome;
+  TFCamera* c = nullptr;
+  std::vector<vendor::VendorControlState> states;
+  try {
+    c = Select(cam);
+    if (c) states = c->VendorControls(false);  // what it takes; its value is not needed
+  } catch (const std::exception& e) {
+    return {Outcome::Failed, "Vendor control " + key + " could not be set: " + e.what()};
+  }
+  if (!c) return {Outcome::Failed, "No camera " + std::to_string(cam + 1)};
+  const vendor::VendorControlState* state = nullptr;
+  for (const vendor::VendorControlState& s : states)
+    if (s.Key == key) state = &s;
+  if (!state) return {Outcome::UnknownControl, "This camera has no vendor control \"" + key + "\""};
+  if (!state->Writable) return {Outcome::NotWritable, state->Name + " cannot be changed"};
+  std::string why;
+  const std::optional<int64_t> value = vendor::ParseVendorValue(*state, text, why);
+  if (!value) return {Outcome::BadValue, why};
+  try {
+    c->SetVendorControl(key, *value);
+    return {};
+  } catch (const EOleSysError& e) {
+    const capture::HRESULT code = e.ErrorCode();
+    const bool refused = code == capture::hr::kGenFailure || code == capture::hr::kAccessDenied ||
+                         code == capture::hr::kOutOfRange || code == capture::hr::kInvalidArg ||
+                         code == capture::hr::kInsufficientBuffer ||
+                         code == capture::hr::kPropIdUnsupported;
+    if (refused)
+      return {Outcome::Refused,
+              state->Name + ": the camera refused " + text + " (" + e.what() + ")"};
+    return {Outcome::Failed, state->Name + " could not be set: " + e.what()};
+  } catch (const std::exception& e) {
+    return {Outcome::Failed, state->Name + " could not be set: " + e.what()};
   }
 }
 

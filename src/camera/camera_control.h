@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,28 @@ struct CameraAccessSettings {
   // Read only the camera at this device path where the backend finds it directly (a silent
   // command-line run); empty: every camera.
   std::string OnlyDevicePath;
+  // The folders of vendor-control files, read in this order at every open; empty: the shipped
+  // folder, then the user's (vendor::DefaultMappingFolders).
+  std::vector<std::filesystem::path> VendorFolders;
+  bool VendorFoldersGiven = false;  // true: VendorFolders as given, even when empty
+  // A line for the program's log: a vendor-control file that cannot be used, once per problem.
+  // Empty: the trace.
+  std::function<void(const std::string&)> Notice;
+};
+
+// How a write of a vendor control ended.
+struct VendorWrite {
+  enum class Outcome {
+    Written,
+    Refused,         // the camera refused the value: the driver's affair, a log line
+    UnknownControl,  // the camera has no such vendor control
+    BadValue,        // not one of the control's choices, or outside its range
+    NotWritable,
+    Failed,  // the camera could not be reached (unplugged, an I/O error)
+  };
+  Outcome outcome = Outcome::Written;
+  std::string message;  // empty after a write; else what a log line or a client is told
+  bool Ok() const { return outcome == Outcome::Written; }
 };
 
 class CameraControl {
@@ -95,6 +119,18 @@ class CameraControl {
   // when the camera is absent or access is closed.
   std::unique_ptr<TFCamera> OpenPictureCamera(int cam);
 
+  // ---- vendor controls (extension units the vendor-control files describe) ----
+
+  // Camera `cam`'s vendor controls, read now. Empty, never an error, for an absent camera, one
+  // without any, or one that cannot be read now (the reason goes to the trace).
+  std::vector<vendor::VendorControlState> ReadVendorControls(int cam);
+  // Sets vendor control `key` of camera `cam` from its text: a choice's key (or label) for a
+  // menu, on or off (1, 0, true, false) for a boolean, a number for an integer, an action's key
+  // for a button ("press" for one with a single action). Caught: the outcome says how it ended.
+  VendorWrite SetVendorControl(int cam, const std::string& key, const std::string& text);
+  // The vendor-control files read at the last open.
+  const vendor::MappingLibrary& VendorMappings() const { return *vendorMappings_; }
+
  private:
   // Makes camera `cam` current; null when it is absent (no name, bad index, access closed).
   TFCamera* Select(int cam);
@@ -106,6 +142,11 @@ class CameraControl {
   std::shared_ptr<capture::CaptureSystem> system_;  // the backend of the last open
   TFVideoCaptureDevices CameraDeviceList_;
   std::string backendName_;
+  std::shared_ptr<const vendor::MappingLibrary> vendorMappings_ =
+      std::make_shared<vendor::MappingLibrary>();
+  // Kept across opens, so a control that cannot be read back keeps showing its last value.
+  std::shared_ptr<vendor::WrittenValues> vendorWritten_ = std::make_shared<vendor::WrittenValues>();
+  std::set<std::string> reportedMappingProblems_;
 };
 
 // The checked write and the read of a feature of the active camera, shared by both windows.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "camera/vendor_property_pages.h"
+
 namespace lumora::camera {
 
 using capture::HRESULT;
@@ -214,6 +216,7 @@ void TFCamera::ReleaseGraph() {
   }
   FControlEvents.reset();
   FControlEventsAsked = false;
+  FVendorControls.reset();
   FAMVideoProcAmp.reset();
   FAMCameraControl.reset();
   FCaptureFilter.reset();
@@ -571,18 +574,57 @@ void TFCamera::SetVideoStabilizationControl(TFVideoStabilizationControl value) {
 void TFCamera::ShowPropertyDialog() {
   CheckDeviceSelected();
   Logme(" ");
-  std::shared_ptr<capture::PropertyPages> pages;
-  CheckDirectShowResult(CaptureFilter()->QueryPropertyPages(pages));
-  CheckInterface(pages != nullptr, "ISpecifyPropertyPages");
-  const HRESULT frame = pages->ShowSystemFrame(FDeviceName);
+  std::shared_ptr<capture::PropertyPages> driverPages;
+  CheckDirectShowResult(CaptureFilter()->QueryPropertyPages(driverPages));
+  CheckInterface(driverPages != nullptr, "ISpecifyPropertyPages");
+  // DirectShow shows the driver's own pages in the system's frame; elsewhere the presenter shows
+  // the controls, with the vendor ones below the driver's, under their names and menus.
+  const HRESULT frame = driverPages->ShowSystemFrame(FDeviceName);
   if (frame == capture::hr::kNotImplemented) {
+    VendorPropertyPages pages(driverPages, *this);
     std::vector<capture::DeviceControl> controls;
-    CheckDirectShowResult(pages->GetPages(controls));
-    if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, *pages, controls);
+    CheckDirectShowResult(pages.GetPages(controls));
+    if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, pages, controls);
   } else {
     CheckDirectShowResult(frame);
   }
   Logme(" ");
+}
+
+// ---- vendor controls ----
+
+vendor::VendorControlSet* TFCamera::CheckVendorControls() {
+  CheckDeviceSelected();
+  if (!FVendorControls) {
+    std::shared_ptr<capture::ExtensionUnits> units = CaptureFilter()->QueryExtensionUnits();
+    FVendorControls = std::make_shared<vendor::VendorControlSet>(
+        std::move(units), settings_.VendorMappings, settings_.VendorWritten,
+        FDevicePath.empty() ? FDeviceName : FDevicePath);
+  }
+  return FVendorControls.get();
+}
+
+void TFCamera::LogVendorNotes() {
+  if (!FVendorControls) return;
+  for (const std::string& note : FVendorControls->TakeNotes()) Logme("vendor control " + note);
+}
+
+std::vector<vendor::VendorControlState> TFCamera::VendorControls(bool values) {
+  vendor::VendorControlSet* set = CheckVendorControls();
+  std::vector<vendor::VendorControlState> states;
+  const capture::HRESULT r = set->Read(states, values);
+  LogVendorNotes();
+  CheckDirectShowResult(r);
+  return states;
+}
+
+void TFCamera::SetVendorControl(const std::string& key, int64_t value) {
+  vendor::VendorControlSet* set = CheckVendorControls();
+  const capture::HRESULT r = set->Write(key, value);
+  LogVendorNotes();
+  if (r == capture::hr::kPropIdUnsupported)
+    throw EFCameraError("Unknown vendor control '" + key + "'");
+  CheckDirectShowResult(r);
 }
 
 }  // namespace lumora::camera

@@ -20,6 +20,7 @@
 #include "camera/capture/device_enumerator.h"
 #include "camera/capture/property_ids.h"
 #include "camera/property_dialog.h"
+#include "camera/vendor/vendor_control_set.h"
 #include "platform/debug_output.h"
 
 namespace lumora::camera {
@@ -61,6 +62,10 @@ struct CameraSettings {
   // List only the device at this path where the system can find it directly (a silent
   // command-line run that applies one profile); empty: every device.
   std::string OnlyDevicePath;
+  // What the vendor-control files describe, and what was written to controls that cannot be
+  // read back; null: the camera offers no vendor controls.
+  std::shared_ptr<const vendor::MappingLibrary> VendorMappings;
+  std::shared_ptr<vendor::WrittenValues> VendorWritten;
 };
 
 using TFControlFamily = capture::ControlFamily;
@@ -219,6 +224,18 @@ class TFCamera {
   void Logme(const std::string& txt);
   std::string About() const;
 
+  // ---- vendor controls: the extension units the vendor-control files describe ----
+
+  // The selected device's vendor controls, read now, in the files' order; empty when it has none
+  // or its backend cannot reach extension units. EFCameraError as any control for a missing
+  // device; EOleSysError once it is unplugged.
+  // Without `values` only what they are (names, choices, ranges), without a transfer.
+  std::vector<vendor::VendorControlState> VendorControls(bool values = true);
+  // Writes one: an integer, or the index of a choice (a button's action). EFCameraError
+  // "Unknown vendor control" for a key the device lacks; EOleSysError with the driver's answer
+  // for a value the camera refused or a write it could not make.
+  void SetVendorControl(const std::string& key, int64_t value);
+
   // Standard controls of the video-processing amplifier.
   LUMORA_CAMERA_CONTROL(Brightness, VideoProcAmp, 0)
   LUMORA_CAMERA_CONTROL(Contrast, VideoProcAmp, 1)
@@ -326,6 +343,9 @@ class TFCamera {
   capture::ControlInterface& CheckVideoProcAmp();
   capture::ControlInterface& CheckCameraControl();
 
+  vendor::VendorControlSet* CheckVendorControls();
+  void LogVendorNotes();
+
   std::array<uint8_t, 8> GetPropertySetData(const capture::Guid& set);
   void SetPropertySetData(const capture::Guid& set, const std::array<uint8_t, 8>& data);
   bool PropertySetSupported(const capture::Guid& set);
@@ -342,6 +362,7 @@ class TFCamera {
   std::shared_ptr<capture::ControlInterface> FAMCameraControl;
   std::shared_ptr<capture::ControlEvents> FControlEvents;
   bool FControlEventsAsked = false;
+  std::shared_ptr<vendor::VendorControlSet> FVendorControls;  // probed once per binding
 
   // The picture. The capture thread shares only the stream (its NextFrame and Interrupt),
   // the frame store and the end flags.

@@ -84,6 +84,11 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   cs.Debug = &debug_;
   cs.Clock = &clock_;
   cs.Pump = pump_.get();
+  // A vendor-control file that cannot be used is told in the log, once.
+  if (!cs.Notice)
+    cs.Notice = [this](const std::string& line) {
+      if (log_) log_->SetLastmessage(line);
+    };
   cameras_ = std::make_unique<camera::CameraControl>(std::move(cs));
   cameras_->SetPropertyDialogPresenter(dialog);
 

@@ -127,6 +127,8 @@ void ProfileBarRoom::LoadProfileGo() {
     // The camera refused part of it; what was written stays, and the profile counts as loaded.
     Log(name + " was not applied completely: " + p_.store.LastErrorDetail());
   }
+  // Vendor controls the camera lacks or refused.
+  for (const std::string& line : p_.store.LastVendorLines()) Log(line);
   p_.rows.CreateUI("LoadProfileGo");
   p_.hooks.ResetRowLabelColours();
   if (p_.state.CameraData.InRange(cam)) p_.state.CameraData[cam].CamActiveProfile = name;

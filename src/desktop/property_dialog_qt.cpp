@@ -54,9 +54,17 @@ DevicePropertyDialog::DevicePropertyDialog(const std::string& caption,
   auto* body = new QWidget(area);
   auto* form = new QFormLayout(body);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  std::string group;
   for (const capture::DeviceControl& c : controls_) {
     // A switch whose control is listed sits in that control's row.
     if (IsSwitch(c) && Find(c.Governs)) continue;
+    if (c.Group != group) {
+      // The camera maker's own controls under a heading of their own, below the driver's.
+      group = c.Group;
+      auto* heading = new QLabel("<b>" + Q(group).toHtmlEscaped() + "</b>", body);
+      heading->setObjectName("PropertyDialogGroup");
+      form->addRow(heading);
+    }
     QWidget* editor = IsSwitch(c) ? MakeSwitch(c, QString()) : MakeEditor(c);
     editors_.insert(c.Id, editor);
     QWidget* field = editor;
@@ -74,6 +82,10 @@ DevicePropertyDialog::DevicePropertyDialog(const std::string& caption,
     }
     auto* label = new QLabel(Q(c.Name), body);
     label->setBuddy(editor);
+    if (!c.Help.empty()) {
+      label->setToolTip(Q(c.Help));
+      editor->setToolTip(Q(c.Help));
+    }
     labels_.insert(c.Id, label);
     form->addRow(label, field);
   }
@@ -117,11 +129,15 @@ QWidget* DevicePropertyDialog::MakeEditor(const capture::DeviceControl& c) {
   switch (c.Type) {
     case Kind::Boolean: {
       auto* box = new QCheckBox(this);
-      connect(box, &QCheckBox::toggled, this, [this, id](bool on) { Change(id, on ? 1 : 0); });
+      // Any change of state: from "not known" (partly checked) a click means on.
+      connect(box, &QCheckBox::stateChanged, this, [this, id](int state) {
+        if (state != Qt::PartiallyChecked) Change(id, state == Qt::Checked ? 1 : 0);
+      });
       return box;
     }
     case Kind::Menu: {
       auto* combo = new QComboBox(this);
+      combo->setPlaceholderText("not known");  // a vendor control not read back nor written yet
       for (const auto& [value, text] : c.MenuItems)
         combo->addItem(Q(text), QVariant::fromValue<qlonglong>(value));
       connect(combo, &QComboBox::activated, this,
@@ -130,9 +146,22 @@ QWidget* DevicePropertyDialog::MakeEditor(const capture::DeviceControl& c) {
       return combo;
     }
     case Kind::Button: {
-      auto* button = new QPushButton(Q(c.Name), this);
-      connect(button, &QPushButton::clicked, this, [this, id] { Change(id, 1); });
-      return button;
+      if (c.MenuItems.empty()) {
+        auto* button = new QPushButton(Q(c.Name), this);
+        connect(button, &QPushButton::clicked, this, [this, id] { Change(id, 1); });
+        return button;
+      }
+      // One button per action.
+      auto* actions = new QWidget(this);
+      auto* row = new QHBoxLayout(actions);
+      row->setContentsMargins(0, 0, 0, 0);
+      for (const auto& [value, text] : c.MenuItems) {
+        auto* button = new QPushButton(Q(text), actions);
+        const int64_t action = value;
+        connect(button, &QPushButton::clicked, this, [this, id, action] { Change(id, action); });
+        row->addWidget(button);
+      }
+      return actions;
     }
     case Kind::Integer: {
       auto* spin = new QSpinBox(this);
@@ -152,10 +181,11 @@ QWidget* DevicePropertyDialog::MakeEditor(const capture::DeviceControl& c) {
 void DevicePropertyDialog::Change(uint32_t id, int64_t value) {
   if (refreshing_) return;
   const capture::HRESULT hr = pages_.SetControl(id, value);
-  status_->setText(
-      hr == capture::hr::kOk
-          ? QString()
-          : QString("The driver refused the change (%1).").arg(Q(capture::SystemErrorMessage(hr))));
+  std::string why = capture::CaptureErrorText(hr);
+  if (why.empty()) why = capture::SystemErrorMessage(hr);
+  status_->setText(hr == capture::hr::kOk
+                       ? QString()
+                       : QString("The driver refused the change (%1).").arg(Q(why)));
   Refresh();
 }
 
@@ -171,10 +201,17 @@ void DevicePropertyDialog::Refresh() {
     const QSignalBlocker quiet(editor);
     const bool usable = !c.ReadOnly && !c.Inactive;
     if (auto* spin = qobject_cast<QSpinBox*>(editor)) spin->setValue(ClampToInt(c.Value));
-    if (auto* box = qobject_cast<QCheckBox*>(editor))
-      box->setChecked(IsSwitch(c) ? c.Value != c.AutoOffValue : c.Value != 0);
+    // A control the camera cannot read back shows nothing until Lumora has written it.
+    if (auto* box = qobject_cast<QCheckBox*>(editor)) {
+      box->setTristate(!c.ValueKnown);
+      if (c.ValueKnown)
+        box->setChecked(IsSwitch(c) ? c.Value != c.AutoOffValue : c.Value != 0);
+      else
+        box->setCheckState(Qt::PartiallyChecked);
+    }
     if (auto* combo = qobject_cast<QComboBox*>(editor))
-      combo->setCurrentIndex(combo->findData(QVariant::fromValue<qlonglong>(c.Value)));
+      combo->setCurrentIndex(c.ValueKnown ? combo->findData(QVariant::fromValue<qlonglong>(c.Value))
+                                          : -1);
     if (auto* label = qobject_cast<QLabel*>(editor)) label->setText(QString::number(c.Value));
     editor->setEnabled(usable);
     if (QLabel* name = labels_.value(c.Id, nullptr)) name->setEnabled(usable);
@@ -183,7 +220,7 @@ void DevicePropertyDialog::Refresh() {
 
 void DevicePropertyDialog::ResetToDefaults() {
   for (const capture::DeviceControl& c : controls_) {
-    if (c.ReadOnly || c.Type == Kind::Button || c.Type == Kind::Other) continue;
+    if (c.ReadOnly || !c.HasDefault || c.Type == Kind::Button || c.Type == Kind::Other) continue;
     pages_.SetControl(c.Id, c.Default);
   }
   status_->clear();

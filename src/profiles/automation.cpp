@@ -12,6 +12,7 @@
 #include "profiles/profile_reading.h"
 #include "profiles/profile_store.h"
 #include "profiles/safe_file_name.h"
+#include "profiles/vendor_profile.h"
 
 namespace lumora::profiles {
 namespace {
@@ -208,6 +209,7 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
     ProfileApplication application(cameras_, match, file);
     ApplyPass(application, false);
     ApplyPass(application, true);
+    ApplyVendorPass(match, file);
     if (!application.AbsentKeys().empty()) Log(AbsentKeysLine(application.AbsentKeys()));
   } catch (const std::exception& e) {
     // Without this a silent run would hang on an error nobody can see.
@@ -226,6 +228,15 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
   }
   window_.RebuildCameraList();
   return outcome;
+}
+
+void Automation::ApplyVendorPass(int cam, const ProfileValues& file) {
+  const VendorApplication applied = ApplyVendorSection(cameras_, cam, file.Document());
+  if (applied.written > 0)
+    Log("->  " + std::to_string(applied.written) + " vendor control" +
+        (applied.written == 1 ? "" : "s") + " set");
+  for (const std::string& line : applied.lines) Log("->  " + line);
+  if (!applied.error.empty()) throw camera::EFCameraError(applied.error);
 }
 
 void Automation::ApplyPass(ProfileApplication& application, bool logged) {

@@ -15,6 +15,7 @@
 namespace lumora::profiles {
 
 class ProfileApplication;
+class ProfileValues;
 
 // Exit codes of a silent run.
 inline constexpr int kExitApplied = 0;
@@ -89,6 +90,8 @@ class Automation {
   AutomationOutcome Stop(int exitCode, bool closingLine);
   std::string FindFile(const std::string& name) const;
   void ApplyPass(ProfileApplication& application, bool logged);
+  // The profile's vendor controls, after the standard ones, with their log lines.
+  void ApplyVendorPass(int cam, const ProfileValues& file);
   void Log(std::string_view text) { window_.SetLastmessage(text); }
 
   Edition edition_;

@@ -107,6 +107,7 @@ bool DesktopProfileStore::Loadprofile(int activeCam, std::string_view name) {
 
     application.ApplyLowLight();
     window_.SetLowLightTicked(false);
+    ApplyVendorControls(cam, *file);
     return true;
   } catch (const std::exception& e) {
     Failed(e);

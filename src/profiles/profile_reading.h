@@ -22,6 +22,8 @@ class ProfileValues {
   // "Camera Name" and "Camera Path", or `missing` when the key is absent.
   std::string CameraName(const std::string& missing) const;
   std::string CameraPath(const std::string& missing) const;
+  // The whole file, for the sections other than "Camera Settings".
+  const IniDocument& Document() const { return doc_; }
 
  private:
   std::optional<int32_t> Number(const std::string& key) const;

@@ -12,6 +12,7 @@
 #include "profiles/ini_file.h"
 #include "profiles/profile_format.h"
 #include "profiles/safe_file_name.h"
+#include "profiles/vendor_profile.h"
 
 namespace lumora::profiles {
 
@@ -127,6 +128,7 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
                                 const std::function<int32_t(int)>& valueOf) {
   const fs::path path = ProfilePath(cam, name);
   EnsureFolder(path.parent_path());
+  const auto vendorValues = VendorProfileValues(cameras_, cam);
   IniFile(path).Update([&](IniDocument& doc) {
     doc.WriteString(kProfileSection, kCameraNameKey,
                     MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
@@ -147,13 +149,21 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
       lowLight = 0;  // a camera without the control saves it as off
     }
     doc.WriteInteger(kProfileSection, kLowLightKey, lowLight);
+    WriteVendorSection(doc, vendorValues);
   });
+}
+
+void ProfileStore::ApplyVendorControls(int cam, const ProfileValues& file) {
+  VendorApplication applied = ApplyVendorSection(cameras_, cam, file.Document());
+  lastVendorLines_ = std::move(applied.lines);
+  if (!applied.error.empty()) throw camera::EFCameraError(applied.error);
 }
 
 std::optional<ProfileValues> ProfileStore::ReadForLoad(int cam, std::string_view name) {
   lastError_.clear();
   lastErrorDetail_.clear();
   lastAbsentKeys_.clear();
+  lastVendorLines_.clear();
   try {
     const fs::path path = ProfilePath(cam, name);
     try {

@@ -73,6 +73,9 @@ class ProfileStore {
   const std::string& LastErrorDetail() const { return lastErrorDetail_; }
   // The keys the last Loadprofile found missing (their features were left as they were).
   const std::vector<std::string>& LastAbsentKeys() const { return lastAbsentKeys_; }
+  // What applying the last profile's vendor controls has to tell (controls the camera lacks,
+  // values it refused), a line each for the log; empty when there was nothing to say.
+  const std::vector<std::string>& LastVendorLines() const { return lastVendorLines_; }
 
  protected:
   // The profile's values for loading it onto camera `cam`; nullopt, with LastError() saying
@@ -100,6 +103,10 @@ class ProfileStore {
     std::vector<std::string>& keys_;
   };
 
+  // Applies the profile's "Vendor Controls" section, after the standard controls. A write the
+  // camera could not make raises EFCameraError, as the standard ones raise theirs.
+  void ApplyVendorControls(int cam, const ProfileValues& file);
+
   camera::CameraControl& cameras_;
   std::filesystem::path root_;
   std::string lastError_;
@@ -109,6 +116,7 @@ class ProfileStore {
   // read the folder, and a file another program adds still shows on the next one.
   platform::FolderChanges folderChanges_;
   std::map<std::filesystem::path, std::vector<std::string>> listed_;
+  std::vector<std::string> lastVendorLines_;
 };
 
 }  // namespace lumora::profiles

@@ -30,6 +30,7 @@ bool WebProfileStore::Loadprofile(int activeCam, std::string_view name) {
       if (application.IsFeatureSupported(model::Feature::Frequency)) application.ApplyFrequency();
     }
     application.ApplyLowLight();
+    ApplyVendorControls(cam, *file);
     return true;
   } catch (const std::exception& e) {
     Failed(e);

@@ -11,6 +11,7 @@
 #include "platform/system_names.h"
 #include "profiles/profile_name_match.h"
 #include "web/html_escape.h"
+#include "web/vendor_fields.h"
 
 using lumora::model::Feature;
 
@@ -143,6 +144,9 @@ std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
   for (int f = 1; f <= model::kRowFeatureCount; ++f)
     if (snapshot[f].Supported) lines.push_back(FeatureRow(snapshot[f], f));
   lines.push_back(FrequencyRow(snapshot));
+  // The camera maker's controls, below the standard rows.
+  const std::string vendorRows = VendorRows(ctx.Cameras.ReadVendorControls(ctx.State.ActiveCam));
+  if (!vendorRows.empty()) lines.push_back(vendorRows);
   lines.push_back("</table>");
   if (snapshot.Configurable()) lines.push_back(ProfileControls(ctx.State));
   return Join(lines);
@@ -303,6 +307,9 @@ std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot
         "can be toggled) ",
         "/set?frequency=60 alias /set?fr=60",
         "(allowed values are only 50 or 60) ",
+        "",
+        "Vendor controls (the camera maker's own, where this camera has them): "
+        "/set?vendor.<name>=<value>",
         "",
         "Make sure you use a valid interval - e.g. /set?focus=4 has no effect if the interval is "
         "5 (that means valid settings are 0,5,10,15, etc.)",

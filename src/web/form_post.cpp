@@ -12,6 +12,7 @@
 #include "profiles/profile_name_match.h"
 #include "profiles/safe_file_name.h"
 #include "web/command_set.h"
+#include "web/vendor_fields.h"
 
 namespace lumora::web {
 namespace {
@@ -24,7 +25,8 @@ enum class Outcome { Next, Stop };
 
 class FormPost {
  public:
-  explicit FormPost(WebContext& ctx) : ctx_(ctx), cams_(ctx.Cameras), state_(ctx.State) {}
+  explicit FormPost(WebContext& ctx)
+      : ctx_(ctx), cams_(ctx.Cameras), state_(ctx.State), vendor_(ctx, true) {}
 
   Outcome Execute(const TCommandSet& s) {
     const std::string& name = s.CName;
@@ -69,6 +71,7 @@ class FormPost {
       if (!number) throw std::invalid_argument(name + " is not given a number: " + value);
       if (cams_.IsFeatureSupported(cam(), f)) SetFeatureAndTell(ctx_, f, *number);
     }
+    if (IsVendorName(name)) vendor_.Apply(VendorKey(name), DecodeFormValue(value));
     return Outcome::Next;
   }
 
@@ -234,6 +237,7 @@ class FormPost {
   camera::CameraControl& cams_;
   WebState& state_;
   std::optional<std::string> postedProfile_;  // what this post's "FileList" named
+  VendorFields vendor_;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "profiles/profile_name_match.h"
 #include "web/command_set.h"
 #include "web/url_commands.h"
+#include "web/vendor_fields.h"
 
 namespace lumora::web {
 namespace {
@@ -133,6 +134,7 @@ HttpResponse CameraState(WebContext& ctx) {
                     {"features", features},
                     {"frequency", frequency},
                     {"lowLight", lowLight},
+                    {"vendorControls", VendorControlsJson(ctx.Cameras.ReadVendorControls(cam))},
                     {"profiles", profiles},
                     {"activeProfile", ctx.State.ActiveProfileName}});
 }
@@ -151,6 +153,7 @@ class ApiSet {
     if (IsOneOf(command, {"LOWLIGHTCOMPENSATION", "LL"})) return LowLight(pair.CValueString);
     if (const int feature = RowFeatureByNameOrAlias(state_, pair.CName))
       return Feature(feature, pair);
+    if (IsVendorName(pair.CName)) return Vendor(VendorKey(pair.CName), pair.CValueString);
     return Refusal{400, "Unknown name"};
   }
 
@@ -240,9 +243,23 @@ class ApiSet {
     return std::nullopt;
   }
 
+  std::optional<Refusal> Vendor(const std::string& key, const std::string& value) {
+    using Outcome = camera::VendorWrite::Outcome;
+    const camera::VendorWrite write = vendor_.Apply(key, value);
+    switch (write.outcome) {
+      case Outcome::Written:
+        return std::nullopt;
+      case Outcome::BadValue:
+        return Refusal{400, write.message};
+      default:
+        return Refusal{409, write.message};
+    }
+  }
+
   WebContext& ctx_;
   camera::CameraControl& cams_;
   WebState& state_;
+  VendorFields vendor_{ctx_, false};
 };
 
 HttpResponse Set(WebContext& ctx, const std::string& body) {

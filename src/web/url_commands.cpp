@@ -8,6 +8,7 @@
 #include "profiles/profile_name_match.h"
 #include "web/command_set.h"
 #include "web/control_page.h"
+#include "web/vendor_fields.h"
 
 namespace lumora::web {
 namespace {
@@ -70,9 +71,14 @@ bool ExecuteSetCommands(WebContext& ctx, const std::string& commands) {
 
   WebState& state = ctx.State;
   camera::CameraControl& cams = ctx.Cameras;
+  VendorFields vendor(ctx, false);
   try {
     for (const TCommandSet& s : sets) {
       if (s.CName.empty()) continue;
+      if (IsVendorName(s.CName)) {
+        vendor.Apply(VendorKey(s.CName), s.CValueString);
+        continue;
+      }
       const std::string command = model::ToUpperAscii(s.CName);
       if (IsOneOf(command, {"PROFILE", "PR", "PROF"})) SetProfile(ctx, s.CValueString);
       if (IsOneOf(command, {"CAMERA", "CA", "CAM"})) {

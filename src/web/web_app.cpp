@@ -20,6 +20,13 @@ namespace {
 
 constexpr const char* kDefaultPort = "8080";
 
+// A vendor-control file that cannot be used is told in the program's log.
+camera::CameraAccessSettings WithNotice(camera::CameraAccessSettings settings, WebLog& log) {
+  if (!settings.Notice)
+    settings.Notice = [&log](const std::string& line) { log.SetLastmessage(line); };
+  return settings;
+}
+
 platform::EventPump& PumpOf(platform::EventPump* pump) {
   static platform::NoEventPump none;
   return pump ? *pump : none;
@@ -38,7 +45,7 @@ WebApp::WebApp(WebAppOptions options, WebView& view)
       view_(view),
       debug_(options_.Debug ? *options_.Debug : platform::SystemDebugOutput()),
       log_(debug_),
-      cameras_(options_.Cameras),
+      cameras_(WithNotice(options_.Cameras, log_)),
       profiles_(cameras_, options_.DataFolder),
       ctx_{cameras_, state_, log_, profiles_} {
   if (!options_.Executor)

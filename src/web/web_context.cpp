@@ -34,9 +34,11 @@ bool LoadProfileAndTell(WebContext& ctx, const std::string& name) {
     return false;
   }
   const std::vector<std::string>& absent = ctx.Profiles.LastAbsentKeys();
-  // The page shows one line: both facts in it.
-  ctx.Log.SetLastmessage(absent.empty() ? name + " loaded"
-                                        : name + " loaded. " + profiles::AbsentKeysLine(absent));
+  // The page shows one line: every fact in it.
+  std::string message = name + " loaded";
+  if (!absent.empty()) message += ". " + profiles::AbsentKeysLine(absent);
+  for (const std::string& line : ctx.Profiles.LastVendorLines()) message += ". " + line;
+  ctx.Log.SetLastmessage(message);
   return true;
 }
 

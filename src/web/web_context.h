@@ -29,7 +29,8 @@ std::vector<std::string> ProfilesOf(WebContext& ctx, int cam);
 bool SetFeatureAndTell(WebContext& ctx, int feature, int32_t value);
 
 // Loads profile `name` onto the active camera and logs the outcome as the last message: "name
-// loaded" (naming the keys the profile lacked, whose features were left alone) or why not.
+// loaded" (naming the keys the profile lacked, whose features were left alone, and what applying
+// its vendor controls had to tell: controls the camera lacks, values it refused) or why not.
 // True when it was applied.
 bool LoadProfileAndTell(WebContext& ctx, const std::string& name);
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "camera/camera_control.h"
@@ -50,6 +51,41 @@ TEST(SimBackend, AWriteIsInTheFileAndSeenByAnotherProcess) {
       "LUMORA_SIM='" + sim.Path() + "' '" LUMORA_BINARY_DIR "/tools/probe/lumora-probe' --json"));
   EXPECT_EQ(probe["cameras"][0]["features"][1]["name"], "Brightness");
   EXPECT_EQ(probe["cameras"][0]["features"][1]["value"], 321);
+}
+
+TEST(SimBackend, VendorControlsAreTheFilesAndLumoraProbeListsThem) {
+  // The demo camera carries a Brio 500's extension units.
+  auto sim = SimCameras::Demo();
+  auto cams = sim->Open();
+  ASSERT_TRUE(cams->SetVendorControl(0, "fov", "narrow").Ok());
+  const json units = sim->Read()["cameras"][0]["extensionUnits"];
+  EXPECT_EQ(units["49e40215-f434-47fe-b158-0e885023e51b"]["controls"]["5"]["cur"], "02");
+
+  // A user's file that cannot be used is told on standard error, with its path; the shipped
+  // files still load.
+  TempDir home;
+  const std::string folder = home.Path() + "/.config/lumora/vendor-controls";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/mine.controls") << "[fov]\nname = Mine\nlength = 99999\n";
+  const std::string run = "HOME='" + home.Path() + "' XDG_CONFIG_HOME= LUMORA_SIM='" + sim->Path() +
+                          "' '" LUMORA_BINARY_DIR "/tools/probe/lumora-probe'";
+  const json probe = json::parse(RunCommand(run + " --json 2>/dev/null"));
+  const json vendor = probe["cameras"][0]["vendorControls"];
+  ASSERT_EQ(vendor.size(), 4u) << vendor.dump(2);
+  EXPECT_EQ(vendor[0]["key"], "fov");
+  EXPECT_EQ(vendor[0]["value"], "narrow");
+  EXPECT_EQ(vendor[0]["unitId"], 10);
+  EXPECT_EQ(vendor[3]["range"], (json{{"min", 0}, {"max", 255}, {"step", 1}}));
+  EXPECT_TRUE(probe["cameras"][1]["vendorControls"].empty());
+  const std::string errors = RunCommand(run + " 2>&1 >/dev/null");
+  EXPECT_NE(errors.find("lumora-probe: Vendor controls: " + folder +
+                        "/mine.controls:1: control "
+                        "\"fov\" left out"),
+            std::string::npos)
+      << errors;
+  const std::string table = RunCommand(run + " --controls 2>/dev/null");
+  EXPECT_NE(table.find("USB ids 046d:0943, extension units:"), std::string::npos) << table;
+  EXPECT_NE(table.find("vendor.fov"), std::string::npos);
 }
 
 TEST(SimBackend, EveryReadingSeesWhatAnotherProcessWroteBefore) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that the programs, the launcher entry,
 # its icon, the AppStream entry, the manual pages, the user unit (naming the program under this
-# prefix), bash completion, the demo cameras and the documentation land where desktops look for
-# them; the entry must pass desktop-file-validate. Exits 77 (skipped) when desktop-file-validate
-# is missing.
+# prefix), bash completion, the demo cameras, the vendor-control files and the documentation land
+# where desktops and the programs look for them; the entry must pass desktop-file-validate. Exits
+# 77 (skipped) when desktop-file-validate is missing.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -20,7 +20,7 @@ for f in bin/lumora bin/lumoraweb bin/lumora-probe bin/lumora-deck libexec/lumor
          share/man/man1/lumora-probe.1.gz share/man/man1/lumora-deck.1.gz \
          share/systemd/user/lumoraweb.service \
          share/bash-completion/completions/lumora share/bash-completion/completions/lumora-deck \
-         share/lumora/demo-cameras.json \
+         share/lumora/demo-cameras.json share/lumora/vendor-controls/logitech.controls \
          share/doc/lumora/README.md share/doc/lumora/desktop.md share/doc/lumora/copyright; do
   if [ ! -e "$prefix/$f" ]; then
     echo "missing after install: $f"
@@ -39,6 +39,13 @@ grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/lumora.svg" || {
   echo "the icon is not an SVG picture"
   status=1
 }
+# The installed programs read the installed vendor-control files, not the source tree's.
+files=$(HOME=$prefix LUMORA_SIM=$prefix/none.json "$prefix/bin/lumora-probe" --json |
+        grep -c "\"$prefix/share/lumora/vendor-controls/.*\.controls\"" || true)
+if [ "$files" -lt 3 ]; then
+  echo "lumora-probe did not read the installed vendor-control files"
+  status=1
+fi
 [ "$status" -eq 0 ] || exit "$status"
 
 if ! command -v desktop-file-validate >/dev/null; then

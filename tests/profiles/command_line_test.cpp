@@ -53,14 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HelpLines, NameTheVersionAndTheSwitchesOfEachProgram) {
   std::vector<std::string> desktop = HelpLines(Edition::Desktop);
   ASSERT_EQ(desktop.size(), 14u);
-  EXPECT_EQ(desktop[9],
-            "1 - The camera reported an error while the values were written; some may be applied");
 #ifdef _WIN32
   EXPECT_EQ(desktop[2], "-file:\"c:\\users\\dauser\\dadocuments\\myprofile.ccs\"");
 #else
   EXPECT_EQ(desktop[2], "-file:\"~/Documents/Lumora6/myprofile.ccs\"");
 #endif
   EXPECT_EQ(desktop[5], "-trace");
+  EXPECT_EQ(desktop[9],
+            "1 - The camera reported an error while the values were written; some may be applied");
   EXPECT_EQ(desktop[11],
             "8 - This profile has no cam name or ID stored. It is not compatible with Lumora V7 "
             "automation - save new settings first");

@@ -1,5 +1,7 @@
 #include "support/fake_uvc_device.h"
 
+#include <linux/usb/video.h>
+#include <linux/uvcvideo.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -64,6 +66,155 @@ void FakeUvcTree::ResetCounters() {
   opensByNode.clear();
   ioctlsByRequest.clear();
   writes.clear();
+  xuWrites.clear();
+  xuQueries = 0;
+}
+
+FakeXuControl* FakeExtensionUnit::Control(uint8_t selector) {
+  for (FakeXuControl& c : controls)
+    if (c.selector == selector) return &c;
+  return nullptr;
+}
+
+namespace {
+
+int Hex(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// The GUID's 16 bytes as a descriptor holds them: the first three fields little-endian.
+std::vector<uint8_t> GuidDescriptorBytes(const std::string& text) {
+  std::vector<uint8_t> b;
+  for (size_t i = 0; i + 1 < text.size();) {
+    if (text[i] == '-') {
+      ++i;
+      continue;
+    }
+    b.push_back(static_cast<uint8_t>(Hex(text[i]) * 16 + Hex(text[i + 1])));
+    i += 2;
+  }
+  std::reverse(b.begin(), b.begin() + 4);
+  std::reverse(b.begin() + 4, b.begin() + 6);
+  std::reverse(b.begin() + 6, b.begin() + 8);
+  return b;
+}
+
+void Append(std::vector<uint8_t>& out, std::initializer_list<int> bytes) {
+  for (int b : bytes) out.push_back(static_cast<uint8_t>(b));
+}
+
+}  // namespace
+
+std::vector<uint8_t> FakeUvcTree::UsbDescriptors(const FakeNode& node) {
+  std::vector<uint8_t> d;
+  const uint8_t vc = node.videoControlInterface;
+  // Device descriptor: USB 2.0, a composite device with interface associations.
+  Append(d, {18, 0x01, 0x00, 0x02, 0xEF, 0x02, 0x01, 64, node.usbVendor & 0xFF, node.usbVendor >> 8,
+             node.usbProduct & 0xFF, node.usbProduct >> 8, 0x00, 0x01, 1, 2, 3, 1});
+  const size_t config = d.size();
+  Append(d, {9, 0x02, 0, 0, 2, 1, 0, 0x80, 250});       // total length filled in below
+  Append(d, {8, 0x0B, vc, 2, 0x0E, 0x03, 0x00, 0});     // interface association
+  Append(d, {9, 0x04, vc, 0, 1, 0x0E, 0x01, 0x00, 0});  // VideoControl
+  Append(d, {13, 0x24, 0x01, 0x00, 0x01, 0, 0, 0x80, 0x8D, 0x5B, 0x00, 1, vc + 1});  // header
+  Append(d, {18, 0x24, 0x02, 1, 0x01, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0x0A, 0x0A, 0x00});
+  for (const FakeExtensionUnit& unit : node.units) {
+    // bLength, CS_INTERFACE, EXTENSION_UNIT, bUnitID, GUID, bNumControls, one input pin, its
+    // source, two bytes of control bits, iExtension.
+    Append(d, {27, 0x24, 0x06, unit.id});
+    const std::vector<uint8_t> guid = GuidDescriptorBytes(unit.guid);
+    d.insert(d.end(), guid.begin(), guid.end());
+    Append(d, {static_cast<int>(unit.controls.size()), 1, 1, 2, 0xFF, 0xFF, 0});
+  }
+  Append(d, {7, 0x05, 0x83, 0x03, 16, 0, 8});               // status interrupt endpoint
+  Append(d, {9, 0x04, vc + 1, 0, 0, 0x0E, 0x02, 0x00, 0});  // VideoStreaming
+  // An MJPEG format descriptor (subtype 6 in a streaming interface) long enough to be taken for
+  // an extension unit, holding a known GUID, with 9 where a unit id would be.
+  if (!node.units.empty()) {
+    Append(d, {27, 0x24, 0x06, 9});
+    const std::vector<uint8_t> guid = GuidDescriptorBytes(node.units.front().guid);
+    d.insert(d.end(), guid.begin(), guid.end());
+    Append(d, {0, 0, 0, 0, 0, 0, 0});
+  }
+  const size_t total = d.size() - config;
+  d[config + 2] = static_cast<uint8_t>(total & 0xFF);
+  d[config + 3] = static_cast<uint8_t>(total >> 8);
+  return d;
+}
+
+void FakeUvcTree::PublishUsbDescriptors(int number) {
+  const FakeNode& node = nodes_.at(number);
+  const std::string usb = root_ + "/sys/devices/usb1/1-" + std::to_string(number + 1);
+  char interfaceName[32];
+  std::snprintf(interfaceName, sizeof interfaceName, "1-%d:1.%d", number + 1,
+                node.videoControlInterface);
+  fs::create_directories(usb + "/" + interfaceName);
+  char id[8];
+  std::snprintf(id, sizeof id, "%04x", node.usbVendor);
+  std::ofstream(usb + "/idVendor") << id << "\n";
+  std::snprintf(id, sizeof id, "%04x", node.usbProduct);
+  std::ofstream(usb + "/idProduct") << id << "\n";
+  std::snprintf(id, sizeof id, "%02x", node.videoControlInterface);
+  std::ofstream(usb + "/" + interfaceName + "/bInterfaceNumber") << id << "\n";
+  const std::vector<uint8_t> d = UsbDescriptors(node);
+  std::ofstream(usb + "/descriptors", std::ios::binary)
+      .write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
+  const std::string entry = root_ + "/sys/class/video4linux/video" + std::to_string(number);
+  fs::create_directories(entry);
+  std::error_code ec;
+  fs::remove(entry + "/device", ec);
+  fs::create_symlink(usb + "/" + interfaceName, entry + "/device");
+}
+
+int FakeUvcTree::XuQuery(FakeNode& node, void* arg) {
+  ++xuQueries;
+  auto* q = static_cast<uvc_xu_control_query*>(arg);
+  FakeExtensionUnit* unit = nullptr;
+  for (FakeExtensionUnit& u : node.units)
+    if (u.id == q->unit) unit = &u;
+  FakeXuControl* c = unit ? unit->Control(q->selector) : nullptr;
+  if (!c) return -ENOENT;
+  if (c->failErrno) return -c->failErrno;
+  const auto fill = [&](const std::vector<uint8_t>& from) {
+    if (q->size != c->length) return -ENOBUFS;
+    if (!(c->info & 0x01)) return -EBADRQC;
+    for (uint16_t i = 0; i < q->size; ++i) q->data[i] = i < from.size() ? from[i] : 0;
+    return 0;
+  };
+  switch (q->query) {
+    case UVC_GET_LEN:
+      if (q->size != 2) return -ENOBUFS;
+      q->data[0] = static_cast<uint8_t>(c->length & 0xFF);
+      q->data[1] = static_cast<uint8_t>(c->length >> 8);
+      return 0;
+    case UVC_GET_INFO:
+      if (q->size != 1) return -ENOBUFS;
+      q->data[0] = c->info;
+      return 0;
+    case UVC_GET_CUR:
+      return fill(c->cur);
+    case UVC_GET_MIN:
+      return fill(c->min);
+    case UVC_GET_MAX:
+      return fill(c->max);
+    case UVC_GET_RES:
+      return fill(c->res);
+    case UVC_GET_DEF:
+      return fill(c->def);
+    case UVC_SET_CUR: {
+      if (q->size != c->length) return -ENOBUFS;
+      if (!(c->info & 0x02)) return -EBADRQC;
+      if (c->stallSets) return -c->stallSets;
+      if (c->requiresSelector) {
+        const FakeXuControl* other = unit->Control(c->requiresSelector);
+        if (other && (other->cur.empty() ? 0 : other->cur[0]) != c->requiresValue) return -EPIPE;
+      }
+      c->cur.assign(q->data, q->data + q->size);
+      xuWrites.push_back({q->unit, q->selector, c->cur});
+      return 0;
+    }
+    default:
+      return -EINVAL;
+  }
 }
 
 void FakeUvcTree::MakeMetadataNode(FakeNode& node) {
@@ -293,6 +444,8 @@ int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
     case VIDIOC_UNSUBSCRIBE_EVENT:
     case VIDIOC_DQEVENT:
       return EventIoctl(f->second, node, request, arg, fd);
+    case UVCIOC_CTRL_QUERY:
+      return XuQuery(node, arg);
     default:
       return PictureIoctl(node, fd, request, arg);
   }

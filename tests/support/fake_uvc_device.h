@@ -7,7 +7,11 @@
 // eventfd that turns readable while events are pending. Device nodes and udev links are real
 // files in a temporary folder. The picture: formats with frame sizes and intervals, the current
 // format and frame time, and mmap streaming with memfd-backed buffers; as with videobuf2, the
-// descriptor that claimed buffers owns the stream and every other one gets EBUSY.
+// descriptor that claimed buffers owns the stream and every other one gets EBUSY. Extension
+// units: a USB camera's sysfs entry (ids and a descriptor set declaring its units) and
+// UVCIOC_CTRL_QUERY answered as uvcvideo does (ENOENT for an unknown unit or selector, EBADRQC
+// for a request the control's GET_INFO does not allow, ENOBUFS for a size that is not the
+// control's, EPIPE when the camera stalls).
 #pragma once
 
 #include <linux/videodev2.h>
@@ -43,6 +47,35 @@ struct FakeControl {
 FakeControl MakeControl(uint32_t id, uint32_t type, std::string name, int32_t min, int32_t max,
                         int32_t step, int32_t def);
 
+// One control of an extension unit: its payloads as the camera answers GET_CUR, GET_MIN,
+// GET_MAX, GET_RES and GET_DEF (all of the control's length; empty ones are zeros).
+struct FakeXuControl {
+  uint8_t selector = 0;
+  uint16_t length = 1;
+  uint8_t info = 0x03;  // GET_INFO: 1 get, 2 set
+  std::vector<uint8_t> cur, min, max, res, def;
+  int failErrno = 0;  // non-zero: every request fails with it
+  int stallSets = 0;  // non-zero: SET_CUR fails with it (EPIPE: the camera stalled)
+  // The camera stalls SET_CUR unless control `requiresSelector` of the same unit holds
+  // `requiresValue` in its first byte (a mode that must be off first).
+  uint8_t requiresSelector = 0;
+  uint8_t requiresValue = 0;
+};
+
+struct FakeExtensionUnit {
+  uint8_t id = 0;
+  std::string guid;  // "49e40215-f434-47fe-b158-0e885023e51b"
+  std::vector<FakeXuControl> controls;
+  FakeXuControl* Control(uint8_t selector);
+};
+
+// A SET_CUR the fake took: unit, selector, payload.
+struct FakeXuWrite {
+  uint8_t unit = 0;
+  uint8_t selector = 0;
+  std::vector<uint8_t> payload;
+};
+
 struct FakeFrameSize {
   uint32_t width = 0, height = 0;
   std::vector<v4l2_fract> intervals;  // {numerator, denominator}: 1/30 is {1, 30}
@@ -64,6 +97,11 @@ struct FakeNode {
   bool present = true;
   bool extendedControls = true;  // false: VIDIOC_G_EXT_CTRLS is unknown (ENOTTY), as on old drivers
   bool controlEvents = true;     // false: the event ioctls are unknown (ENOTTY)
+
+  // The USB camera behind the node, as sysfs shows it (PublishUsbDescriptors); 0: none.
+  uint16_t usbVendor = 0, usbProduct = 0;
+  uint8_t videoControlInterface = 0;
+  std::vector<FakeExtensionUnit> units;
 
   // The picture. Empty formats: a node without one.
   std::vector<FakeFormat> formats;
@@ -108,6 +146,14 @@ class FakeUvcTree : public v4l2::V4l2Io {
   // A webcam's picture: YUYV at 640x480 (30 and 15 fps) and 1280x720 (10 fps), MJPG at 640x480
   // and 1280x720 (30 fps); YUYV 640x480 at 30 fps is current.
   static void AddTypicalWebcamFormats(FakeNode& node);
+  // Writes node `number`'s sysfs entry from its usbVendor, usbProduct and units: the USB device
+  // folder with idVendor, idProduct and a descriptor set (device, configuration, the
+  // VideoControl interface with one extension unit descriptor per unit, and a VideoStreaming
+  // interface whose format descriptor shares the extension units' subtype, as a real one does),
+  // the interface folder and the node's "device" link to it.
+  void PublishUsbDescriptors(int number);
+  // The descriptor set PublishUsbDescriptors writes.
+  static std::vector<uint8_t> UsbDescriptors(const FakeNode& node);
 
   int Open(const std::string& path) override;
   int Ioctl(int fd, unsigned long request, void* arg) override;
@@ -126,6 +172,8 @@ class FakeUvcTree : public v4l2::V4l2Io {
   std::map<int, long> opensByNode;  // node number -> opens
   std::map<unsigned long, long> ioctlsByRequest;
   std::vector<std::pair<uint32_t, int32_t>> writes;  // every successful S_CTRL, in order
+  std::vector<FakeXuWrite> xuWrites;                 // every SET_CUR taken, in order
+  long xuQueries = 0;                                // UVCIOC_CTRL_QUERY calls
   int OpenDescriptors() const { return static_cast<int>(fds_.size()); }
   void ResetCounters();
 
@@ -138,6 +186,7 @@ class FakeUvcTree : public v4l2::V4l2Io {
   };
 
   int QueryCtrl(FakeNode& node, v4l2_queryctrl& q);
+  int XuQuery(FakeNode& node, void* arg);
   int PictureIoctl(FakeNode& node, int fd, unsigned long request, void* arg);
   void FillFormat(const FakeNode& node, v4l2_pix_format& pix) const;
   void FreeBuffers(FakeNode& node);

@@ -9,10 +9,12 @@
 
 namespace lumora::testing {
 
-// `tree` must outlive every camera access opened with these settings.
+// `tree` must outlive every camera access opened with these settings. No vendor-control files
+// are read unless the test names their folders.
 inline camera::CameraAccessSettings FakeV4l2CameraSettings(FakeUvcTree& tree,
                                                            platform::Clock& clock = NoWaitClock()) {
   camera::CameraAccessSettings settings;
+  settings.VendorFoldersGiven = true;
   settings.Clock = &clock;
   settings.OpenSystem = [&tree] { return v4l2::OpenV4l2CaptureSystem(tree, tree.Paths()); };
   return settings;

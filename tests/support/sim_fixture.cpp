@@ -80,6 +80,9 @@ camera::CameraAccessSettings SimCameras::Settings(camera::DeviceFilter filter) c
   camera::CameraAccessSettings s;
   s.Filter = filter;
   s.Clock = &NoWaitClock();
+  // The shipped vendor-control files, and no user's.
+  s.VendorFolders = {std::string(LUMORA_SOURCE_DIR) + "/share/vendor-controls"};
+  s.VendorFoldersGiven = true;
   const std::string path = path_;
   s.OpenSystem = [path] { return sim::OpenSimCaptureSystem(path); };
   return s;

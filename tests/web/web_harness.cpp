@@ -129,7 +129,8 @@ profiles::AutomationOutcome WebHarness::Start(const std::vector<std::string>& ar
     web::WebAppOptions options;
     options.Arguments = args;
     options.DataFolder = dataFolder_;
-    options.Cameras = sim_.Settings(camera::DeviceFilter::Web);
+    options.Cameras = cameraSettings ? cameraSettings() : sim_.Settings(camera::DeviceFilter::Web);
+    options.Cameras.Filter = camera::DeviceFilter::Web;
     options.Cameras.Pump = &ui_.Loop();
     options.Executor = &ui_.Loop();
     options.Pump = &ui_.Loop();

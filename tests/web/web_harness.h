@@ -92,6 +92,8 @@ class WebHarness {
   std::vector<std::pair<std::string, std::string>> extraKeys;
   // The machine the host check knows: by default "testhost" with 192.168.1.20 and 2001:db8::20.
   std::function<web::GuardSettings(const std::string&)> guard;
+  // Camera access other than the simulated cameras (a fake V4L2 tree); empty: the simulated ones.
+  std::function<camera::CameraAccessSettings()> cameraSettings;
 
   // Runs the start-up sequence and, unless told otherwise, starts the server.
   profiles::AutomationOutcome Start(const std::vector<std::string>& args = {},

@@ -17,6 +17,7 @@
 #endif
 
 #include "camera/camera_control.h"
+#include "camera/vendor/vendor_mapping.h"
 #include "model/feature_table.h"
 #include "platform/command_line.h"
 #include "platform/utf8_path.h"
@@ -81,6 +82,68 @@ std::vector<lumora::capture::DeviceControl> AllControls(CameraControl& cams, int
     error = e.what();
   }
   return controls;
+}
+
+// The camera's USB ids and extension units, what a new vendor-control file is written from.
+json ExtensionUnitsOf(CameraControl& cams, int cam) {
+  json out = json::object();
+  try {
+    auto* camera = cams.SharedCamera();
+    camera->SelectDevice(cams.GetCameraIdentity(cam, 1), cams.GetCameraIdentity(cam, 2));
+    auto filter = camera->CaptureFilter();
+    auto units = filter ? filter->QueryExtensionUnits() : nullptr;
+    if (!units) return out;
+    uint16_t vendor = 0, product = 0;
+    const bool usb = units->UsbIds(vendor, product);
+    const auto declared = units->Units();
+    if (!usb && declared.empty()) return out;  // not a USB camera
+    if (usb) {
+      char ids[16];
+      std::snprintf(ids, sizeof ids, "%04x:%04x", vendor, product);
+      out["usb"] = ids;
+    }
+    out["units"] = json::array();
+    for (const auto& u : declared)
+      out["units"].push_back({{"id", u.Id}, {"guid", lumora::vendor::FormatGuid(u.Unit)}});
+  } catch (const std::exception&) {
+    // The vendor controls below say what went wrong.
+  }
+  return out;
+}
+
+// The vendor controls the files describe for this camera, with values, ranges and menus.
+json VendorControlsOf(CameraControl& cams, int cam) {
+  json list = json::array();
+  for (const lumora::vendor::VendorControlState& s : cams.ReadVendorControls(cam)) {
+    json item = {{"key", s.Key},
+                 {"name", s.Name},
+                 {"type", lumora::vendor::ValueTypeName(s.Type)},
+                 {"writable", s.Writable},
+                 {"readBack", s.ReadBack},
+                 {"unit", s.Unit},
+                 {"unitId", s.UnitId},
+                 {"selector", s.Selector},
+                 {"length", s.Length},
+                 {"source", s.Source}};
+    if (s.Known && s.Type != lumora::vendor::ValueType::Button) item["value"] = s.ValueText();
+    if (!s.Known && s.Error.empty() && !s.ReadBack) item["value"] = nullptr;
+    if (s.HasRange) item["range"] = {{"min", s.Min}, {"max", s.Max}, {"step", s.Step}};
+    if (s.HasDefault) {
+      if (s.Type == lumora::vendor::ValueType::Unsigned ||
+          s.Type == lumora::vendor::ValueType::Signed)
+        item["default"] = s.Default;
+      else if (s.Default >= 0 && s.Default < static_cast<int64_t>(s.Choices.size()))
+        item["default"] = s.Choices[static_cast<size_t>(s.Default)].first;
+    }
+    if (!s.Choices.empty()) {
+      item["choices"] = json::array();
+      for (const auto& [key, label] : s.Choices)
+        item["choices"].push_back({{"key", key}, {"label", label}});
+    }
+    if (!s.Error.empty()) item["error"] = s.Error;
+    list.push_back(item);
+  }
+  return list;
 }
 
 json FormatsOf(CameraControl& cams, int cam, std::string& error) {
@@ -211,7 +274,8 @@ void PrintUsage() {
       "Lists every camera with its identity, whether it can be configured, and per feature\n"
       "(1-19) support, auto capability, value, range and auto state.\n"
       "  --json      print JSON instead of a table\n"
-      "  --controls  also list every control the driver offers\n"
+      "  --controls  also list every control the driver offers, the camera's USB ids and\n"
+      "              extension units, and its vendor controls (field of view, HDR, LED...)\n"
       "  --formats   also list every video format (size, frame rate, compression)\n"
       "  --web       list cameras as the web edition does (USB cameras only)\n"
       "  --snapshot FILE  write one still image of camera N (default 0): JPEG or BMP as the\n"
@@ -220,6 +284,8 @@ void PrintUsage() {
       "  --dialog N  open the driver's own settings dialog of camera N; exit 1 on failure\n"
 #endif
       "  -h, --help  print this text\n"
+      "Vendor controls come from share/lumora/vendor-controls and\n"
+      "~/.config/lumora/vendor-controls (see vendor-controls.md).\n"
       "LUMORA_SIM=cameras.json uses simulated cameras instead of the system's.");
 }
 
@@ -272,6 +338,9 @@ int main(int argc, char** argv) {
 
   lumora::camera::CameraAccessSettings settings;
   settings.Filter = web ? lumora::camera::DeviceFilter::Web : lumora::camera::DeviceFilter::Desktop;
+  settings.Notice = [](const std::string& line) {
+    std::fprintf(stderr, "lumora-probe: %s\n", line.c_str());
+  };
   CameraControl cams(settings);
   try {
     cams.OpenCameraAccess();
@@ -293,9 +362,18 @@ int main(int argc, char** argv) {
 
   json out;
   out["backend"] = cams.BackendName();
+  out["vendorControlFiles"] = json::array();
+  for (const auto& file : cams.VendorMappings().Files())
+    out["vendorControlFiles"].push_back(lumora::platform::Utf8FromPath(file));
   out["cameras"] = json::array();
   if (!asJson) {
     std::printf("Backend: %s\n", cams.BackendName().c_str());
+    if (withControls) {
+      std::printf("Vendor-control files:%s\n",
+                  cams.VendorMappings().Files().empty() ? " none" : "");
+      for (const auto& file : cams.VendorMappings().Files())
+        std::printf("  %s\n", lumora::platform::Utf8FromPath(file).c_str());
+    }
     if (cams.GetCameraCount() == 0) std::printf("No cameras found.\n");
   }
   for (int cam = 0; cam < cams.GetCameraCount(); ++cam) {
@@ -370,6 +448,37 @@ int main(int argc, char** argv) {
                       c.ReadOnly ? " read-only" : "", c.Inactive ? " inactive" : "");
       }
       if (!error.empty()) jc["controlsError"] = error;
+      const json units = ExtensionUnitsOf(cams, cam);
+      if (!units.empty()) jc["extensionUnits"] = units;
+      if (!asJson && units.contains("units")) {
+        std::printf("  USB ids %s, extension units:%s\n", units.value("usb", "?").c_str(),
+                    units["units"].empty() ? " none" : "");
+        for (const json& u : units["units"])
+          std::printf("    %3d  %s\n", u["id"].get<int>(), u["guid"].get<std::string>().c_str());
+      }
+    }
+    // Vendor controls: in JSON always, in the table with --controls.
+    jc["vendorControls"] = VendorControlsOf(cams, cam);
+    if (withControls && !asJson) {
+      std::printf("  Vendor controls:%s\n", jc["vendorControls"].empty() ? " none" : "");
+      for (const json& v : jc["vendorControls"]) {
+        std::string choices;
+        for (const json& c : v.value("choices", json::array()))
+          choices += (choices.empty() ? "" : "|") + c["key"].get<std::string>();
+        std::string value = v.contains("value") && v["value"].is_string()
+                                ? v["value"].get<std::string>()
+                                : std::string(v["readBack"].get<bool>() ? "-" : "(not read back)");
+        std::string range;
+        if (v.contains("range"))
+          range = " " + std::to_string(v["range"]["min"].get<long long>()) + ".." +
+                  std::to_string(v["range"]["max"].get<long long>());
+        std::printf(
+            "    vendor.%-20s %-28s %-8s value=%s%s%s%s%s\n", v["key"].get<std::string>().c_str(),
+            v["name"].get<std::string>().c_str(), v["type"].get<std::string>().c_str(),
+            value.c_str(), range.c_str(), choices.empty() ? "" : (" [" + choices + "]").c_str(),
+            v["writable"].get<bool>() ? "" : " read-only",
+            v.contains("error") ? (" error: " + v["error"].get<std::string>()).c_str() : "");
+      }
     }
     if (withFormats) {
       std::string error;

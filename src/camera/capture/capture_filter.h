@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "camera/capture/control_events.h"
+#include "camera/capture/extension_units.h"
 #include "camera/capture/property_ids.h"
 #include "camera/capture/result_codes.h"
 #include "camera/capture/video_stream.h"
@@ -77,6 +78,14 @@ struct DeviceControl {
   uint32_t Governs = 0;
   int64_t AutoOnValue = 1;
   int64_t AutoOffValue = 0;
+  // Controls beyond the driver's own (vendor controls of extension units): the heading they are
+  // shown under, a sentence for a tooltip, and whether Value is known at all (a control the
+  // camera cannot read back shows what was written last, and nothing before that). A button's
+  // MenuItems are its actions when it has more than one.
+  std::string Group;
+  std::string Help;
+  bool ValueKnown = true;
+  bool HasDefault = true;  // false: "restore defaults" leaves it alone
 };
 
 // The stand-in for the driver's property pages: the device's full control list.
@@ -109,6 +118,8 @@ class CaptureFilter {
   virtual std::shared_ptr<ControlEvents> QueryControlEvents() { return nullptr; }
   // The device's picture; null when the backend has none. Each call opens a stream of its own.
   virtual std::shared_ptr<VideoStream> QueryVideoStream() { return nullptr; }
+  // The device's extension units; null when the backend cannot reach them.
+  virtual std::shared_ptr<ExtensionUnits> QueryExtensionUnits() { return nullptr; }
 };
 
 }  // namespace lumora::capture

@@ -74,6 +74,10 @@ class DshowFilter final : public capture::CaptureFilter {
     return S_OK;
   }
 
+  // Extension units would be reached through IKsControl on the unit's topology node; until that
+  // is built, a DirectShow camera offers no vendor controls (profiles keep their vendor section).
+  std::shared_ptr<capture::ExtensionUnits> QueryExtensionUnits() override { return nullptr; }
+
  private:
   ComPtr<IBaseFilter> filter_;
   ComFactory& factory_;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "camera/sim/sim_camera_file.h"
+#include "camera/sim/sim_extension_units.h"
 #include "camera/sim/sim_video_stream.h"
 
 namespace lumora::sim {
@@ -252,6 +253,10 @@ class SimDevice {
     });
   }
 
+  std::shared_ptr<capture::ExtensionUnits> ExtensionUnits() {
+    return MakeSimExtensionUnits(std::shared_ptr<SimCameraFile>(shared_, &shared_->file), index_);
+  }
+
   std::shared_ptr<capture::VideoStream> OpenStream() {
     std::shared_ptr<SimPictureState> state;
     {
@@ -440,6 +445,9 @@ class SimFilter final : public capture::CaptureFilter {
   }
   std::shared_ptr<capture::VideoStream> QueryVideoStream() override {
     return device_->OpenStream();
+  }
+  std::shared_ptr<capture::ExtensionUnits> QueryExtensionUnits() override {
+    return device_->ExtensionUnits();
   }
 
  private:

@@ -73,6 +73,8 @@ std::string CString(const uint8_t* s, size_t max) {
 
 struct NodeInfo {
   std::string node;  // path passed to open
+  std::string name;  // "video0"
+  std::string sysClassDir;
   std::string friendlyName;
   std::string description;
   std::string devicePath;
@@ -119,7 +121,7 @@ class V4l2Moniker final : public capture::Moniker {
     }
     if (fd < 0) fd = io_.Open(info_.node);
     if (fd < 0) return ResultFromErrno(fd);
-    filter = MakeV4l2Filter(std::make_shared<V4l2Device>(io_, fd));
+    filter = MakeV4l2Filter(std::make_shared<V4l2Device>(io_, fd), info_.sysClassDir, info_.name);
     return hr::kOk;
   }
 
@@ -184,6 +186,8 @@ class V4l2CaptureSystem final : public capture::CaptureSystem {
   // nodes (metadata, output, radio) and for nodes that cannot be opened.
   int Describe(const std::string& name, NodeInfo& info) {
     info.node = paths_.DevDir + "/" + name;
+    info.name = name;
+    info.sysClassDir = paths_.SysClassDir;
     const int fd = io_.Open(info.node);
     if (fd < 0) return -1;
     v4l2_capability cap{};

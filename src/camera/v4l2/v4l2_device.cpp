@@ -8,6 +8,7 @@
 
 #include "camera/v4l2/v4l2_control_events.h"
 #include "camera/v4l2/v4l2_errors.h"
+#include "camera/v4l2/v4l2_extension_units.h"
 #include "camera/v4l2/v4l2_stream.h"
 
 namespace lumora::v4l2 {
@@ -356,7 +357,10 @@ class V4l2Pages final : public capture::PropertyPages {
 
 class V4l2Filter final : public capture::CaptureFilter {
  public:
-  explicit V4l2Filter(std::shared_ptr<V4l2Device> d) : device_(std::move(d)) {}
+  V4l2Filter(std::shared_ptr<V4l2Device> d, std::string sysClassDir, std::string nodeName)
+      : device_(std::move(d)),
+        sysClassDir_(std::move(sysClassDir)),
+        nodeName_(std::move(nodeName)) {}
   std::shared_ptr<capture::ControlInterface> QueryVideoProcAmp() override {
     return device_->HasAny(capture::ControlFamily::VideoProcAmp)
                ? std::make_shared<V4l2ControlInterface>(device_,
@@ -383,15 +387,26 @@ class V4l2Filter final : public capture::CaptureFilter {
   std::shared_ptr<capture::VideoStream> QueryVideoStream() override {
     return MakeV4l2Stream(device_);
   }
+  std::shared_ptr<capture::ExtensionUnits> QueryExtensionUnits() override {
+    if (nodeName_.empty()) return nullptr;
+    if (!units_) units_ = MakeV4l2ExtensionUnits(device_, sysClassDir_, nodeName_);
+    return units_;
+  }
 
  private:
   std::shared_ptr<V4l2Device> device_;
+  std::string sysClassDir_;
+  std::string nodeName_;
+  std::shared_ptr<capture::ExtensionUnits> units_;  // sysfs is read once per binding
 };
 
 }  // namespace
 
-std::shared_ptr<capture::CaptureFilter> MakeV4l2Filter(std::shared_ptr<V4l2Device> device) {
-  return std::make_shared<V4l2Filter>(std::move(device));
+std::shared_ptr<capture::CaptureFilter> MakeV4l2Filter(std::shared_ptr<V4l2Device> device,
+                                                       std::string sysClassDir,
+                                                       std::string nodeName) {
+  return std::make_shared<V4l2Filter>(std::move(device), std::move(sysClassDir),
+                                      std::move(nodeName));
 }
 
 }  // namespace lumora::v4l2

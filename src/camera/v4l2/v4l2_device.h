@@ -84,7 +84,10 @@ class V4l2Device {
   bool extendedReads_ = true;  // until the driver refuses VIDIOC_G_EXT_CTRLS
 };
 
-// Wraps a device as the capture layer's bound filter.
-std::shared_ptr<capture::CaptureFilter> MakeV4l2Filter(std::shared_ptr<V4l2Device> device);
+// Wraps a device as the capture layer's bound filter. With the node's name ("video0") and the
+// folder of its sysfs entry, the filter also reaches the camera's extension units.
+std::shared_ptr<capture::CaptureFilter> MakeV4l2Filter(std::shared_ptr<V4l2Device> device,
+                                                       std::string sysClassDir = {},
+                                                       std::string nodeName = {});
 
 }  // namespace lumora::v4l2

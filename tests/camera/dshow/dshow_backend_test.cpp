@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "camera/camera_control.h"
 #include "camera/dshow/dshow_capture_system.h"
 #include "camera/dshow/dshow_controls.h"
 #include "camera/dshow/fake_com_devices.h"
 #include "camera/fcamera.h"
+#include "camera/vendor/vendor_mapping.h"
 #include "model/feature_table.h"
 #include "support/sim_fixture.h"
 
@@ -347,6 +349,25 @@ TEST_F(DirectShow, PropertyFrameShowsTheDriversPagesCaptionedWithTheName) {
   } catch (const EOleSysError& e) {
     EXPECT_EQ(e.ErrorCode(), E_OUTOFMEMORY);
   }
+}
+
+TEST_F(DirectShow, OffersNoVendorControlsYetAndKeepsTheDriversFrame) {
+  // A camera the shipped vendor-control files describe, by its USB ids in the device path.
+  FakeDeviceSpec spec = Usb(L"Logitech BRIO", L"\\\\?\\usb#vid_046d&pid_085e#1");
+  spec.pages = {kAmpPage};
+  com.Add(spec);
+  CameraSettings settings;
+  settings.System = dshow::OpenDirectShowCaptureSystem(com);
+  settings.VendorMappings = std::make_shared<vendor::MappingLibrary>(vendor::MappingLibrary::Load(
+      {std::filesystem::path(LUMORA_SOURCE_DIR) / "share" / "vendor-controls"}));
+  ASSERT_FALSE(settings.VendorMappings->Files().empty());
+  TFCamera camera(std::move(settings));
+  camera.SetDeviceName("Logitech BRIO");
+
+  EXPECT_TRUE(camera.VendorControls().empty());
+  EXPECT_THROW(camera.SetVendorControl("fov", 0), EFCameraError);
+  camera.ShowPropertyDialog();
+  EXPECT_EQ(com.frames.size(), 1u);
 }
 
 TEST_F(DirectShow, DriverPropertySetsKeepTheOtherField) {

@@ -55,6 +55,13 @@ TEST_F(Vivid, ListsTheTwoCaptureNodesAndNothingElse) {
   EXPECT_EQ(cams->GetCameraIdentity(1, 3), "vivid platform:vivid-001");
 }
 
+TEST_F(Vivid, APlatformDeviceOffersNoVendorControlsAndTheirSearchDoesNoHarm) {
+  // vivid is no USB camera: its sysfs entry has no USB ids, so no unit is looked for.
+  EXPECT_TRUE(cams->ReadVendorControls(0).empty());
+  EXPECT_EQ(cams->SetVendorControl(0, "fov", "wide").outcome, VendorWrite::Outcome::UnknownControl);
+  EXPECT_TRUE(cams->IsCameraConfigurable(0, "vivid", false));
+}
+
 TEST_F(Vivid, SupportAutoCapabilityAndRanges) {
   EXPECT_TRUE(cams->IsCameraConfigurable(0, "vivid", false));
   for (int f = 1; f <= lumora::model::kRowFeatureCount; ++f) {

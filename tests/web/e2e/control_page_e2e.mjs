@@ -1,8 +1,8 @@
 // The control page in headless Chromium against lumoraweb on a copy of the demo cameras: move a
-// slider, press an AUTO button, switch cameras, create a profile and reach the second of two
-// cameras with one name, and after each step read the simulated cameras' state file to see
-// that the right camera, and only that one, changed; and a page of another site that tries to
-// change a camera and cannot.
+// slider, choose a vendor control's entry, press an AUTO button, switch cameras, create a profile
+// and reach the second of two cameras with one name, and after each step read the simulated
+// cameras' state file to see that the right camera, and only that one, changed; and a page of
+// another site that tries to change a camera and cannot.
 //
 // node control_page_e2e.mjs [path/to/lumoraweb]   (default: build/src/web/lumoraweb)
 
@@ -45,6 +45,17 @@ try {
     assert.ok(shown > 128, `slider moved right, shows ${shown}`);
     assert.equal(control(0, 'videoProcAmp', 'Brightness').value, shown);
     assert.equal(await page.locator('#BrightnessLabel').inputValue(), String(shown));
+  });
+
+  await step('choosing a field of view from the vendor controls sets the camera', async () => {
+    // The demo camera has a Brio 500's extension units; the shipped files describe them.
+    const unit = () => camera(0).extensionUnits['49e40215-f434-47fe-b158-0e885023e51b'];
+    const fov = page.locator('[id="vendor.fov"]');
+    assert.equal(await fov.inputValue(), 'wide');
+    await submitting(page, () => fov.selectOption('narrow'));
+    assert.equal(unit().controls['5'].cur, '02');
+    assert.equal(await page.locator('[id="vendor.fov"]').inputValue(), 'narrow');
+    assert.match(await page.content(), /Field of view set to narrow/);
   });
 
   await step('pressing the focus AUTO button switches the camera to manual focus', async () => {
