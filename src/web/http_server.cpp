@@ -149,6 +149,7 @@ class HttpServer::Core final : public ConnectionHost, public std::enable_shared_
     workers_.Stop(pump);
     // Requests handed on are answered (a refusal, once the program sees the stop).
     while (inFlight_ > 0) {
+      if (!ownIo_) io_.poll();
       pump.ProcessMessages();
       if (inFlight_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 
@@ -13,6 +14,10 @@ namespace lumora::web {
 namespace asio = boost::asio;
 
 struct TaskLoop::Impl {
+  // Work handed in with Post, apart from the context's I/O: a long job's pending events run it
+  // without reading connections, so no request can start inside another.
+  std::mutex mutex;
+  std::deque<std::function<void()>> posted;
   // One thread runs the context; the hint lets Asio leave out its locks.
   asio::io_context io{1};
   // Run waits for work, even while nothing is queued.
@@ -29,7 +34,24 @@ asio::io_context& TaskLoop::Context() {
 }
 
 void TaskLoop::Post(std::function<void()> work) {
-  asio::post(impl_->io, std::move(work));
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->posted.push_back(std::move(work));
+  }
+  asio::post(impl_->io, [this] { RunPosted(1); });
+}
+
+void TaskLoop::RunPosted(size_t most) {
+  for (; most > 0; --most) {
+    std::function<void()> work;
+    {
+      std::lock_guard lock(impl_->mutex);
+      if (impl_->posted.empty()) return;
+      work = std::move(impl_->posted.front());
+      impl_->posted.pop_front();
+    }
+    work();
+  }
 }
 
 void TaskLoop::PostAfter(std::chrono::milliseconds delay, std::function<void()> work) {
@@ -64,7 +86,13 @@ void TaskLoop::RunAndWait(const std::function<void()>& work) {
 }
 
 void TaskLoop::ProcessMessages() {
-  impl_->io.poll();
+  // Only what is queued now: work queued by this work waits for the next round.
+  size_t queued = 0;
+  {
+    std::lock_guard lock(impl_->mutex);
+    queued = impl_->posted.size();
+  }
+  RunPosted(queued);
 }
 
 void TaskLoop::Run() {

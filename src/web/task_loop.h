@@ -27,7 +27,8 @@ class TaskLoop final : public platform::UiExecutor, public platform::EventPump {
 
   // Runs `work` on the loop's thread and waits; exceptions reach the caller.
   void RunAndWait(const std::function<void()>& work) override;
-  // Runs what is ready now (on the loop's thread, from inside a long job).
+  // Runs the work posted until now (on the loop's thread, from inside a long job); connections
+  // wait for the job to end.
   void ProcessMessages() override;
   // Queues `work` to run later on the loop's thread; callable from any thread.
   void Post(std::function<void()> work) override;
@@ -43,6 +44,9 @@ class TaskLoop final : public platform::UiExecutor, public platform::EventPump {
   boost::asio::io_context& Context();
 
  private:
+  // Runs up to `most` pieces of posted work, in order.
+  void RunPosted(size_t most);
+
   struct Impl;
   std::thread::id owner_;
   std::unique_ptr<Impl> impl_;
