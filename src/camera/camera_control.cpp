@@ -92,6 +92,7 @@ void CameraControl::OpenCameraAccess() {
   cs.Arguments = settings_.Arguments;
   cs.Debug = settings_.Debug;
   cs.Presenter = settings_.Presenter;
+  cs.OnlyDevicePath = settings_.OnlyDevicePath;
   cs.VendorMappings = vendorMappings_;
   cs.VendorWritten = vendorWritten_;
   SharedCamera_ = std::make_unique<TFCamera>(std::move(cs));

@@ -27,6 +27,9 @@ struct CameraAccessSettings {
   PropertyDialogPresenter* Presenter = nullptr;
   // Opens the capture backend; empty: chosen from the environment (LUMORA_SIM, else V4L2).
   std::function<std::shared_ptr<capture::CaptureSystem>()> OpenSystem;
+  // Read only the camera at this device path where the backend finds it directly (a silent
+  // command-line run); empty: every camera.
+  std::string OnlyDevicePath;
   // The folders of vendor-control files, read in this order at every open; empty: the shipped
   // folder, then the user's (vendor::DefaultMappingFolders).
   std::vector<std::filesystem::path> VendorFolders;
@@ -58,6 +61,8 @@ class CameraControl {
 
   // Creates the shared camera and reads the device list once. Errors propagate.
   void OpenCameraAccess();
+  // Before OpenCameraAccess: see CameraAccessSettings::OnlyDevicePath.
+  void ListOnly(std::string devicePath) { settings_.OnlyDevicePath = std::move(devicePath); }
   // Destroys the shared camera; the list stays until the next open.
   void CloseCameraAccess();
   bool IsOpen() const { return SharedCamera_ != nullptr; }

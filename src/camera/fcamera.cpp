@@ -66,7 +66,10 @@ TFVideoCaptureDevices TFCamera::Devices() {
   std::vector<std::shared_ptr<capture::Moniker>> monikers;
   try {
     if (!settings_.System) return list;
-    const HRESULT hr = settings_.System->CreateClassEnumerator(monikers);
+    const HRESULT hr =
+        settings_.OnlyDevicePath.empty()
+            ? settings_.System->CreateClassEnumerator(monikers)
+            : settings_.System->CreateEnumeratorFor(settings_.OnlyDevicePath, monikers);
     if (hr != capture::hr::kOk) return list;  // failure, or an empty category
   } catch (...) {
     return list;

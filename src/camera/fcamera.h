@@ -59,6 +59,9 @@ struct CameraSettings {
   std::vector<std::string> Arguments;
   platform::DebugOutput* Debug = nullptr;  // null: the system channel
   PropertyDialogPresenter* Presenter = nullptr;
+  // List only the device at this path where the system can find it directly (a silent
+  // command-line run that applies one profile); empty: every device.
+  std::string OnlyDevicePath;
   // What the vendor-control files describe, and what was written to controls that cannot be
   // read back; null: the camera offers no vendor controls.
   std::shared_ptr<const vendor::MappingLibrary> VendorMappings;

@@ -94,9 +94,13 @@ AutomationOutcome Automation::Run(const std::vector<std::string>& args) {
 }
 
 std::string Automation::FindFile(const std::string& name) const {
+  return FindProfileFile(name, paths_);
+}
+
+std::string FindProfileFile(const std::string& name, const platform::ProcessPaths& paths) {
   if (name.empty()) return {};
   const fs::path given = platform::PathFromUtf8(name);
-  const fs::path working = paths_.WorkingFolder();
+  const fs::path working = paths.WorkingFolder();
   if (name.find_first_of(kFolderSeparators) != std::string::npos) {
     // A name with a folder means what it says, relative to the working folder.
     if (Exists(given.is_absolute() ? given : working / given)) return name;
@@ -104,16 +108,31 @@ std::string Automation::FindFile(const std::string& name) const {
     return found.empty() ? std::string() : platform::Utf8FromPath(found);
   }
   // A bare name: the working folder first, then the program's own folder.
-  for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
+  for (const fs::path& folder : {working, paths.ProgramFolder()}) {
     if (folder.empty()) continue;
     if (Exists(folder / given)) return platform::Utf8FromPath(folder / given);
   }
-  for (const fs::path& folder : {working, paths_.ProgramFolder()}) {
+  for (const fs::path& folder : {working, paths.ProgramFolder()}) {
     if (folder.empty()) continue;
     const fs::path found = ExistingFileIgnoringCase(folder / given);
     if (!found.empty()) return platform::Utf8FromPath(found);
   }
   return {};
+}
+
+std::string FileSwitchDevicePath(const std::vector<std::string>& args,
+                                 const platform::ProcessPaths& paths) {
+  const std::vector<std::string> names = FileSwitchNames(args);
+  if (names.empty()) return {};
+  const std::string found = FindProfileFile(names.back(), paths);
+  if (found.empty()) return {};
+  const fs::path foundPath = platform::PathFromUtf8(found);
+  std::string notAProfile;
+  const std::optional<ProfileValues> read = ReadProfileFile(
+      foundPath.is_absolute() ? foundPath : paths.WorkingFolder() / foundPath, notAProfile);
+  if (!read) return {};
+  const std::string path = read->CameraPath(kMissingKey);
+  return path == kMissingKey ? std::string() : path;
 }
 
 AutomationOutcome Automation::Stop(int exitCode, bool closingLine) {

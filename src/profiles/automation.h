@@ -51,6 +51,16 @@ struct AutomationOutcome {
   bool applied = false;  // the file's values were written to a camera
 };
 
+// A -file: name as the automation finds it: with a folder relative to the working folder, a bare
+// name in the working folder, then the program's; letter case ignored where no file has exactly
+// that name. Empty when there is none.
+std::string FindProfileFile(const std::string& name, const platform::ProcessPaths& paths);
+
+// The device path stored in the profile that the command line's -file: names; empty when there
+// is none. Lets a silent run look for that one camera only.
+std::string FileSwitchDevicePath(const std::vector<std::string>& args,
+                                 const platform::ProcessPaths& paths);
+
 class Automation {
  public:
   Automation(Edition edition, camera::CameraControl& cameras, AutomationWindow& window,

@@ -109,11 +109,19 @@ bool ProfileStore::GetAllProfilesForCam(int Kameranummer, std::vector<std::strin
 
 std::vector<std::string> ProfileStore::ProfileNames(int cam) {
   const fs::path folder = CameraFolder(cam);
+  if (const auto it = listed_.find(folder); it != listed_.end() && folderChanges_.Unchanged(folder))
+    return it->second;
   std::error_code ec;
   // The folder exists nearly always; it is made only when listing finds it missing.
-  if (fs::is_directory(folder, ec)) return ListProfileNames(folder);
-  EnsureFolder(folder);
-  return ListProfileNames(folder);
+  if (!fs::is_directory(folder, ec)) EnsureFolder(folder);
+  // Watched before it is read: a file made meanwhile counts as a change.
+  const bool watched = folderChanges_.Watch(folder);
+  std::vector<std::string> names = ListProfileNames(folder);
+  if (watched)
+    listed_[folder] = names;
+  else
+    listed_.erase(folder);
+  return names;
 }
 
 void ProfileStore::WriteProfile(int cam, std::string_view name,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "camera/camera_control.h"
+#include "platform/folder_changes.h"
 #include "profiles/profile_application.h"
 #include "profiles/profile_reading.h"
 
@@ -60,7 +62,8 @@ class ProfileStore {
   // there is at least one (false on an error).
   bool GetAllProfilesForCam(int Kameranummer, std::vector<std::string>& ListBoxTemp);
   // The profile names of camera `cam`, creating its folder, without asking the camera whether
-  // it is configurable (for callers that know). Throws IniError or std::filesystem errors.
+  // it is configurable (for callers that know). Throws IniError or std::filesystem errors. The
+  // folder is read again only when it changed since the last listing.
   std::vector<std::string> ProfileNames(int cam);
 
   // Why the last Loadprofile, Deleteprofile or listing failed, without local paths (clients on
@@ -109,6 +112,10 @@ class ProfileStore {
   std::string lastError_;
   std::string lastErrorDetail_;
   std::vector<std::string> lastAbsentKeys_;
+  // Listings of camera folders, kept while the folder is watched and unchanged: a page need not
+  // read the folder, and a file another program adds still shows on the next one.
+  platform::FolderChanges folderChanges_;
+  std::map<std::filesystem::path, std::vector<std::string>> listed_;
   std::vector<std::string> lastVendorLines_;
 };
 

@@ -1,5 +1,7 @@
-// lumoraweb without Qt: the web edition's headless mode alone, for builds without the GUI (the
-// Windows build among them). "--headless" is accepted, and implied.
+// lumoraweb: the web edition. Everything without a window runs here, without Qt: "--headless",
+// a run without a display, and a silent command-line run. With a display the program becomes its
+// window (lumoraweb-window, started in this process's place with the same switches), so that the
+// server alone never loads a GUI library. Builds without the window (Windows) are headless only.
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -7,9 +9,11 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "profiles/command_line.h"
 #include "web/headless_run.h"
 #include "web/server_switches.h"
 #include "web/web_app.h"
+#include "web/window_program.h"
 
 int main(int argc, char** argv) {
   lumora::platform::UseUtf8Console();
@@ -20,15 +24,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Our own switches are taken out: the command line's automation looks at two parameters only.
-  if (const auto headless = std::find(args.begin(), args.end(), "--headless");
-      headless != args.end())
-    args.erase(headless);
+  const auto headlessSwitch = std::find(args.begin(), args.end(), "--headless");
+  const bool headless = headlessSwitch != args.end();
+  if (headless) args.erase(headlessSwitch);
   lumora::web::ServerSwitches server;
   std::string error;
   if (!lumora::web::TakeServerSwitches(args, server, error)) {
     std::fprintf(stderr, "lumoraweb: %s\n", error.c_str());
     return 2;
   }
+  if (!headless && !lumora::profiles::HasSilentSwitch(args))
+    lumora::web::BecomeWindowProgram(argc, argv);  // returns only when there is no window to show
   std::setlocale(LC_ALL, "");
   return lumora::web::RunHeadless(args, server);
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -20,6 +21,8 @@
 namespace lumora::web {
 namespace {
 
+constexpr std::chrono::milliseconds kLater{20};
+
 class ConsoleView final : public WebView {
  public:
   explicit ConsoleView(TaskLoop& loop) : loop_(loop) {}
@@ -29,7 +32,8 @@ class ConsoleView final : public WebView {
   void SetPortText(const std::string&) override {}
   void SetAddressText(const std::string&) override {}
   void ServerStateChanged(bool) override {}
-  void RunLater(std::function<void()> work) override { loop_.Post(std::move(work)); }
+  // Later: what waits for the current request must not run inside its pending events.
+  void RunLater(std::function<void()> work) override { loop_.PostAfter(kLater, std::move(work)); }
 
   static void Print(const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -47,7 +51,7 @@ void CloseWhenIdle(WebApp& app, TaskLoop& loop) {
     loop.Quit();
     return;
   }
-  loop.Post([&app, &loop] { CloseWhenIdle(app, loop); });
+  loop.PostAfter(kLater, [&app, &loop] { CloseWhenIdle(app, loop); });
 }
 
 // The requests to stop: SIGINT and SIGTERM; on Windows Ctrl+C, Ctrl+Break, closing the console
@@ -137,6 +141,8 @@ int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& swit
   TaskLoop loop;
   ConsoleView view(loop);
   WebAppOptions options = ProgramOptions(args, switches, loop, loop);
+  // The server runs on this thread: requests are never handed between threads.
+  options.ServerContext = &loop.Context();
 
   try {
     WebApp app(options, view);

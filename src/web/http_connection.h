@@ -49,6 +49,8 @@ class HttpConnection final : public std::enable_shared_from_this<HttpConnection>
   // The server stops: a connection waiting for or reading a request closes now, one whose
   // request is being handled after its answer.
   void Shutdown();
+  // Closes at once, whatever the connection is doing.
+  void Close();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -67,7 +69,6 @@ class HttpConnection final : public std::enable_shared_from_this<HttpConnection>
   // Ends the connection after the last answer: stops sending, takes what the client still
   // sends for a moment, so its unread request cannot reset the connection before it reads.
   void Linger();
-  void Close();
   void ArmTimer(Clock::time_point at);
   void OnDeadline();
 

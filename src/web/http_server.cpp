@@ -66,10 +66,30 @@ std::string ClientAddress(const tcp::socket& socket) {
 
 }  // namespace
 
-class HttpServer::Core final : public ConnectionHost {
+struct Reply::State {
+  std::function<void(HttpResponse)> deliver;
+  std::atomic<bool> answered{false};
+
+  void Answer(HttpResponse response) {
+    if (!answered.exchange(true)) deliver(std::move(response));
+  }
+  ~State() {
+    if (!answered.exchange(true)) deliver(Refusal(503));
+  }
+};
+
+void Reply::operator()(HttpResponse response) const {
+  state_->Answer(std::move(response));
+}
+
+class HttpServer::Core final : public ConnectionHost, public std::enable_shared_from_this<Core> {
  public:
-  Core(const Handler& handler, const ServerLimits& limits, const ServerHooks& hooks)
+  Core(const Handler& handler, const Router& router, const ServerLimits& limits,
+       const ServerHooks& hooks)
       : handler_(handler),
+        router_(router),
+        ownIo_(hooks.Context ? nullptr : std::make_unique<asio::io_context>(1)),
+        io_(hooks.Context ? *hooks.Context : *ownIo_),
         limits_(limits),
         maxConnections_(ConnectionCap(limits.MaxConnections)),
         log_(hooks.Log ? hooks.Log
@@ -107,6 +127,7 @@ class HttpServer::Core final : public ConnectionHost {
       return false;
     }
     Accept();
+    if (!ownIo_) return true;  // the caller's thread runs the context
     try {
       network_ = std::thread([this] { RunNetwork(); });
     } catch (const std::exception& e) {
@@ -119,27 +140,36 @@ class HttpServer::Core final : public ConnectionHost {
   }
 
   void Stop(platform::EventPump& pump) {
-    if (!network_.joinable()) return;
+    if (ownIo_ ? !network_.joinable() : !acceptor_.is_open()) return;
     stopping_ = true;
-    asio::post(io_, [this] {
-      boost::system::error_code ignored;
-      acceptor_.close(ignored);
-      acceptRetry_.cancel();
-      // Closing a connection takes it out of the table.
-      std::vector<std::weak_ptr<HttpConnection>> open;
-      for (const auto& entry : connections_) open.push_back(entry.second);
-      for (const auto& connection : open)
-        if (const auto alive = connection.lock()) alive->Shutdown();
-    });
+    if (ownIo_)
+      asio::post(io_, [this] { CloseAll(false); });
+    else
+      CloseAll(false);
     workers_.Stop(pump);
+    // Requests handed on are answered (a refusal, once the program sees the stop).
+    while (inFlight_ > 0) {
+      if (!ownIo_) io_.poll();
+      pump.ProcessMessages();
+      if (inFlight_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const auto giveUp = std::chrono::steady_clock::now() + kStopGrace;
     while (open_ > 0 && std::chrono::steady_clock::now() < giveUp) {
+      if (!ownIo_) io_.poll();
       pump.ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (open_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (ownIo_) {
+      keepRunning_.reset();
+      io_.stop();
+      network_.join();
+      return;
+    }
+    // On the caller's context: what is still open closes now, and the handlers that closing
+    // completes run before this object goes.
+    CloseAll(true);
     keepRunning_.reset();
-    io_.stop();
-    network_.join();
+    io_.poll();
   }
 
   // ConnectionHost
@@ -147,6 +177,24 @@ class HttpServer::Core final : public ConnectionHost {
   bool Stopping() const override { return stopping_; }
 
   bool Dispatch(RequestData request, std::function<void(HttpResponse)> answer) override {
+    if (router_) {
+      ++inFlight_;
+      auto state = std::make_shared<Reply::State>();
+      state->deliver = [self = shared_from_this(),
+                        answer = std::move(answer)](HttpResponse response) mutable {
+        auto deliver = [self, answer = std::move(answer),
+                        response = std::move(response)]() mutable {
+          answer(std::move(response));
+          --self->inFlight_;
+        };
+        if (self->io_.get_executor().running_in_this_thread())
+          deliver();
+        else
+          asio::post(self->io_, std::move(deliver));
+      };
+      router_(std::move(request), Reply(std::move(state)));
+      return true;
+    }
     auto shared = std::make_shared<std::function<void(HttpResponse)>>(std::move(answer));
     RequestWorkers::Job job;
     job.run = [this, request = std::move(request), shared] {
@@ -183,6 +231,18 @@ class HttpServer::Core final : public ConnectionHost {
         ReportOnce("network", std::string("a connection failed: ") + e.what());
       }
     }
+  }
+
+  // Network thread. `force`: connections still answering close too.
+  void CloseAll(bool force) {
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    acceptRetry_.cancel();
+    // Closing a connection takes it out of the table.
+    std::vector<std::weak_ptr<HttpConnection>> open;
+    for (const auto& entry : connections_) open.push_back(entry.second);
+    for (const auto& connection : open)
+      if (const auto alive = connection.lock()) force ? alive->Close() : alive->Shutdown();
   }
 
   void Accept() {
@@ -244,12 +304,15 @@ class HttpServer::Core final : public ConnectionHost {
   };
 
   const Handler& handler_;
+  const Router& router_;
+  // The server's own context, or none when it runs on the caller's.
+  std::unique_ptr<asio::io_context> ownIo_;
+  asio::io_context& io_;
   const ServerLimits limits_;
   const size_t maxConnections_;
   std::function<void(std::string_view)> log_;
   std::mutex logMutex_;
   std::map<std::string, Repeats> logged_;
-  asio::io_context io_;
   // The network thread runs until Stop ends it, even while no connection waits for anything
   // but a handler's answer.
   asio::executor_work_guard<asio::io_context::executor_type> keepRunning_;
@@ -259,6 +322,7 @@ class HttpServer::Core final : public ConnectionHost {
   RequestWorkers workers_;
   std::atomic<bool> stopping_{false};
   std::atomic<size_t> open_{0};
+  std::atomic<size_t> inFlight_{0};  // routed requests not yet answered
   // Network thread only.
   std::unordered_map<std::string, size_t> perAddress_;
   std::unordered_map<HttpConnection*, std::weak_ptr<HttpConnection>> connections_;
@@ -267,6 +331,9 @@ class HttpServer::Core final : public ConnectionHost {
 HttpServer::HttpServer(Handler handler, ServerLimits limits, ServerHooks hooks)
     : handler_(std::move(handler)), limits_(limits), hooks_(std::move(hooks)) {}
 
+HttpServer::HttpServer(Router router, ServerLimits limits, ServerHooks hooks)
+    : router_(std::move(router)), limits_(limits), hooks_(std::move(hooks)) {}
+
 HttpServer::~HttpServer() {
   platform::NoEventPump none;
   Stop(none);
@@ -274,7 +341,7 @@ HttpServer::~HttpServer() {
 
 bool HttpServer::Start(int port, std::string& error, const std::string& host) {
   if (running_) return true;
-  auto core = std::make_shared<Core>(handler_, limits_, hooks_);
+  auto core = std::make_shared<Core>(handler_, router_, limits_, hooks_);
   if (!core->Start(host, port, error)) return false;
   core_ = std::move(core);
   running_ = true;

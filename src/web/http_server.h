@@ -2,9 +2,11 @@
 // and is answered with the page it returns, or with the filler when it fails.
 //
 // One network thread reads and writes every connection (Boost.Beast over Asio), so a client
-// that trickles its request costs a socket and a buffer, never a thread; a request reaches a
-// handler thread only once it has fully arrived. Connections beyond the per-address or total
-// cap, and requests the handler threads cannot take, get an immediate 503 with Retry-After.
+// that trickles its request costs a socket and a buffer, never a thread. A complete request goes
+// either to a few handler threads (a plain handler) or, with a router, straight from the network
+// thread to where the program runs it, without a thread in between. Connections beyond the
+// per-address or total cap, and requests the handler threads cannot take, get an immediate 503
+// with Retry-After.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,10 @@
 
 #include "platform/event_pump.h"
 #include "web/request_handler.h"
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace lumora::web {
 
@@ -42,6 +48,21 @@ struct ServerHooks {
   std::function<void(std::string_view)> Log;
   // Starts a handler thread running `work`; throws when it cannot (tests inject that).
   std::function<std::thread(std::function<void()> work)> StartThread;
+  // Serve on this context, run by the caller's thread, instead of on a network thread of the
+  // server's own: Start, Stop and the router are then called on that thread.
+  boost::asio::io_context* Context = nullptr;
+};
+
+// The answer to one routed request: call it once, from any thread. A reply dropped unanswered
+// answers 503, so that no client waits for a request that was lost.
+class Reply {
+ public:
+  struct State;
+  explicit Reply(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  void operator()(HttpResponse response) const;
+
+ private:
+  std::shared_ptr<State> state_;
 };
 
 class HttpServer {
@@ -50,7 +71,12 @@ class HttpServer {
   // client gets the filler.
   using Handler = std::function<HttpResponse(const RequestData&)>;
 
+  // Called on the network thread for every request; runs it there or hands it on, and answers
+  // through the reply.
+  using Router = std::function<void(RequestData, Reply)>;
+
   explicit HttpServer(Handler handler, ServerLimits limits = {}, ServerHooks hooks = {});
+  explicit HttpServer(Router router, ServerLimits limits = {}, ServerHooks hooks = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -58,9 +84,9 @@ class HttpServer {
   // Binds `host`:`port` and serves on background threads. False when the port cannot be bound
   // or the network thread cannot start, with the reason in `error`.
   bool Start(int port, std::string& error, const std::string& host = "0.0.0.0");
-  // Stops serving and waits for the threads; `pump` runs the caller's pending work meanwhile,
-  // because a handler may be waiting for the calling thread. Answers already being written are
-  // still sent.
+  // Stops serving and waits for the threads and the requests handed on; `pump` runs the
+  // caller's pending work meanwhile, because a request may be waiting for the calling thread.
+  // Answers already being written are still sent.
   void Stop(platform::EventPump& pump);
   bool IsRunning() const { return running_; }
   int Port() const { return port_; }
@@ -69,6 +95,7 @@ class HttpServer {
   class Core;
 
   Handler handler_;
+  Router router_;
   ServerLimits limits_;
   ServerHooks hooks_;
   std::shared_ptr<Core> core_;

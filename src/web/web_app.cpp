@@ -12,6 +12,7 @@
 #include "web/command_set.h"
 #include "web/control_page.h"
 #include "web/host_header.h"
+#include "web/http_message.h"
 #include "web/local_addresses.h"
 
 namespace lumora::web {
@@ -58,6 +59,13 @@ WebApp::~WebApp() {
 }
 
 profiles::AutomationOutcome WebApp::Start() {
+  // A silent run that applies a file ends right after it: it needs no server (a port in use,
+  // another lumoraweb running, must not stop it with a question nobody sees), no page, and of
+  // the cameras only the one the file names.
+  silentFileRun_ = profiles::HasSilentSwitch(options_.Arguments) &&
+                   !profiles::FileSwitchNames(options_.Arguments).empty();
+  if (silentFileRun_)
+    cameras_.ListOnly(profiles::FileSwitchDevicePath(options_.Arguments, Paths()));
   cameras_.OpenCameraAccess();
 
   std::vector<std::string> settingsNotes;
@@ -82,11 +90,7 @@ profiles::AutomationOutcome WebApp::Start() {
   view_.SetPortText(settings_.Port);
   state_.Global_LastCamUsed = settings_.LastCamUsed;
 
-  // A silent run that applies a file ends right after it and needs no server: a port in use
-  // (another lumoraweb running) must not stop it with a question nobody sees.
-  const bool silentFileRun = profiles::HasSilentSwitch(options_.Arguments) &&
-                             !profiles::FileSwitchNames(options_.Arguments).empty();
-  if (!silentFileRun) SetPort();
+  if (!silentFileRun_) SetPort();
 
   state_.ActiveCam = 0;
   state_.CameraCount = 0;
@@ -94,15 +98,14 @@ profiles::AutomationOutcome WebApp::Start() {
 
   state_.Features.Fill();
 
-  // The list starts on entry 0; only moving to the stored entry counts as a change.
-  MakeCamList(ctx_);
-  if (state_.CameraList.Select(state_.Global_LastCamUsed)) CameraListChanged();
+  if (!silentFileRun_) {
+    // The list starts on entry 0; only moving to the stored entry counts as a change.
+    MakeCamList(ctx_);
+    if (state_.CameraList.Select(state_.Global_LastCamUsed)) CameraListChanged();
+    MakeValuesListNew(ctx_, "FormCreate");
+  }
 
-  MakeValuesListNew(ctx_, "FormCreate");
-
-  profiles::Automation automation(
-      profiles::Edition::Web, cameras_, *this, debug_,
-      options_.Paths ? *options_.Paths : platform::SystemProcessPaths());
+  profiles::Automation automation(profiles::Edition::Web, cameras_, *this, debug_, Paths());
   const profiles::AutomationOutcome outcome = automation.Run(options_.Arguments);
   if (outcome.end != profiles::AutomationOutcome::End::KeepRunning) return outcome;
 
@@ -136,8 +139,12 @@ void WebApp::SetPort() {
   limits.MaxConnectionsPerAddress = static_cast<size_t>(settings_.ConnectionsPerAddress);
   ServerHooks hooks;
   hooks.Log = [this](std::string_view line) { debug_.Write(std::string("Lumoraweb: ") += line); };
-  server_ = std::make_unique<HttpServer>(
-      [this](const RequestData& request) { return HandleOnWorker(request); }, limits, hooks);
+  hooks.Context = options_.ServerContext;
+  server_ =
+      std::make_unique<HttpServer>(HttpServer::Router([this](RequestData request, Reply reply) {
+                                     Route(std::move(request), std::move(reply));
+                                   }),
+                                   limits, hooks);
 
   const std::optional<int> port = ParsePort(settings_.Port);
   if (port) {
@@ -282,10 +289,12 @@ void WebApp::SetLastmessage(std::string_view text) {
 
 void WebApp::SelectCamera(int cam) {
   state_.ActiveCam = cam;
+  if (silentFileRun_) return;  // no page to show it
   if (state_.CameraList.Select(cam)) CameraListChanged();
 }
 
 void WebApp::RebuildCameraList() {
+  if (silentFileRun_) return;
   bool changed = false;
   MakeCamList(ctx_, &changed);
   if (changed) CameraListChanged();
@@ -309,33 +318,59 @@ bool WebApp::StopServerObject() {
   return true;
 }
 
-HttpResponse WebApp::HandleOnWorker(const RequestData& received) {
-  RequestData request = received;
+void WebApp::Route(RequestData request, Reply reply) {
   // Refused requests never reach the user-interface thread.
   Admission admission;
   if (guard_) {
     admission = guard_->Admit(request);
-    if (admission.Refusal) return *admission.Refusal;
-  }
-  std::lock_guard lock(requestMutex_);
-  if (!accepting_) throw std::runtime_error("the server is stopping");
-  HttpResponse response;
-  options_.Executor->RunAndWait([&] {
-    if (!accepting_) throw std::runtime_error("the server is stopping");
-    insideRequest_ = true;
-    try {
-      response = HandleRequest(ctx_, request);
-    } catch (const std::exception& e) {
-      insideRequest_ = false;
-      log_.Logme(std::string("--> request ") + request.Method + " " + request.Path +
-                 " failed: " + e.what());
-      throw;
+    if (admission.Refusal) {
+      reply(*admission.Refusal);
+      return;
     }
+  }
+  PendingRequest pending{std::move(request), std::move(admission), std::move(reply)};
+  if (options_.Executor->OnUiThread()) {
+    Serve(std::move(pending));
+    return;
+  }
+  auto shared = std::make_shared<PendingRequest>(std::move(pending));
+  options_.Executor->Post([this, shared] { Serve(std::move(*shared)); });
+}
+
+void WebApp::Serve(PendingRequest pending) {
+  waiting_.push_back(std::move(pending));
+  if (insideRequest_) return;  // runs right after the request under way
+  while (!waiting_.empty()) {
+    PendingRequest next = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (!accepting_) {
+      next.reply(Refusal(503));
+      continue;
+    }
+    HttpResponse response(kFiller);
+    try {
+      response = RunRequest(next.request);
+    } catch (const std::exception&) {
+      // The client gets the filler; the log has the reason.
+    }
+    response.Headers.insert(response.Headers.end(), next.admission.Headers.begin(),
+                            next.admission.Headers.end());
+    next.reply(std::move(response));
+  }
+}
+
+HttpResponse WebApp::RunRequest(const RequestData& request) {
+  insideRequest_ = true;
+  try {
+    HttpResponse response = HandleRequest(ctx_, request);
     insideRequest_ = false;
-  });
-  response.Headers.insert(response.Headers.end(), admission.Headers.begin(),
-                          admission.Headers.end());
-  return response;
+    return response;
+  } catch (const std::exception& e) {
+    insideRequest_ = false;
+    log_.Logme(std::string("--> request ") + request.Method + " " + request.Path +
+               " failed: " + e.what());
+    throw;
+  }
 }
 
 std::string WebApp::BindAddress() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,9 +51,13 @@ struct WebAppOptions {
   std::vector<std::string> Arguments;  // command line without the program name
   std::filesystem::path DataFolder;    // Documents/Lumoraweb
   camera::CameraAccessSettings Cameras;
-  platform::UiExecutor* Executor = nullptr;  // the user-interface thread
-  platform::EventPump* Pump = nullptr;       // its pending events
-  platform::DebugOutput* Debug = nullptr;    // null: the system channel
+  // The user-interface thread. When the server's network thread is that thread (the headless
+  // loop), requests run where they arrive.
+  platform::UiExecutor* Executor = nullptr;
+  // The loop the server runs on instead of a network thread of its own (the headless loop).
+  boost::asio::io_context* ServerContext = nullptr;
+  platform::EventPump* Pump = nullptr;     // its pending events
+  platform::DebugOutput* Debug = nullptr;  // null: the system channel
   const platform::ProcessPaths* Paths = nullptr;
   ServerLimits Limits;
   // Where the server listens when Lumoraweb.ini names no "bindaddress".
@@ -131,11 +136,25 @@ class WebApp final : private profiles::AutomationWindow {
   // The camera list's change event: while the server is stopped the selection becomes the
   // active camera.
   void CameraListChanged();
-  HttpResponse HandleOnWorker(const RequestData& received);
+  // A complete request on the network thread: the guard's checks there, then the request to
+  // the user-interface thread, handed over at most once.
+  void Route(RequestData request, Reply reply);
+  struct PendingRequest {
+    RequestData request;
+    Admission admission;
+    Reply reply;
+  };
+  // On the user-interface thread: runs the request, or queues it behind the one under way (a
+  // camera routine running pending events), so that requests run one at a time, in order.
+  void Serve(PendingRequest pending);
+  HttpResponse RunRequest(const RequestData& request);
   // The address the server binds: --bind, else the file's "bindaddress", else the default.
   std::string BindAddress() const;
   // Whether only this machine can reach the server (it listens on a loopback address).
   bool LoopbackOnly() const;
+  const platform::ProcessPaths& Paths() const {
+    return options_.Paths ? *options_.Paths : platform::SystemProcessPaths();
+  }
   // The settings file holds the access key: no one else may read it.
   void KeepKeyPrivate();
   // Stops the server object; false when a stop is already under way further up the stack.
@@ -159,11 +178,12 @@ class WebApp final : private profiles::AutomationWindow {
   int port_ = 8080;
   std::string address_;
   std::unique_ptr<HttpServer> server_;
-  std::mutex requestMutex_;             // one request at a time
+  std::deque<PendingRequest> waiting_;  // arrived while another request ran
   std::atomic<bool> accepting_{false};  // requests reach the program only while running
   bool insideRequest_ = false;
   bool stoppingServer_ = false;  // the server is being stopped (its waits run pending events)
   bool closed_ = false;
+  bool silentFileRun_ = false;  // -file: with -silent: apply, then end
 };
 
 // The port edit's text as a TCP port; nothing for other text or numbers outside 1 to 65535.

@@ -249,6 +249,43 @@ TEST_F(V4l2Backend, DeviceThatGoesAwayMidUse) {
   EXPECT_EQ(tree.OpenDescriptors(), 0);
 }
 
+// A silent run names one camera by its device path: only the node that link leads to is opened,
+// and paths that lead to no node of that identity take the whole list.
+TEST_F(V4l2Backend, AListForOneDevicePathOpensOnlyTheNodeItLeadsTo) {
+  const std::string byId = tree.Paths().DevDir + "/v4l/by-id/usb-Other_Cam-video-index0";
+  cams.reset();
+  tree.ResetCounters();
+  auto settings = lumora::testing::FakeV4l2CameraSettings(tree);
+  settings.OnlyDevicePath = byId;
+  CameraControl only(settings);
+  only.OpenCameraAccess();
+  ASSERT_EQ(only.GetCameraCount(), 1);
+  EXPECT_EQ(only.GetCameraIdentity(0, 2), byId);
+  ASSERT_TRUE(only.SetFeatureValue(0, 2, 77));
+  EXPECT_EQ(DeviceValue(2, V4L2_CID_BRIGHTNESS), 77);
+  EXPECT_EQ(tree.opens, 1);
+  EXPECT_EQ(tree.opensByNode[2], 1);
+  only.CloseCameraAccess();
+
+  struct Case {
+    const char* what;
+    std::string path;
+  };
+  const Case wholeList[] = {
+      {"a link that no longer exists", tree.Paths().DevDir + "/v4l/by-id/usb-Gone-video-index0"},
+      {"a sysfs path", "/sys/devices/platform/capture0"},
+      {"a link to a metadata node",
+       tree.Paths().DevDir + "/v4l/by-id/usb-Fake_Cam_123-video-index1"},
+  };
+  for (const Case& c : wholeList) {
+    settings.OnlyDevicePath = c.path;
+    CameraControl all(settings);
+    all.OpenCameraAccess();
+    EXPECT_EQ(all.GetCameraCount(), 3) << c.what;
+    all.CloseCameraAccess();
+  }
+}
+
 TEST_F(V4l2Backend, SettingsDialogListsEveryControl) {
   TFCamera& cam = *cams->SharedCamera();
   cam.SetDeviceName("Fake UVC Camera");

@@ -68,6 +68,8 @@ installed_checks() {
   done
   check "lumora -help" grep -qx '.* -trace' <<<"$(user timeout 30 lumora -help 2>&1 || true)"
   check "lumoraweb --help" grep -q -- '--headless' <<<"$(user lumoraweb --help)"
+  check "lumoraweb's window program" test -x /usr/libexec/lumora/lumoraweb-window
+  check "lumoraweb without its window needs no Qt" bash -c '! ldd /usr/bin/lumoraweb | grep -q libQt'
   check "lumora-probe --help" grep -q -- '--snapshot' <<<"$(user lumora-probe --help)"
   check "lumora-deck --help" grep -q 'lumora-deck apply' <<<"$(user lumora-deck --help)"
   check "lumora-probe on the demo cameras" grep -q 'Lumora Demo PTZ Camera' <<<"$(user lumora-probe)"

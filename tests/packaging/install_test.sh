@@ -12,7 +12,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 status=0
-for f in bin/lumora bin/lumoraweb bin/lumora-probe bin/lumora-deck \
+for f in bin/lumora bin/lumoraweb bin/lumora-probe bin/lumora-deck libexec/lumora/lumoraweb-window \
          share/applications/lumora.desktop \
          share/icons/hicolor/scalable/apps/lumora.svg \
          share/metainfo/org.lumora.Lumora.metainfo.xml \

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/utf8_path.h"
 #include "profiles/ini_file.h"
@@ -111,6 +112,35 @@ TEST_F(Store, ListsProfilesAlphabeticallyIgnoringCaseAndNothingElse) {
   std::vector<std::string> list{"stale"};
   EXPECT_TRUE(store.GetAllProfilesForCam(0, list));
   EXPECT_EQ(list, (std::vector<std::string>{"A", "b", "studio", "Studio 2"}));
+}
+
+// Listings are kept between pages; what other programs do in the folder still shows next time.
+TEST_F(Store, TheNextListingShowsWhatOthersChangedInTheFolder) {
+  Touch(folder / "a.ccs");
+  EXPECT_EQ(store.ProfileNames(0), std::vector<std::string>{"a"});
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::string> listed;
+  };
+  const Change changes[] = {
+      {"a file made", [&] { Touch(folder / "b.ccs"); }, {"a", "b"}},
+      {"a file renamed", [&] { fs::rename(folder / "b.ccs", folder / "c.ccs"); }, {"a", "c"}},
+      {"a file deleted", [&] { fs::remove(folder / "a.ccs"); }, {"c"}},
+      {"the folder made anew",
+       [&] {
+         fs::remove_all(folder);
+         Touch(folder / "d.ccs");
+       },
+       {"d"}},
+      {"the folder renamed away", [&] { fs::rename(folder, root / "Elsewhere"); }, {}},
+      {"a file made in the folder made in its place", [&] { Touch(folder / "e.ccs"); }, {"e"}},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    EXPECT_EQ(store.ProfileNames(0), change.listed) << change.what;
+    EXPECT_EQ(store.ProfileNames(0), change.listed) << change.what << ", listed again";
+  }
 }
 
 TEST_F(Store, ListingAnEmptyFolderCreatesItAndGivesNothing) {

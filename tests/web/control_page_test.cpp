@@ -120,6 +120,19 @@ TEST(ControlPage, CameraErrorLeavesOutTheControlsOnly) {
   EXPECT_TRUE(Has(page, "/set?Brightness=255 alias /set?bn=255"));
 }
 
+// The page keeps the profile list between requests; a file another program saves or removes in
+// the camera's folder shows on the next page all the same.
+TEST(ControlPage, AProfileAnotherProgramSavesShowsOnTheNextPage) {
+  WebHarness web;
+  web.Start();
+  const fs::path folder = web.DataFolder() / profiles::MakeSafeFileName("Cam A");
+  EXPECT_FALSE(Has(web.Get("/set?cam=0"), "Copied</option>"));
+  std::ofstream(folder / "Copied.ccs") << "[Camera Settings]\r\n";
+  EXPECT_TRUE(Has(web.Get("/"), "Copied</option>"));
+  fs::remove(folder / "Copied.ccs");
+  EXPECT_FALSE(Has(web.Get("/"), "Copied</option>"));
+}
+
 TEST(ControlPage, MarkupInNamesAndHeadersIsShownAsText) {
   const std::string evil = "Cam <b>\"X\"</b> & Co";
   json cams = WebTestCameras();

@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "web/http_server.h"
@@ -498,6 +499,37 @@ TEST(HttpServer, PortInUseIsReported) {
   EXPECT_FALSE(second.Start(port, error, "127.0.0.1"));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(second.IsRunning());
+}
+
+// A router may answer at once, later from another thread, or lose the request: a reply dropped
+// unanswered answers 503 instead of leaving the client waiting.
+TEST(HttpServer, ARoutedRequestIsAnsweredWheneverAndWhereverItsReplyComes) {
+  std::vector<std::thread> later;
+  web::HttpServer server(web::HttpServer::Router([&](web::RequestData r, web::Reply reply) {
+    if (r.Path == "/now") reply(web::HttpResponse("now"));
+    if (r.Path == "/later")
+      later.emplace_back([reply] {
+        std::this_thread::sleep_for(20ms);
+        reply(web::HttpResponse("later"));
+      });
+  }));
+  const int port = FreePort();
+  std::string error;
+  ASSERT_TRUE(server.Start(port, error, "127.0.0.1")) << error;
+  httplib::Client c("127.0.0.1", port);
+  c.set_read_timeout(5s);
+  for (const auto& [path, status, body] :
+       {std::tuple<const char*, int, const char*>{"/now", 200, "now"},
+        {"/later", 200, "later"},
+        {"/lost", 503, nullptr}}) {
+    const auto r = c.Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, status) << path;
+    if (body) {
+      EXPECT_EQ(r->body, body);
+    }
+  }
+  for (std::thread& t : later) t.join();
 }
 
 TEST(HttpServer, StopsWhileARequestWaitsForTheUserInterfaceThread) {

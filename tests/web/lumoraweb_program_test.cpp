@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "profiles/ini_file.h"
@@ -77,6 +78,11 @@ class Program {
     return true;
   }
   void Signal(int sig) { ::kill(pid_, sig); }
+  // The libraries the process has mapped now.
+  std::string Maps() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/maps");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   // The exit code, or -1 when it does not end within `wait`.
   int Wait(std::chrono::milliseconds wait) {
     const auto end = std::chrono::steady_clock::now() + wait;
@@ -110,6 +116,8 @@ class Program {
   bool exited_ = false;
   std::string output_;
 };
+
+extern const char kCamBProfile[];
 
 class LumorawebProgram : public ::testing::Test {
  protected:
@@ -190,6 +198,49 @@ TEST_F(LumorawebProgram, PortAndBindSwitchesHoldForThisRunOnly) {
   EXPECT_EQ(settings.ReadString("Lumora-Settings", "bindaddress", "none"), "none");
 }
 
+// A display is there, but nobody wants a window: the server alone, and a silent run, never load
+// Qt (a run that tried would fail on the display, which does not exist).
+TEST_F(LumorawebProgram, WithoutAWindowNoGuiLibraryIsLoaded) {
+  WriteSettings(0);
+  std::vector<std::string> env = Env();
+  env.push_back("DISPLAY=:97");
+  Program server({"--headless"}, env);
+  ASSERT_TRUE(server.WaitForOutput("Control page: http://", 10s)) << server.Output();
+  ASSERT_TRUE(httplib::Client("127.0.0.1", port_).Get("/"));
+  const std::string maps = server.Maps();
+  EXPECT_NE(maps.find("libc.so"), std::string::npos);  // the file was read
+  EXPECT_EQ(maps.find("libQt6"), std::string::npos) << maps;
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(10s), 0) << server.Output();
+
+  const fs::path file = fs::path(dir_.Path()) / "profile.ccs";
+  std::ofstream(file) << kCamBProfile;
+  Program silent({"-file:" + file.string(), "-silent"}, env);
+  EXPECT_EQ(silent.Wait(20s), 0) << silent.Output();
+  EXPECT_NE(silent.Output().find("Settings applied successfully"), std::string::npos)
+      << silent.Output();
+  EXPECT_EQ(sim_.Control(1, "videoProcAmp", "Contrast")["value"], 7);
+}
+
+#ifdef LUMORAWEB_WINDOW
+// With a display and no switch against it, lumoraweb becomes its window program in place.
+TEST_F(LumorawebProgram, WithADisplayItBecomesTheWindow) {
+  WriteSettings(0);
+  std::vector<std::string> env = Env();
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back("XDG_RUNTIME_DIR=" + dir_.Path());
+  Program window({}, env);
+  std::string maps;
+  for (int i = 0; i < 200 && maps.find("libQt6Widgets") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    maps = window.Maps();
+  }
+  EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos) << window.Output();
+  window.Signal(SIGTERM);
+  window.Wait(10s);
+}
+#endif
+
 // With or without the GUI in the build (the headless program of the asan build, as on Windows).
 TEST_F(LumorawebProgram, HelpPrintsTheSwitchesAndTheUrlCommandsAndEnds) {
   WriteSettings(0);
@@ -247,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"FileMissing", nullptr, 16}),
     [](const auto& test) { return std::string(test.param.name); });
 
-constexpr char kCamBProfile[] =
+const char kCamBProfile[] =
     "[Camera Settings]\r\nCamera Name=Cam_B\r\n"
     "Camera Path=\\\\?\\usb#vid_1234&pid_0002&mi_00#test\r\nContrast=7\r\n";
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -254,6 +255,42 @@ TEST(WebStartUp, RunButtonStartsAndStops) {
     EXPECT_TRUE(Contains(view.log, "Web server stopped - local controls are enabled"));
   });
 }
+
+class RequestPath : public ::testing::TestWithParam<bool> {};
+
+// Whether requests are handed to the user-interface thread (the window) or run on the loop that
+// reads them (headless): clients at once are all answered, each command counts, and commands
+// whose camera routine runs pending events (automatic mode) let the others wait their turn.
+TEST_P(RequestPath, RequestsFromManyClientsRunOneAtATimeAndEachCounts) {
+  WebHarness web;
+  web.serverOnLoop = GetParam();
+  web.Start();
+  web.Get("/set?cam=0,bn=0");
+  constexpr int kClients = 4, kEach = 8;
+  std::atomic<int> pages{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&web, &pages, c] {
+      httplib::Client client("127.0.0.1", web.Port());
+      client.set_url_encode(false);
+      client.set_read_timeout(std::chrono::seconds(10));
+      for (int i = 0; i < kEach; ++i) {
+        for (const char* path : {"/inc?bn", c % 2 ? "/set?fo=autoon" : "/set?fo=autooff"}) {
+          const auto r = client.Get(path);
+          if (r && r->status == 200 && r->body.find("<body style=") != std::string::npos) ++pages;
+        }
+      }
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  EXPECT_EQ(pages, 2 * kClients * kEach);
+  EXPECT_EQ(web.Control(0, "videoProcAmp", "Brightness")["value"], kClients * kEach);
+  web.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, RequestPath, ::testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "OnTheLoopThatReadsThem" : "HandedToTheUserInterfaceThread");
+});
 
 TEST(WebClose, WritesTheSettings) {
   WebHarness web;

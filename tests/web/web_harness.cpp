@@ -135,6 +135,7 @@ profiles::AutomationOutcome WebHarness::Start(const std::vector<std::string>& ar
     options.Executor = &ui_.Loop();
     options.Pump = &ui_.Loop();
     options.Limits = limits;
+    if (serverOnLoop) options.ServerContext = &ui_.Loop().Context();
     options.BindHost = "127.0.0.1";
     options.Guard = guard ? guard : [](const std::string& allowedHosts) {
       web::GuardSettings g;

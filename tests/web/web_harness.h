@@ -58,7 +58,9 @@ class RecordingView final : public web::WebView {
   void SetPortText(const std::string& text) override { portText = text; }
   void SetAddressText(const std::string& text) override { address = text; }
   void ServerStateChanged(bool isRunning) override { running = isRunning; }
-  void RunLater(std::function<void()> work) override { loop_.Post(std::move(work)); }
+  void RunLater(std::function<void()> work) override {
+    loop_.PostAfter(std::chrono::milliseconds(20), std::move(work));
+  }
 
   std::vector<std::string> log;
   std::vector<std::string> messages;
@@ -84,6 +86,8 @@ class WebHarness {
   web::WebSettings settings;
   web::ServerLimits limits;
   bool writeSettings = true;  // false: start as on a first run, without a settings file
+  // The server runs on the user-interface loop, as the headless program's does.
+  bool serverOnLoop = false;
   // Keys written into [Lumora-Settings] besides the settings ("allowedhosts", "bindaddress").
   std::vector<std::pair<std::string, std::string>> extraKeys;
   // The machine the host check knows: by default "testhost" with 192.168.1.20 and 2001:db8::20.

@@ -34,6 +34,12 @@ class CaptureSystem {
   // Fills `monikers` in the system's stable order. kFalse (and no monikers) when the category
   // has no devices; a failure code when the enumerator is unavailable. Entries may be null.
   virtual HRESULT CreateClassEnumerator(std::vector<std::shared_ptr<Moniker>>& monikers) = 0;
+  // The same for the one device whose DevicePath is `devicePath`, where the system can find it
+  // without looking at the others; otherwise (and by default) every device.
+  virtual HRESULT CreateEnumeratorFor(const std::string& /*devicePath*/,
+                                      std::vector<std::shared_ptr<Moniker>>& monikers) {
+    return CreateClassEnumerator(monikers);
+  }
   // A short name for diagnostics ("v4l2", "simulated").
   virtual std::string BackendName() const = 0;
 };

@@ -156,6 +156,29 @@ class V4l2CaptureSystem final : public capture::CaptureSystem {
     return out.empty() ? hr::kFalse : hr::kOk;
   }
 
+  HRESULT CreateEnumeratorFor(const std::string& devicePath,
+                              std::vector<std::shared_ptr<capture::Moniker>>& out) override {
+    out.clear();
+    // A by-id or by-path link leads straight to its node; anything else (a sysfs path, a link
+    // that is gone or leads elsewhere now) takes the whole list.
+    if (devicePath.rfind(paths_.DevDir + "/v4l/", 0) == 0) {
+      char target[PATH_MAX];
+      const ssize_t n = ::readlink(devicePath.c_str(), target, sizeof target - 1);
+      if (n > 0) {
+        target[n] = '\0';
+        const std::string name = Basename(target);
+        NodeInfo info;
+        const int fd = NodeNumber(name) >= 0 ? Describe(name, info) : -1;
+        if (fd >= 0 && info.devicePath == devicePath) {
+          out.push_back(std::make_shared<V4l2Moniker>(io_, std::move(info), fd));
+          return hr::kOk;
+        }
+        if (fd >= 0) io_.Close(fd);
+      }
+    }
+    return CreateClassEnumerator(out);
+  }
+
   std::string BackendName() const override { return "v4l2"; }
 
  private:

@@ -6,8 +6,16 @@
 
 namespace lumora::platform {
 
+bool QtUiExecutor::OnUiThread() const {
+  return QThread::currentThread() == context_->thread();
+}
+
+void QtUiExecutor::Post(std::function<void()> work) {
+  QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+}
+
 void QtUiExecutor::RunAndWait(const std::function<void()>& work) {
-  if (QThread::currentThread() == context_->thread()) {
+  if (OnUiThread()) {
     work();
     return;
   }

@@ -1,4 +1,4 @@
-// Hands work to the thread of a Qt object (the application's main thread) and waits.
+// Hands work to the thread of a Qt object (the application's main thread).
 #pragma once
 
 #include <QObject>
@@ -9,9 +9,12 @@ namespace lumora::platform {
 
 class QtUiExecutor final : public UiExecutor {
  public:
-  // `context` lives on the user-interface thread for the executor's whole life.
+  // `context` lives on the user-interface thread for the executor's whole life; work posted
+  // but not yet run when it goes is dropped.
   explicit QtUiExecutor(QObject* context) : context_(context) {}
   void RunAndWait(const std::function<void()>& work) override;
+  void Post(std::function<void()> work) override;
+  bool OnUiThread() const override;
 
  private:
   QObject* context_;
