@@ -102,15 +102,21 @@ BENCHMARK_CAPTURE(BM_YuyvToRgb, libyuv, YuyvPath::Libyuv)
     ->Args({1280, 720})
     ->Unit(benchmark::kMillisecond);
 
+// The preview's decoding: one converter for the stream, the picture of the frame before
+// still held (by the window) while the next is decoded.
 void BM_MjpgDecode(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   const QByteArray jpeg = JpegFrame(w, h);
   const lumora::capture::VideoMode mode{lumora::capture::kPixelMjpg, w, h, 0, true, 0, 0};
+  lumora::desktop::FrameConverter converter;
+  QImage shown;
   for (auto _ : state) {
-    QImage image = lumora::desktop::FrameToImage(reinterpret_cast<const uint8_t*>(jpeg.data()),
-                                                 static_cast<size_t>(jpeg.size()), mode);
+    QImage image = converter.Convert(reinterpret_cast<const uint8_t*>(jpeg.data()),
+                                     static_cast<size_t>(jpeg.size()), mode);
     benchmark::DoNotOptimize(image.constBits());
+    shown = std::move(image);
   }
+  if (shown.isNull()) state.SkipWithError("the frame was not decoded");
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["jpeg_kB"] = static_cast<double>(jpeg.size()) / 1024.0;
