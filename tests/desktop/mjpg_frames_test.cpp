@@ -4,13 +4,15 @@
 // the next good one shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>  // before jpeglib.h, which needs FILE
+
 #include <jpeglib.h>
-#include <cstdio>  // jpeglib.h needs FILE
 
 #include <QImage>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "desktop/frame_image.h"
@@ -124,6 +126,10 @@ struct JpegCase {
   Encoding encoding;
   bool withoutHuffmanTables = false;
 };
+
+void PrintTo(const JpegCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MjpgFrames : public ::testing::TestWithParam<JpegCase> {};
 
