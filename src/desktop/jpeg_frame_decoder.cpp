@@ -1,5 +1,6 @@
 #include "desktop/jpeg_frame_decoder.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <new>
@@ -74,8 +75,9 @@ bool JpegFrameDecoder::ReadHeader(const uint8_t* data, size_t size, int& width, 
   }
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  // Cameras' frames are baseline YCbCr or grey; the library turns either into 32-bit rows.
-  info.out_color_space = JCS_EXT_BGRX;
+  // Cameras' frames are baseline YCbCr or grey; the library turns either into 32-bit rows of
+  // 0xffRRGGBB pixels, whose byte order follows the machine's.
+  info.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
   info.dct_method = JDCT_ISLOW;
   info.do_fancy_upsampling = TRUE;
   if (static_cast<int64_t>(info.image_width) * info.image_height > kMaxPixels) {

@@ -1,6 +1,6 @@
-// JPEG camera frames (MJPG) decoded straight into 32-bit rows (bytes B, G, R, 255: QImage's RGB32)
-// by libjpeg-turbo with the same IDCT and upsampling as Qt's image reader, so the colours are
-// the same, but with one decompressor kept for the whole stream and no copy between rows.
+// JPEG camera frames (MJPG) decoded straight into rows of 32-bit 0xffRRGGBB pixels (QImage's
+// RGB32) by libjpeg-turbo with the same IDCT and upsampling as Qt's image reader, so the colours
+// are the same, but with one decompressor kept for the whole stream and no copy between rows.
 // Qt-free, so the fuzz target can drive it on its own.
 #pragma once
 
