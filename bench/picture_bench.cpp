@@ -1,10 +1,15 @@
-// What the picture costs: YUYV to RGB conversion and MJPG decoding per frame at 640x480 and
-// 1280x720, and the preview window's share of one core while it shows a 30 fps stream of a
-// simulated camera (Qt's offscreen platform). Usage: bench_picture [benchmark flags]
+// What the picture costs: YUYV to RGB conversion per frame at 640x480 and 1280x720, MJPG
+// decoding (4:2:0 and 4:2:2) up to 1920x1080, and the preview window's share of one core while it
+// shows a 30 fps stream of a simulated camera (Qt's offscreen platform). Usage: bench_picture
+// [benchmark flags]
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
+
+#include <cstdio>  // before jpeglib.h, which needs FILE
+
+#include <jpeglib.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,6 +19,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -37,8 +43,9 @@ std::vector<uint8_t> YuyvFrame(int w, int h) {
   return frame;
 }
 
-// A camera-like JPEG: colour bars with noise, quality 85.
-QByteArray JpegFrame(int w, int h) {
+// A camera-like JPEG: colour bars with noise, quality 85; chroma halved across (4:2:2, as
+// most webcams send MJPG) or across and down (4:2:0, as Qt's writer makes it).
+QByteArray JpegFrame(int w, int h, bool chromaHalvedDown = true) {
   QImage image(w, h, QImage::Format_RGB32);
   std::mt19937 random(7);
   const QRgb bars[] = {qRgb(235, 235, 235), qRgb(235, 235, 16), qRgb(16, 235, 235),
@@ -54,9 +61,36 @@ QByteArray JpegFrame(int w, int h) {
     }
   }
   QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG", 85);
+  if (chromaHalvedDown) {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return jpeg;
+  }
+  jpeg_compress_struct info{};
+  jpeg_error_mgr err{};
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &bytes, &size);
+  info.image_width = static_cast<JDIMENSION>(w);
+  info.image_height = static_cast<JDIMENSION>(h);
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 85, TRUE);
+  info.comp_info[0].h_samp_factor = 2;
+  info.comp_info[0].v_samp_factor = 1;
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = image.scanLine(static_cast<int>(info.next_scanline));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg.append(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+  std::free(bytes);
+  jpeg_destroy_compress(&info);
   return jpeg;
 }
 
@@ -102,25 +136,38 @@ BENCHMARK_CAPTURE(BM_YuyvToRgb, libyuv, YuyvPath::Libyuv)
     ->Args({1280, 720})
     ->Unit(benchmark::kMillisecond);
 
+// The preview's decoding: one converter for the stream, the picture of the frame before
+// still held (by the window) while the next is decoded.
 void BM_MjpgDecode(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const QByteArray jpeg = JpegFrame(w, h);
+  const QByteArray jpeg = JpegFrame(w, h, state.range(2) == 420);
   const lumora::capture::VideoMode mode{lumora::capture::kPixelMjpg, w, h, 0, true, 0, 0};
+  lumora::desktop::FrameConverter converter;
+  QImage shown;
   for (auto _ : state) {
-    QImage image = lumora::desktop::FrameToImage(reinterpret_cast<const uint8_t*>(jpeg.data()),
-                                                 static_cast<size_t>(jpeg.size()), mode);
+    QImage image = converter.Convert(reinterpret_cast<const uint8_t*>(jpeg.data()),
+                                     static_cast<size_t>(jpeg.size()), mode);
     benchmark::DoNotOptimize(image.constBits());
+    shown = std::move(image);
   }
+  if (shown.isNull()) state.SkipWithError("the frame was not decoded");
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["jpeg_kB"] = static_cast<double>(jpeg.size()) / 1024.0;
 }
-BENCHMARK(BM_MjpgDecode)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+// Frame sizes and chroma sampling (420 or 422) of the MJPG benchmarks.
+void MjpgFrames(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h", "sampling"})->Unit(benchmark::kMillisecond);
+  for (const int sampling : {420, 422}) {
+    b->Args({640, 480, sampling})->Args({1280, 720, sampling})->Args({1920, 1080, sampling});
+  }
+}
+BENCHMARK(BM_MjpgDecode)->Apply(MjpgFrames);
 
 // libyuv's MJPG decoding to ARGB on the same frame: the floor of the window's decoding.
 void BM_MjpgDecodeLibyuv(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const QByteArray jpeg = JpegFrame(w, h);
+  const QByteArray jpeg = JpegFrame(w, h, state.range(2) == 420);
   QImage image(w, h, QImage::Format_RGB32);
   for (auto _ : state) {
     libyuv::MJPGToARGB(reinterpret_cast<const uint8_t*>(jpeg.data()),
@@ -131,7 +178,21 @@ void BM_MjpgDecodeLibyuv(benchmark::State& state) {
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MjpgDecodeLibyuv)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MjpgDecodeLibyuv)->Apply(MjpgFrames);
+
+// Qt's image reader on the same frame: how the preview decoded MJPG before it used libjpeg-turbo
+// itself (the colours it matches).
+void BM_MjpgDecodeQtReader(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const QByteArray jpeg = JpegFrame(w, h, state.range(2) == 420);
+  for (auto _ : state) {
+    QImage image = QImage::fromData(jpeg, "JPEG");
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MjpgDecodeQtReader)->Apply(MjpgFrames);
 
 double CpuSeconds() {
   rusage usage{};

@@ -58,6 +58,7 @@ void PreviewWindow::ShowCamera(std::unique_ptr<camera::TFCamera> camera,
                                const QString& cameraLabel) {
   StopStream();
   picture_ = QImage();
+  lastSkipReason_.clear();  // no capture thread runs now
   setWindowTitle(cameraLabel.isEmpty() ? QString(kPreviewTitle)
                                        : cameraLabel + " - " + kPreviewTitle);
   if (!camera) {
@@ -90,8 +91,17 @@ void PreviewWindow::ShowCamera(std::unique_ptr<camera::TFCamera> camera,
 void PreviewWindow::FrameArrived(camera::TFCamera& sender) {
   capture::VideoMode mode;
   if (!sender.CopyCurrentFrame(frameBytes_, mode)) return;
-  QImage image = FrameToImage(frameBytes_.data(), frameBytes_.size(), mode);
-  if (image.isNull()) return;
+  QImage image = converter_.Convert(frameBytes_.data(), frameBytes_.size(), mode);
+  if (image.isNull()) {
+    // Said once per reason, not once per frame.
+    if (converter_.SkipReason() == lastSkipReason_) return;
+    lastSkipReason_ = converter_.SkipReason();
+    const QString reason = QString::fromStdString(lastSkipReason_);
+    QMetaObject::invokeMethod(
+        this, [this, reason] { FrameSkipped(reason); }, Qt::QueuedConnection);
+    return;
+  }
+  lastSkipReason_.clear();
   std::lock_guard lock(pendingMutex_);
   pending_ = std::move(image);
   if (handOverQueued_) return;  // the window takes the newest when it gets to it
@@ -113,6 +123,12 @@ void PreviewWindow::TakePendingFrame() {
   ++framesShown_;
   message_->hide();
   update();
+}
+
+void PreviewWindow::FrameSkipped(const QString& reason) {
+  if (!camera_ || !picture_.isNull()) return;  // the last good picture stays
+  message_->setText("The camera's frames cannot be shown: " + reason);
+  message_->show();
 }
 
 void PreviewWindow::StreamEnded(const QString& reason) {

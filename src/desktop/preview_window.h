@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "camera/fcamera.h"
+#include "desktop/frame_image.h"
 
 class QLabel;
 
@@ -46,6 +47,8 @@ class PreviewWindow : public QWidget {
   // Capture thread: the newest frame as a picture, then one hand-over queued.
   void FrameArrived(camera::TFCamera& sender);
   void TakePendingFrame();
+  // Window thread: a frame could not be shown; until one is, the window says why.
+  void FrameSkipped(const QString& reason);
   void StreamEnded(const QString& reason);
 
   std::unique_ptr<camera::TFCamera> camera_;
@@ -56,6 +59,8 @@ class PreviewWindow : public QWidget {
   QImage pending_;
   bool handOverQueued_ = false;
   std::vector<uint8_t> frameBytes_;  // capture thread only
+  FrameConverter converter_;         // capture thread only
+  std::string lastSkipReason_;       // capture thread only
 };
 
 }  // namespace lumora::desktop

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QToolButton>
+#include <fstream>
 
 #include "desktop/frame_image.h"
 #include "desktop/preview_window.h"
@@ -83,6 +84,23 @@ TEST_F(Preview, AnUnpluggedCameraStopsThePictureWithAMessage) {
   // The refresh that follows an unplug finds another camera to show.
   w.Form().RefreshButtonClick();
   EXPECT_TRUE(FramesArrive());
+}
+
+TEST_F(Preview, FramesThatCannotBeDecodedSayWhyInsteadOfWaitingForever) {
+  TempDir dir;
+  std::ofstream(dir.File("cut.jpg"), std::ios::binary) << "\xFF\xD8\xFF\xE0 half a frame";
+  w.Sim().Edit([&](json& doc) {
+    doc["cameras"][0]["formats"] = json::array({{{"fourcc", "MJPG"},
+                                                 {"width", 64},
+                                                 {"height", 48},
+                                                 {"fps", 30},
+                                                 {"jpegFile", dir.File("cut.jpg")}}});
+  });
+  w.Ui().previewButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return Window()->MessageText().startsWith("The camera's frames"); }))
+      << Window()->MessageText().toStdString();
+  EXPECT_TRUE(Window()->Streaming());
+  EXPECT_TRUE(Window()->Picture().isNull());
 }
 
 TEST(PreviewFrames, JpegIsDecodedAndIncompleteFramesGiveNoPicture) {
