@@ -160,7 +160,7 @@ TEST(WindowLooks, TheStylesPicturesReadDirectlyAreTheStylesOwnAtEverySize) {
     const QIcon read = desktop::StylePicture(picture, style);
     const QIcon own = style->standardIcon(picture);
     EXPECT_EQ(read.availableSizes(), own.availableSizes()) << "picture " << picture;
-    for (const int size : {12, 14, 16, 18, 24, 32, 36, 64})
+    for (const int size : {12, 14, 16, 18, 24, 32, 36, 64, 128})
       for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
         EXPECT_EQ(read.pixmap(size, size, mode).toImage(), own.pixmap(size, size, mode).toImage())
             << "picture " << picture << ", " << size << " px, mode " << mode;
