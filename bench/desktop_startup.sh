@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up figures of the desktop tool: time from process start to the window's first paint with
-# its rows filled, and peak memory (VmHWM), with one demo camera and with all demo cameras,
+# its rows filled, the processor time used until then (which, unlike the time on the clock, other
+# programs on a shared machine hardly change) and peak memory (VmHWM), with one demo camera and with all demo cameras,
 # against the floor: a minimal QApplication window of the same size with a line of text
 # (bench_floor_window). Runs on Qt's offscreen platform, so it needs no display. Every round runs
 # each case once, floor first; ratios are taken against the floor of the same round and printed
@@ -39,8 +40,8 @@ add_cases() {  # add_cases <build-dir> <label suffix>
 add_cases "$build" ""
 [ -z "$before" ] || add_cases "$before" " (earlier build)"
 
-once() {  # once <program> <cameras.json> -> "<us> <kB>"
-  local start line shown kb
+once() {  # once <program> <cameras.json> -> "<us> <kB> <cpu us>" (cpu 0: not printed)
+  local start line shown kb cpu
   rm -rf "$tmp/home"
   mkdir -p "$tmp/home/Documents/Lumora6"
   printf '[Lumora-Settings]\r\nInitialInfo=1\r\n' >"$tmp/home/Documents/Lumora6/Lumora.ini"
@@ -51,7 +52,10 @@ once() {  # once <program> <cameras.json> -> "<us> <kB>"
   shown=${line#*shown_ns=}
   shown=${shown%% *}
   kb=${line#*vmhwm_kb=}
-  echo "$(((shown - start) / 1000)) $kb"
+  kb=${kb%% *}
+  cpu=0
+  [[ $line != *cpu_ns=* ]] || cpu=$((${line#*cpu_ns=} / 1000))
+  echo "$(((shown - start) / 1000)) $kb $cpu"
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -71,7 +75,10 @@ for i in "${!labels[@]}"; do
       for (k = 2; k <= n; k++) { t = a[k]; for (j = k - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
       return a[int((n + 1) / 2)]
     }
-    $1 == case { n++; ms[n] = $2 / 1000; kb[n] = $3; r[n] = $2 / $4; rk[n] = $3 / $5 }
+    $1 == case {
+      n++; ms[n] = $2 / 1000; kb[n] = $3; r[n] = $2 / $5; rk[n] = $3 / $6
+      if ($4 > 0) { c++; cpu[c] = $4 / 1000; rc[c] = $4 / $7 }
+    }
     END {
       m = median(ms, n); k = median(kb, n); q = median(r, n); qk = median(rk, n)
       if (case == 0)
@@ -80,5 +87,13 @@ for i in "${!labels[@]}"; do
       else
         printf "%-42s first paint %6.1f ms (%.1f-%.1f), %.2fx the floor (%.2f-%.2f); peak %d kB, %.2fx (%.2f-%.2f)\n",
                label, m, ms[1], ms[n], q, r[1], r[n], k, qk, rk[1], rk[n]
+      if (c > 0) {
+        mc = median(cpu, c); qc = median(rc, c)
+        if (case == 0)
+          printf "%-42s   processor time until then %5.1f ms (%.1f-%.1f)\n", "", mc, cpu[1], cpu[c]
+        else
+          printf "%-42s   processor time until then %5.1f ms (%.1f-%.1f), %.2fx the floor (%.2f-%.2f)\n",
+                 "", mc, cpu[1], cpu[c], qc, rc[1], rc[c]
+      }
     }' "$tmp/figures"
 done

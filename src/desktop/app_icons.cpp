@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 
+#include "desktop/style_pictures.h"
+
 namespace lumora::desktop {
 namespace {
 
@@ -260,21 +262,21 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
     case AppIcon::Options:
       return Gear();
     case AppIcon::Refresh:
-      return style->standardIcon(QStyle::SP_BrowserReload);
+      return StylePicture(QStyle::SP_BrowserReload, style);
     case AppIcon::OpenProfile:
-      return style->standardIcon(QStyle::SP_DialogOpenButton);
+      return StylePicture(QStyle::SP_DialogOpenButton, style);
     case AppIcon::SaveProfile:
-      return style->standardIcon(QStyle::SP_DialogSaveButton);
+      return StylePicture(QStyle::SP_DialogSaveButton, style);
     case AppIcon::SaveProfileAs:
       return DiskWithPlus();
     case AppIcon::DeleteProfile:
-      return style->standardIcon(QStyle::SP_TrashIcon);
+      return StylePicture(QStyle::SP_TrashIcon, style);
     case AppIcon::FactoryDefaults:
-      return style->standardIcon(QStyle::SP_DialogResetButton);
+      return StylePicture(QStyle::SP_DialogResetButton, style);
     case AppIcon::DriverSettings:
       return Sliders();
     case AppIcon::Close:
-      return style->standardIcon(QStyle::SP_TitleBarCloseButton);
+      return StylePicture(QStyle::SP_TitleBarCloseButton, style);
     case AppIcon::Locked:
       return Padlock(true);
     case AppIcon::Unlocked:
@@ -282,11 +284,11 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
     case AppIcon::SortRows:
       return RowsWithArrow();
     case AppIcon::MoveRowUp:
-      return style->standardIcon(QStyle::SP_ArrowUp);
+      return StylePicture(QStyle::SP_ArrowUp, style);
     case AppIcon::MoveRowDown:
-      return style->standardIcon(QStyle::SP_ArrowDown);
+      return StylePicture(QStyle::SP_ArrowDown, style);
     case AppIcon::ProfilesFolder:
-      return style->standardIcon(QStyle::SP_DirOpenIcon);
+      return StylePicture(QStyle::SP_DirOpenIcon, style);
     case AppIcon::Monitor:
       return Eye(false);
     case AppIcon::Monitoring:

@@ -17,6 +17,14 @@
 namespace lumora::desktop {
 namespace {
 
+// Processor time used so far, the process's own figure: unlike the time on the clock it holds
+// still while other programs share the machine.
+long long CpuNs() {
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec;
+}
+
 long PeakMemoryKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -49,8 +57,9 @@ class FirstPaint : public QObject {
       code = 1;
     }
     if (report_)
-      std::printf("LUMORA_STARTUP shown_ns=%lld vmhwm_kb=%ld\n",
-                  static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, PeakMemoryKb());
+      std::printf("LUMORA_STARTUP shown_ns=%lld vmhwm_kb=%ld cpu_ns=%lld\n",
+                  static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, PeakMemoryKb(),
+                  CpuNs());
     std::fflush(stdout);
     QCoreApplication::exit(code);
   }

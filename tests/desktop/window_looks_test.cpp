@@ -27,6 +27,7 @@
 
 #include "desktop/caption_label.h"
 #include "desktop/qt_message_presenter.h"
+#include "desktop/style_pictures.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {
@@ -143,6 +144,44 @@ TEST(WindowLooks, WithoutAThemeNoButtonBorrowsAPictureThatMeansSomethingElse) {
             picture(style->standardIcon(QStyle::SP_FileDialogNewFolder)));
   EXPECT_NE(picture(IconOf(w.Form(), "UndoButton")),
             picture(style->standardIcon(QStyle::SP_ArrowBack)));
+}
+
+// The style's pictures that the window reads from the style's files itself.
+const QStyle::StandardPixmap kStylePictures[] = {
+    QStyle::SP_BrowserReload, QStyle::SP_DialogOpenButton,  QStyle::SP_DialogSaveButton,
+    QStyle::SP_TrashIcon,     QStyle::SP_DialogResetButton, QStyle::SP_ArrowUp,
+    QStyle::SP_ArrowDown,     QStyle::SP_DirOpenIcon,       QStyle::SP_TitleBarCloseButton,
+};
+
+TEST(WindowLooks, TheStylesPicturesReadDirectlyAreTheStylesOwnAtEverySize) {
+  const QStyle* style = QApplication::style();
+  ASSERT_EQ(style->name().toLower().toStdString(), "fusion");
+  for (const QStyle::StandardPixmap picture : kStylePictures) {
+    const QIcon read = desktop::StylePicture(picture, style);
+    const QIcon own = style->standardIcon(picture);
+    EXPECT_EQ(read.availableSizes(), own.availableSizes()) << "picture " << picture;
+    for (const int size : {12, 14, 16, 18, 24, 32, 36, 64, 128})
+      for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
+        EXPECT_EQ(read.pixmap(size, size, mode).toImage(), own.pixmap(size, size, mode).toImage())
+            << "picture " << picture << ", " << size << " px, mode " << mode;
+  }
+}
+
+// Looking through Qt's image plugins costs the first paint a directory scan and three libraries;
+// nothing the window shows at start is read through them.
+TEST(WindowLooks, TheFirstPaintLoadsNoImagePlugin) {
+  // No theme: every button shows a fallback picture.
+  const QString themeName = QIcon::themeName();
+  QIcon::setThemeName("no-such-theme");
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  const bool painted = !w.Form().grab().isNull();
+  QIcon::setThemeName(themeName);
+  ASSERT_TRUE(painted);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    EXPECT_EQ(line.find("/imageformats/"), std::string::npos) << line;
 }
 
 TEST(WindowLooks, EveryRowsPadlockIsOneIconPaintedOnce) {
