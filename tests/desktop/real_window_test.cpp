@@ -66,14 +66,16 @@ class RealWindowPaint : public RealDesktopTest {
   void PrepareHome() override { WriteDemoPtzProfile(home_.Path(), "Studio", 150); }
 
   WindowPicture Picture() { return WindowPicture::Grab(x_->Display(), window_); }
-  // The picture once two grabs in a row agree.
+  // The picture once every band is drawn and two grabs in a row agree: on a busy machine the
+  // first paint can pause half-way, and two grabs of a half-drawn window agree too.
   WindowPicture SettledPicture() {
     WindowPicture last = Picture();
     Eventually([&] {
       WindowPicture next = Picture();
-      const bool same = !next.Empty() && next.Differences(last, {0, 0, 455, 604}) == 0;
+      const bool settled = !next.Empty() && next.Differences(last, {0, 0, 455, 604}) == 0 &&
+                           UnpaintedBands(next, next).empty();
       last = std::move(next);
-      return same;
+      return settled;
     });
     return last;
   }
