@@ -205,7 +205,7 @@ void EditingRoom::FactoryDefaultsButtonClick() {
     // The reset state is no profile: it becomes the new baseline.
     p_.state.ActiveProfileName.clear();
     if (p_.state.ActiveInTable()) p_.state.Active().CamActiveProfile.clear();
-    p_.profiles.ShowNoProfile();
+    p_.showNoProfile();
     if (p_.setFormCaption) p_.setFormCaption();
     p_.history.ResetUndo();
     p_.history.SetUndoColors();

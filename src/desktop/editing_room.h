@@ -14,7 +14,6 @@
 #include "desktop/history_room.h"
 #include "desktop/log_room.h"
 #include "desktop/message_presenter.h"
-#include "desktop/profile_bar_room.h"
 #include "desktop/rows_room.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -35,7 +34,8 @@ class EditingRoom : public QObject {
     RowsRoom& rows;
     HistoryRoom& history;
     LogRoom& log;
-    ProfileBarRoom& profiles;
+    // Shows that the rows no longer hold a saved profile (the profile bar names none).
+    std::function<void()> showNoProfile;
     MessagePresenter& messages;
     platform::Clock& clock;
     platform::EventPump& pump;

@@ -126,9 +126,10 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
   // After the camera list's own handler, which sets the active camera.
   connect(ui_.ComboBoxCameras, &QComboBox::currentIndexChanged, this,
           [this] { preview_->FollowActiveCamera(); });
-  editing_ = std::make_unique<EditingRoom>(EditingRoom::Parts{
-      ui_, controls_, state_, *cameras_, *rows_, *history_, *log_, *profileBar_, *messages_, clock_,
-      *pump_, guard_, [this] { cameraList_->SetFormCaption(); }});
+  editing_ = std::make_unique<EditingRoom>(
+      EditingRoom::Parts{ui_, controls_, state_, *cameras_, *rows_, *history_, *log_,
+                         [this] { profileBar_->ShowNoProfile(); }, *messages_, clock_, *pump_,
+                         guard_, [this] { cameraList_->SetFormCaption(); }});
   settings_ = std::make_unique<SettingsRoom>(ui_, controls_, state_, dataFolder, paths_);
   commandLine_ = std::make_unique<CommandLineRoom>(
       CommandLineRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *cameraList_, *rows_, paths_});

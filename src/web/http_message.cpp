@@ -2,6 +2,7 @@
 
 #include <boost/beast/http/status.hpp>
 #include <cctype>
+#include <ostream>  // Boost's string_view streams without including it
 
 #include "model/text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/request_handler.h"
+#include "web/http_exchange.h"
 
 namespace lumora::web {
 

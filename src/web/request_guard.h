@@ -23,7 +23,7 @@
 
 #include "web/access_key.h"
 #include "web/host_header.h"
-#include "web/request_handler.h"
+#include "web/http_exchange.h"
 
 namespace lumora::web {
 

@@ -2,44 +2,10 @@
 // the JSON API under /api/.
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
-
+#include "web/http_exchange.h"
 #include "web/web_context.h"
 
 namespace lumora::web {
-
-// What the handling needs of an HTTP request; query and body exactly as they arrived.
-struct RequestData {
-  std::string Method;
-  std::string Path;
-  std::string Query;
-  std::string Body;
-  std::string Host;
-  bool HasHost = false;
-  std::string UserAgent;
-  // What a browser tells of where the request comes from (empty when not sent).
-  std::string SecFetchSite;
-  std::string Origin;
-  bool HasOrigin = false;
-  std::string Referer;
-  std::string Cookie;  // the Cookie header as sent
-};
-
-struct HttpResponse {
-  HttpResponse() = default;
-  // A page: status 200, HTML.
-  HttpResponse(std::string page) : Body(std::move(page)) {}  // NOLINT: a page is a response
-
-  int Status = 200;
-  std::string ContentType = "text/html; charset=utf-8";
-  std::string Body;
-  std::vector<std::pair<std::string, std::string>> Headers;
-};
-
-// The body a client gets when handling fails.
-inline constexpr const char* kFiller = "<br><br> <br> <br> <Hr>";
 
 // Executes the request's commands and returns the page (or the API's answer); throws when the
 // handling of a page request fails.

@@ -11,6 +11,7 @@
 #include "profiles/data_folder.h"
 #include "web/command_set.h"
 #include "web/control_page.h"
+#include "web/request_handler.h"
 #include "web/host_header.h"
 #include "web/http_message.h"
 #include "web/local_addresses.h"
