@@ -24,9 +24,9 @@
 #include <random>
 
 #include "camera/still_image.h"
-#include "desktop/frame_image.h"
-#include "desktop/preview_window.h"
-#include "desktop/yuyv_to_rgb32.h"
+#include "desktop/preview/frame_image.h"
+#include "desktop/preview/preview_window.h"
+#include "desktop/preview/yuyv_to_rgb32.h"
 #include "support/sim_fixture.h"
 
 namespace {

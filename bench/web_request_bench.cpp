@@ -11,8 +11,8 @@
 #include "profiles/web_profile_store.h"
 #include "support/fake_uvc_device.h"
 #include "support/sim_fixture.h"
-#include "web/request_handler.h"
-#include "web/web_context.h"
+#include "web/page/request_handler.h"
+#include "web/page/web_context.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "web/command_set.h"
+#include "web/http/command_set.h"
 
 using namespace lumora::web;
 

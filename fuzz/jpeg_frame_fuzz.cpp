@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "desktop/jpeg_frame_decoder.h"
+#include "desktop/preview/jpeg_frame_decoder.h"
 
 using lumora::desktop::JpegFrameDecoder;
 

@@ -20,10 +20,10 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "desktop/app_identity.h"
-#include "desktop/property_dialog_qt.h"
-#include "desktop/qt_app_lifetime.h"
-#include "desktop/qt_message_presenter.h"
+#include "desktop/program/app_identity.h"
+#include "desktop/program/qt_app_lifetime.h"
+#include "desktop/program/qt_message_presenter.h"
+#include "desktop/window/property_dialog_qt.h"
 #include "platform/documents_folder.h"
 #include "platform/qt/desktop_global_hotkeys.h"
 #include "platform/qt/inotify_folder_watch.h"

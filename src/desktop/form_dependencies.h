@@ -10,8 +10,8 @@
 
 #include "camera/camera_control.h"
 #include "camera/property_dialog.h"
-#include "desktop/app_lifetime.h"
-#include "desktop/message_presenter.h"
+#include "desktop/program/app_lifetime.h"
+#include "desktop/program/message_presenter.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/device_change.h"

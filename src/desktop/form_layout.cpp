@@ -22,11 +22,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "desktop/app_icons.h"
-#include "desktop/caption_label.h"
-#include "desktop/form_controls.h"
-#include "desktop/lock_states.h"
-#include "desktop/wheel_guard.h"
+#include "desktop/widgets/app_icons.h"
+#include "desktop/widgets/caption_label.h"
+#include "desktop/widgets/lock_states.h"
+#include "desktop/widgets/wheel_guard.h"
+#include "desktop/window/form_controls.h"
 
 namespace lumora::desktop {
 namespace {

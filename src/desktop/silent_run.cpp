@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "desktop/app_identity.h"
+#include "desktop/program/app_identity.h"
 #include "platform/log_line.h"
 #include "profiles/automation.h"
 #include "profiles/command_line.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app_logo.h"
-#include "desktop/display_fallback.h"
 #include "desktop/form1.h"
-#include "desktop/headless_message_presenter.h"
-#include "desktop/qt_app_lifetime.h"
-#include "desktop/startup_probe.h"
-#include "desktop/termination_signals.h"
+#include "desktop/program/display_fallback.h"
+#include "desktop/program/headless_message_presenter.h"
+#include "desktop/program/qt_app_lifetime.h"
+#include "desktop/program/startup_probe.h"
+#include "desktop/program/termination_signals.h"
+#include "desktop/widgets/app_logo.h"
 #include "profiles/automation.h"
 #include "profiles/command_line.h"
 

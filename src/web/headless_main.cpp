@@ -10,9 +10,9 @@
 
 #include "platform/command_line.h"
 #include "profiles/command_line.h"
-#include "web/headless_run.h"
-#include "web/server_switches.h"
-#include "web/web_app.h"
+#include "web/app/headless_run.h"
+#include "web/app/server_switches.h"
+#include "web/app/web_app.h"
 #include "web/window_program.h"
 
 int main(int argc, char** argv) {

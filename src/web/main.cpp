@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "web/control_page.h"
-#include "web/server_switches.h"
-#include "web/web_window.h"
+#include "web/app/server_switches.h"
+#include "web/page/control_page.h"
+#include "web/window/web_window.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);

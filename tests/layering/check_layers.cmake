@@ -1,6 +1,6 @@
 # Fails when a source file includes a header of a layer it may not know, or when a file of the
 # Qt-free core includes a Qt header.
-#   cmake -DROOT=<src> [-DQT_FILES=web/web_window.cpp;...] -P check_layers.cmake
+#   cmake -DROOT=<src> [-DQT_FILES=web/window/web_window.cpp;...] -P check_layers.cmake
 # QT_FILES lists the files of otherwise Qt-free directories that belong to a Qt program.
 cmake_minimum_required(VERSION 3.22)
 if(NOT ROOT)

@@ -20,7 +20,7 @@
 
 #include "profiles/ini_file.h"
 #include "support/unwritable_files.h"
-#include "web/web_settings.h"
+#include "web/app/web_settings.h"
 #include "web_harness.h"
 
 #ifdef LUMORAWEB_PROGRAM

@@ -18,8 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "support/sim_fixture.h"
-#include "web/task_loop.h"
-#include "web/web_app.h"
+#include "web/app/task_loop.h"
+#include "web/app/web_app.h"
 
 namespace lumora::testing {
 

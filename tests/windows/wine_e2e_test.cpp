@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../web/url_command_cases.h"
+#include "../web/page/url_command_cases.h"
 #include "../web/web_harness.h"
 #include "profiles/ini_file.h"
 #include "support/child_process.h"

@@ -1,4 +1,4 @@
-#include "desktop/autostart_entry.h"
+#include "desktop/background/autostart_entry.h"
 
 #include <optional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "desktop/autostart_room.h"
+#include "desktop/background/autostart_room.h"
 
 #include <QCheckBox>
 #include <QLabel>

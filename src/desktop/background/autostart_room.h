@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "desktop/autostart_entry.h"
-#include "desktop/form_controls.h"
-#include "desktop/log_room.h"
+#include "desktop/background/autostart_entry.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/log_room.h"
 
 namespace lumora::desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/exchange_files_room.h"
+#include "desktop/background/exchange_files_room.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "camera/camera_control.h"
-#include "desktop/log_room.h"
-#include "desktop/pair_activation_room.h"
+#include "desktop/profiles/pair_activation_room.h"
+#include "desktop/window/log_room.h"
 #include "model/brk_apart.h"
 #include "profiles/data_folder.h"
 #include "profiles/exchange_files.h"

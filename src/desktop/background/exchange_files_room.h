@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/form_controls.h"
+#include "desktop/window/form_controls.h"
 #include "platform/folder_watch.h"
 
 namespace lumora::camera {

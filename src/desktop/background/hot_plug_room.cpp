@@ -1,4 +1,4 @@
-#include "desktop/hot_plug_room.h"
+#include "desktop/background/hot_plug_room.h"
 
 #include <QCheckBox>
 #include <QTimer>

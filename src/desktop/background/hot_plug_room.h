@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/form_controls.h"
-#include "desktop/log_room.h"
-#include "desktop/tracer.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/log_room.h"
+#include "desktop/window/tracer.h"
 #include "platform/device_change.h"
 
 class QTimer;

@@ -1,4 +1,4 @@
-#include "desktop/hotkey_room.h"
+#include "desktop/background/hotkey_room.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,9 +12,9 @@
 #include <optional>
 #include <utility>
 
-#include "desktop/log_room.h"
-#include "desktop/options_panel_room.h"
-#include "desktop/pair_activation_room.h"
+#include "desktop/profiles/pair_activation_room.h"
+#include "desktop/window/log_room.h"
+#include "desktop/window/options_panel_room.h"
 #include "profiles/ini_error.h"
 #include "profiles/ini_file.h"
 #include "profiles/profile_name_match.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/form_controls.h"
-#include "desktop/handler_guard.h"
-#include "desktop/message_presenter.h"
-#include "desktop/pair_list_room.h"
+#include "desktop/profiles/pair_list_room.h"
+#include "desktop/program/message_presenter.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/handler_guard.h"
 #include "platform/global_hotkeys.h"
 
 namespace lumora::desktop {

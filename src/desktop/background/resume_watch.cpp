@@ -1,4 +1,4 @@
-#include "desktop/resume_watch.h"
+#include "desktop/background/resume_watch.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

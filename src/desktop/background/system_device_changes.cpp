@@ -1,9 +1,9 @@
-#include "desktop/system_device_changes.h"
+#include "desktop/background/system_device_changes.h"
 
 #include <vector>
 
-#include "desktop/resume_watch.h"
-#include "desktop/udev_change_source.h"
+#include "desktop/background/resume_watch.h"
+#include "desktop/background/udev_change_source.h"
 
 namespace lumora::desktop {
 namespace {

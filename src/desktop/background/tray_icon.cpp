@@ -1,4 +1,4 @@
-#include "desktop/tray_icon.h"
+#include "desktop/background/tray_icon.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "desktop/tray_room.h"
+#include "desktop/background/tray_room.h"
 
 #include <QAction>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "desktop/app_logo.h"
+#include "desktop/widgets/app_logo.h"
 
 namespace lumora::desktop {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/form_controls.h"
-#include "desktop/tray_icon.h"
+#include "desktop/background/tray_icon.h"
+#include "desktop/window/form_controls.h"
 
 class QAction;
 class QTimer;

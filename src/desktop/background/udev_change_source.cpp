@@ -1,4 +1,4 @@
-#include "desktop/udev_change_source.h"
+#include "desktop/background/udev_change_source.h"
 
 #include <QSocketNotifier>
 

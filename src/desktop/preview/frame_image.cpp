@@ -1,10 +1,10 @@
-#include "desktop/frame_image.h"
+#include "desktop/preview/frame_image.h"
 
 #include <cstring>
 
 #include "camera/still_image.h"
-#include "desktop/jpeg_frame_decoder.h"
-#include "desktop/yuyv_to_rgb32.h"
+#include "desktop/preview/jpeg_frame_decoder.h"
+#include "desktop/preview/yuyv_to_rgb32.h"
 
 namespace lumora::desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/jpeg_frame_decoder.h"
+#include "desktop/preview/jpeg_frame_decoder.h"
 
 #include <bit>
 #include <csetjmp>

@@ -1,4 +1,4 @@
-#include "desktop/preview_room.h"
+#include "desktop/preview/preview_room.h"
 
 #include <QToolButton>
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "camera/camera_control.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/preview_window.h"
+#include "desktop/preview/preview_window.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
 
 namespace lumora::desktop {
 

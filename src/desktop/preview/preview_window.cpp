@@ -1,11 +1,11 @@
-#include "desktop/preview_window.h"
+#include "desktop/preview/preview_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "desktop/frame_image.h"
+#include "desktop/preview/frame_image.h"
 
 namespace lumora::desktop {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "camera/fcamera.h"
-#include "desktop/frame_image.h"
+#include "desktop/preview/frame_image.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "desktop/yuyv_to_rgb32.h"
+#include "desktop/preview/yuyv_to_rgb32.h"
 
 #include "camera/still_image.h"
 

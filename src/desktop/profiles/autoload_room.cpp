@@ -1,4 +1,4 @@
-#include "desktop/autoload_room.h"
+#include "desktop/profiles/autoload_room.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,14 +8,14 @@
 #include <functional>
 #include <string>
 
-#include "desktop/camera_list_room.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/handler_guard.h"
-#include "desktop/log_room.h"
-#include "desktop/message_presenter.h"
-#include "desktop/pair_list_room.h"
-#include "desktop/profile_bar_room.h"
+#include "desktop/profiles/camera_list_room.h"
+#include "desktop/profiles/pair_list_room.h"
+#include "desktop/profiles/profile_bar_room.h"
+#include "desktop/program/message_presenter.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
+#include "desktop/window/handler_guard.h"
+#include "desktop/window/log_room.h"
 
 namespace lumora::desktop {
 

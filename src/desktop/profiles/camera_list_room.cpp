@@ -1,11 +1,11 @@
-#include "desktop/camera_list_room.h"
+#include "desktop/profiles/camera_list_room.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QWidget>
 
-#include "desktop/app_identity.h"
+#include "desktop/program/app_identity.h"
 
 namespace lumora::desktop {
 namespace {

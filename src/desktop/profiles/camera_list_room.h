@@ -6,15 +6,15 @@
 #include <string>
 
 #include "camera/camera_control.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/handler_guard.h"
-#include "desktop/history_room.h"
-#include "desktop/log_room.h"
-#include "desktop/profile_bar_room.h"
-#include "desktop/row_order_locks_room.h"
-#include "desktop/rows_room.h"
-#include "desktop/tracer.h"
+#include "desktop/profiles/profile_bar_room.h"
+#include "desktop/rows/history_room.h"
+#include "desktop/rows/row_order_locks_room.h"
+#include "desktop/rows/rows_room.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
+#include "desktop/window/handler_guard.h"
+#include "desktop/window/log_room.h"
+#include "desktop/window/tracer.h"
 
 namespace lumora::desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/command_line_room.h"
+#include "desktop/profiles/command_line_room.h"
 
 #include <QCheckBox>
 #include <QWidget>

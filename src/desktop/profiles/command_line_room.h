@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "camera/camera_control.h"
-#include "desktop/camera_list_room.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/log_room.h"
-#include "desktop/rows_room.h"
-#include "desktop/tracer.h"
+#include "desktop/profiles/camera_list_room.h"
+#include "desktop/rows/rows_room.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
+#include "desktop/window/log_room.h"
+#include "desktop/window/tracer.h"
 #include "platform/process_paths.h"
 #include "profiles/automation.h"
 

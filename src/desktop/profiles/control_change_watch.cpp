@@ -1,4 +1,4 @@
-#include "desktop/control_change_watch.h"
+#include "desktop/profiles/control_change_watch.h"
 
 #include <QSocketNotifier>
 

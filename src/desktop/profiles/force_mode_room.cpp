@@ -1,10 +1,10 @@
-#include "desktop/force_mode_room.h"
+#include "desktop/profiles/force_mode_room.h"
 
 #include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
 
-#include "desktop/app_icons.h"
+#include "desktop/widgets/app_icons.h"
 
 namespace lumora::desktop {
 namespace {

@@ -1,11 +1,11 @@
-#include "desktop/monitoring_room.h"
+#include "desktop/profiles/monitoring_room.h"
 
 #include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
 
-#include "desktop/app_icons.h"
-#include "desktop/handler_guard.h"
+#include "desktop/widgets/app_icons.h"
+#include "desktop/window/handler_guard.h"
 
 namespace lumora::desktop {
 namespace {

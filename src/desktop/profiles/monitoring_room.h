@@ -8,13 +8,13 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/control_change_watch.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/handler_guard.h"
-#include "desktop/log_room.h"
-#include "desktop/message_presenter.h"
-#include "desktop/rows_room.h"
+#include "desktop/profiles/control_change_watch.h"
+#include "desktop/program/message_presenter.h"
+#include "desktop/rows/rows_room.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
+#include "desktop/window/handler_guard.h"
+#include "desktop/window/log_room.h"
 
 class QTimer;
 

@@ -1,4 +1,4 @@
-#include "desktop/pair_activation_room.h"
+#include "desktop/profiles/pair_activation_room.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -6,10 +6,10 @@
 #include <QTime>
 #include <QWidget>
 
-#include "desktop/camera_list_room.h"
-#include "desktop/handler_guard.h"
-#include "desktop/profile_bar_room.h"
-#include "desktop/updates_held.h"
+#include "desktop/profiles/camera_list_room.h"
+#include "desktop/profiles/profile_bar_room.h"
+#include "desktop/widgets/updates_held.h"
+#include "desktop/window/handler_guard.h"
 
 namespace lumora::desktop {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "desktop/form_controls.h"
+#include "desktop/window/form_controls.h"
 
 namespace lumora::desktop {
 

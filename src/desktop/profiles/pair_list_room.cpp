@@ -1,4 +1,4 @@
-#include "desktop/pair_list_room.h"
+#include "desktop/profiles/pair_list_room.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "desktop/app_icons.h"
+#include "desktop/widgets/app_icons.h"
 
 namespace lumora::desktop {
 namespace {

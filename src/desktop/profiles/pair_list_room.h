@@ -9,7 +9,7 @@
 #include <string>
 
 #include "camera/camera_control.h"
-#include "desktop/form_controls.h"
+#include "desktop/window/form_controls.h"
 #include "profiles/profile_store.h"
 
 class QListWidgetItem;

@@ -1,11 +1,11 @@
-#include "desktop/profile_bar_room.h"
+#include "desktop/profiles/profile_bar_room.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
 #include <filesystem>
 
-#include "desktop/handler_guard.h"
+#include "desktop/window/handler_guard.h"
 #include "profiles/profile_reading.h"
 #include "profiles/safe_file_name.h"
 

@@ -1,13 +1,13 @@
-#include "desktop/profile_store_hooks.h"
+#include "desktop/profiles/profile_store_hooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
 
-#include "desktop/handler_guard.h"
-#include "desktop/history_room.h"
-#include "desktop/power_line_choice.h"
+#include "desktop/rows/history_room.h"
+#include "desktop/rows/power_line_choice.h"
+#include "desktop/window/handler_guard.h"
 
 namespace lumora::desktop {
 

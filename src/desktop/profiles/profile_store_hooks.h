@@ -2,11 +2,11 @@
 // flags and the slowdown option for loading, and the controls a load or save touches.
 #pragma once
 
-#include "desktop/control_index.h"
-#include "desktop/focus_parking.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/rows_room.h"
+#include "desktop/rows/rows_room.h"
+#include "desktop/widgets/focus_parking.h"
+#include "desktop/window/control_index.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
 #include "profiles/desktop_profile_window.h"
 
 namespace lumora::desktop {

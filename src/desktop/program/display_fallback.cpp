@@ -1,4 +1,4 @@
-#include "desktop/display_fallback.h"
+#include "desktop/program/display_fallback.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "desktop/headless_message_presenter.h"
+#include "desktop/program/headless_message_presenter.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // standard error and every question is answered No (the answer that changes nothing).
 #pragma once
 
-#include "desktop/message_presenter.h"
+#include "desktop/program/message_presenter.h"
 
 namespace lumora::desktop {
 

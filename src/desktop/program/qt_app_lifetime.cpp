@@ -1,4 +1,4 @@
-#include "desktop/qt_app_lifetime.h"
+#include "desktop/program/qt_app_lifetime.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "desktop/app_lifetime.h"
+#include "desktop/program/app_lifetime.h"
 
 namespace lumora::desktop {
 

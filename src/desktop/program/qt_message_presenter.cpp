@@ -1,9 +1,9 @@
-#include "desktop/qt_message_presenter.h"
+#include "desktop/program/qt_message_presenter.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "desktop/app_identity.h"
+#include "desktop/program/app_identity.h"
 
 namespace lumora::desktop {
 namespace {

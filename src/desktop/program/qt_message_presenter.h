@@ -1,7 +1,7 @@
 // Message boxes, questions and input boxes as Qt dialogs over the main window.
 #pragma once
 
-#include "desktop/message_presenter.h"
+#include "desktop/program/message_presenter.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "desktop/startup_probe.h"
+#include "desktop/program/startup_probe.h"
 
 #include <QApplication>
 #include <QCoreApplication>

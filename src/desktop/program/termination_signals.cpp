@@ -1,4 +1,4 @@
-#include "desktop/termination_signals.h"
+#include "desktop/program/termination_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "desktop/caption_menu_room.h"
+#include "desktop/rows/caption_menu_room.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "desktop/caption_label.h"
+#include "desktop/widgets/caption_label.h"
 
 namespace lumora::desktop {
 namespace {

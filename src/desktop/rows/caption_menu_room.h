@@ -9,8 +9,8 @@
 #include <QString>
 #include <string>
 
-#include "desktop/form_controls.h"
-#include "desktop/message_presenter.h"
+#include "desktop/program/message_presenter.h"
+#include "desktop/window/form_controls.h"
 
 class QMenu;
 

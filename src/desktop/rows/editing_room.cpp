@@ -1,4 +1,4 @@
-#include "desktop/editing_room.h"
+#include "desktop/rows/editing_room.h"
 #include "model/feature_table.h"
 
 #include <QCheckBox>
@@ -14,8 +14,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "desktop/power_line_choice.h"
-#include "desktop/wheel_guard.h"
+#include "desktop/rows/power_line_choice.h"
+#include "desktop/widgets/wheel_guard.h"
 #include "model/exposure_time.h"
 
 using lumora::model::Feature;

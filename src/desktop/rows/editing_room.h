@@ -7,14 +7,14 @@
 #include <functional>
 
 #include "camera/camera_control.h"
-#include "desktop/control_index.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/handler_guard.h"
-#include "desktop/history_room.h"
-#include "desktop/log_room.h"
-#include "desktop/message_presenter.h"
-#include "desktop/rows_room.h"
+#include "desktop/program/message_presenter.h"
+#include "desktop/rows/history_room.h"
+#include "desktop/rows/rows_room.h"
+#include "desktop/window/control_index.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
+#include "desktop/window/handler_guard.h"
+#include "desktop/window/log_room.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/history_room.h"
+#include "desktop/rows/history_room.h"
 
 #include <QApplication>
 #include <QLabel>

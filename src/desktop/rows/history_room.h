@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "desktop/control_index.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/handler_guard.h"
-#include "desktop/rows_room.h"
-#include "desktop/tracer.h"
-#include "desktop/undo_history.h"
+#include "desktop/rows/rows_room.h"
+#include "desktop/rows/undo_history.h"
+#include "desktop/window/control_index.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
+#include "desktop/window/handler_guard.h"
+#include "desktop/window/tracer.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 

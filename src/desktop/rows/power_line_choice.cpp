@@ -1,4 +1,4 @@
-#include "desktop/power_line_choice.h"
+#include "desktop/rows/power_line_choice.h"
 
 #include <QComboBox>
 #include <QStandardItemModel>

@@ -1,4 +1,4 @@
-#include "desktop/row_order.h"
+#include "desktop/rows/row_order.h"
 
 #include <algorithm>
 #include <numeric>

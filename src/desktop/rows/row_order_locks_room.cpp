@@ -1,4 +1,4 @@
-#include "desktop/row_order_locks_room.h"
+#include "desktop/rows/row_order_locks_room.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/app_icons.h"
+#include "desktop/widgets/app_icons.h"
 #include "profiles/ini_file.h"
 
 namespace lumora::desktop {

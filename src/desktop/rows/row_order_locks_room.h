@@ -10,13 +10,13 @@
 #include <functional>
 #include <string>
 
-#include "desktop/control_index.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/lock_states.h"
-#include "desktop/log_room.h"
-#include "desktop/message_presenter.h"
-#include "desktop/row_order.h"
+#include "desktop/program/message_presenter.h"
+#include "desktop/rows/row_order.h"
+#include "desktop/widgets/lock_states.h"
+#include "desktop/window/control_index.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
+#include "desktop/window/log_room.h"
 
 class QAbstractButton;
 class QPropertyAnimation;

@@ -1,5 +1,5 @@
-#include "desktop/rows_room.h"
-#include "desktop/handler_guard.h"
+#include "desktop/rows/rows_room.h"
+#include "desktop/window/handler_guard.h"
 #include "model/feature_table.h"
 
 #include <QCheckBox>
@@ -10,9 +10,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "desktop/focus_parking.h"
-#include "desktop/power_line_choice.h"
-#include "desktop/updates_held.h"
+#include "desktop/rows/power_line_choice.h"
+#include "desktop/widgets/focus_parking.h"
+#include "desktop/widgets/updates_held.h"
 #include "model/exposure_time.h"
 #include "model/text.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "camera/camera_control.h"
-#include "desktop/app_lifetime.h"
-#include "desktop/control_index.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
-#include "desktop/message_presenter.h"
-#include "desktop/row_order_locks_room.h"
-#include "desktop/tracer.h"
+#include "desktop/program/app_lifetime.h"
+#include "desktop/program/message_presenter.h"
+#include "desktop/rows/row_order_locks_room.h"
+#include "desktop/window/control_index.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
+#include "desktop/window/tracer.h"
 #include "platform/clock.h"
 
 class QCheckBox;

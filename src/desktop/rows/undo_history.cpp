@@ -1,4 +1,4 @@
-#include "desktop/undo_history.h"
+#include "desktop/rows/undo_history.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "desktop/app_icons.h"
+#include "desktop/widgets/app_icons.h"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -9,7 +9,7 @@
 #include <array>
 #include <functional>
 
-#include "desktop/style_pictures.h"
+#include "desktop/widgets/style_pictures.h"
 
 namespace lumora::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/app_logo.h"
+#include "desktop/widgets/app_logo.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "desktop/caption_label.h"
+#include "desktop/widgets/caption_label.h"
 
 #include <QHelpEvent>
 #include <QPainter>

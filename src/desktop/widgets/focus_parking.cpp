@@ -1,4 +1,4 @@
-#include "desktop/focus_parking.h"
+#include "desktop/widgets/focus_parking.h"
 
 namespace lumora::desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/lock_states.h"
+#include "desktop/widgets/lock_states.h"
 
 namespace lumora::desktop {
 

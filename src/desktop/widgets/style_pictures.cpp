@@ -1,4 +1,4 @@
-#include "desktop/style_pictures.h"
+#include "desktop/widgets/style_pictures.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/wheel_guard.h"
+#include "desktop/widgets/wheel_guard.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "desktop/control_index.h"
+#include "desktop/window/control_index.h"
 
 namespace lumora::desktop {
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "desktop/message_presenter.h"
+#include "desktop/program/message_presenter.h"
 
 namespace lumora::desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/help_text.h"
+#include "desktop/window/help_text.h"
 
 #include "platform/system_names.h"
 

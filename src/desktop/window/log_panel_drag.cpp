@@ -1,4 +1,4 @@
-#include "desktop/log_panel_drag.h"
+#include "desktop/window/log_panel_drag.h"
 
 namespace lumora::desktop {
 

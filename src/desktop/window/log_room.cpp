@@ -1,12 +1,12 @@
-#include "desktop/log_room.h"
+#include "desktop/window/log_room.h"
 
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "desktop/help_text.h"
-#include "desktop/log_panel_drag.h"
+#include "desktop/window/help_text.h"
+#include "desktop/window/log_panel_drag.h"
 #include "platform/log_line.h"
 
 namespace lumora::desktop {

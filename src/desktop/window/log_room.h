@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/form_controls.h"
+#include "desktop/window/form_controls.h"
 
 namespace lumora::desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/options_panel_room.h"
+#include "desktop/window/options_panel_room.h"
 
 #include <QEasingCurve>
 #include <QFrame>

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <functional>
 
-#include "desktop/form_controls.h"
+#include "desktop/window/form_controls.h"
 
 class QPropertyAnimation;
 

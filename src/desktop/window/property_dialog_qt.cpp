@@ -1,4 +1,4 @@
-#include "desktop/property_dialog_qt.h"
+#include "desktop/window/property_dialog_qt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,8 +14,8 @@
 #include <limits>
 
 #include "camera/capture/result_codes.h"
-#include "desktop/handler_guard.h"
-#include "desktop/wheel_guard.h"
+#include "desktop/widgets/wheel_guard.h"
+#include "desktop/window/handler_guard.h"
 
 namespace lumora::desktop {
 namespace {

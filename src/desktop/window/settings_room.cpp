@@ -1,4 +1,4 @@
-#include "desktop/settings_room.h"
+#include "desktop/window/settings_room.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QSlider>
 
-#include "desktop/app_identity.h"
-#include "desktop/caption_label.h"
+#include "desktop/program/app_identity.h"
+#include "desktop/widgets/caption_label.h"
 #include "profiles/data_folder.h"
 
 namespace lumora::desktop {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "desktop/control_index.h"
-#include "desktop/desktop_settings.h"
-#include "desktop/form_controls.h"
-#include "desktop/form_state.h"
+#include "desktop/program/desktop_settings.h"
+#include "desktop/window/control_index.h"
+#include "desktop/window/form_controls.h"
+#include "desktop/window/form_state.h"
 #include "platform/process_paths.h"
 
 class QScreen;

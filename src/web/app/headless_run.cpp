@@ -1,4 +1,4 @@
-#include "web/headless_run.h"
+#include "web/app/headless_run.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,8 +15,8 @@
 
 #include "platform/log_line.h"
 #include "platform/utf8_path.h"
-#include "web/task_loop.h"
-#include "web/web_app.h"
+#include "web/app/task_loop.h"
+#include "web/app/web_app.h"
 
 namespace lumora::web {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "web/server_switches.h"
+#include "web/app/server_switches.h"
 
 namespace lumora::web {
 

@@ -1,7 +1,7 @@
-#include "web/server_switches.h"
+#include "web/app/server_switches.h"
 
-#include "web/host_header.h"
-#include "web/web_app.h"
+#include "web/app/web_app.h"
+#include "web/guard/host_header.h"
 
 namespace lumora::web {
 

@@ -1,4 +1,4 @@
-#include "web/task_loop.h"
+#include "web/app/task_loop.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>

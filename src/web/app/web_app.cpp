@@ -1,4 +1,4 @@
-#include "web/web_app.h"
+#include "web/app/web_app.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,12 +9,12 @@
 #include "platform/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/data_folder.h"
-#include "web/command_set.h"
-#include "web/control_page.h"
-#include "web/request_handler.h"
-#include "web/host_header.h"
-#include "web/http_message.h"
-#include "web/local_addresses.h"
+#include "web/guard/host_header.h"
+#include "web/guard/local_addresses.h"
+#include "web/http/command_set.h"
+#include "web/http/http_message.h"
+#include "web/page/control_page.h"
+#include "web/page/request_handler.h"
 
 namespace lumora::web {
 namespace {

@@ -20,13 +20,13 @@
 #include "platform/ui_executor.h"
 #include "profiles/automation.h"
 #include "profiles/web_profile_store.h"
-#include "web/http_server.h"
-#include "web/request_guard.h"
-#include "web/server_switches.h"
-#include "web/web_context.h"
-#include "web/web_log.h"
-#include "web/web_settings.h"
-#include "web/web_state.h"
+#include "web/app/server_switches.h"
+#include "web/app/web_settings.h"
+#include "web/guard/request_guard.h"
+#include "web/http/http_server.h"
+#include "web/page/web_context.h"
+#include "web/page/web_log.h"
+#include "web/page/web_state.h"
 
 namespace lumora::web {
 

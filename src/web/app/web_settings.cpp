@@ -1,4 +1,4 @@
-#include "web/web_settings.h"
+#include "web/app/web_settings.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "web/access_key.h"
+#include "web/guard/access_key.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <boost/uuid/name_generator_sha1.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "web/command_set.h"
+#include "web/http/command_set.h"
 
 namespace lumora::web {
 namespace {

@@ -1,4 +1,4 @@
-#include "web/host_header.h"
+#include "web/guard/host_header.h"
 
 #ifdef _WIN32
 #include <ws2tcpip.h>

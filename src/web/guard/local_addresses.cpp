@@ -1,4 +1,4 @@
-#include "web/local_addresses.h"
+#include "web/guard/local_addresses.h"
 
 #ifndef _WIN32
 #include <arpa/inet.h>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "web/local_addresses.h"
+#include "web/guard/local_addresses.h"
 
 namespace lumora::web {
 namespace {

@@ -1,4 +1,4 @@
-#include "web/request_guard.h"
+#include "web/guard/request_guard.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -9,9 +9,9 @@
 #include <cctype>
 
 #include "model/text.h"
-#include "web/host_header.h"
-#include "web/html_escape.h"
-#include "web/local_addresses.h"
+#include "web/guard/host_header.h"
+#include "web/guard/local_addresses.h"
+#include "web/http/html_escape.h"
 
 namespace lumora::web {
 namespace {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "web/access_key.h"
-#include "web/host_header.h"
-#include "web/http_exchange.h"
+#include "web/guard/access_key.h"
+#include "web/guard/host_header.h"
+#include "web/http/http_exchange.h"
 
 namespace lumora::web {
 

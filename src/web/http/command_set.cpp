@@ -1,4 +1,4 @@
-#include "web/command_set.h"
+#include "web/http/command_set.h"
 
 #include <charconv>
 

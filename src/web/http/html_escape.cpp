@@ -1,4 +1,4 @@
-#include "web/html_escape.h"
+#include "web/http/html_escape.h"
 
 namespace lumora::web {
 

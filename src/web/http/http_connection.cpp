@@ -1,4 +1,4 @@
-#include "web/http_connection.h"
+#include "web/http/http_connection.h"
 
 #include <algorithm>
 #include <boost/asio/write.hpp>
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "web/http_message.h"
-#include "web/request_line.h"
+#include "web/http/http_message.h"
+#include "web/http/request_line.h"
 
 namespace lumora::web {
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "web/http_server.h"
+#include "web/http/http_server.h"
 
 namespace lumora::web {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/http_exchange.h"
+#include "web/http/http_exchange.h"
 
 namespace lumora::web {
 

@@ -1,4 +1,4 @@
-#include "web/http_server.h"
+#include "web/http/http_server.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/debug_output.h"
-#include "web/http_connection.h"
-#include "web/http_message.h"
-#include "web/request_workers.h"
+#include "web/http/http_connection.h"
+#include "web/http/http_message.h"
+#include "web/http/request_workers.h"
 
 namespace lumora::web {
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "platform/event_pump.h"
-#include "web/http_exchange.h"
+#include "web/http/http_exchange.h"
 
 namespace boost::asio {
 class io_context;

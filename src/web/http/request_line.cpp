@@ -1,4 +1,4 @@
-#include "web/request_line.h"
+#include "web/http/request_line.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "web/request_workers.h"
+#include "web/http/request_workers.h"
 
 #include <chrono>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "web/control_page.h"
+#include "web/page/control_page.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include "model/text.h"
 #include "platform/system_names.h"
 #include "profiles/profile_name_match.h"
-#include "web/html_escape.h"
-#include "web/vendor_fields.h"
+#include "web/http/html_escape.h"
+#include "web/page/vendor_fields.h"
 
 using lumora::model::Feature;
 

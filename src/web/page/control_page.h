@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "web/web_context.h"
+#include "web/page/web_context.h"
 
 namespace lumora::web {
 

@@ -1,4 +1,4 @@
-#include "web/form_post.h"
+#include "web/page/form_post.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,8 +11,8 @@
 #include "profiles/ini_error.h"
 #include "profiles/profile_name_match.h"
 #include "profiles/safe_file_name.h"
-#include "web/command_set.h"
-#include "web/vendor_fields.h"
+#include "web/http/command_set.h"
+#include "web/page/vendor_fields.h"
 
 namespace lumora::web {
 namespace {

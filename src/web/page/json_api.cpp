@@ -1,4 +1,4 @@
-#include "web/json_api.h"
+#include "web/page/json_api.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,9 +11,9 @@
 #include "model/feature_table.h"
 #include "model/text.h"
 #include "profiles/profile_name_match.h"
-#include "web/command_set.h"
-#include "web/url_commands.h"
-#include "web/vendor_fields.h"
+#include "web/http/command_set.h"
+#include "web/page/url_commands.h"
+#include "web/page/vendor_fields.h"
 
 namespace lumora::web {
 namespace {

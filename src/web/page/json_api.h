@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "web/request_handler.h"
+#include "web/page/request_handler.h"
 
 namespace lumora::web {
 

@@ -1,10 +1,10 @@
-#include "web/request_handler.h"
+#include "web/page/request_handler.h"
 
 #include "model/text.h"
-#include "web/control_page.h"
-#include "web/form_post.h"
-#include "web/json_api.h"
-#include "web/url_commands.h"
+#include "web/page/control_page.h"
+#include "web/page/form_post.h"
+#include "web/page/json_api.h"
+#include "web/page/url_commands.h"
 
 namespace lumora::web {
 

@@ -2,8 +2,8 @@
 // the JSON API under /api/.
 #pragma once
 
-#include "web/http_exchange.h"
-#include "web/web_context.h"
+#include "web/http/http_exchange.h"
+#include "web/page/web_context.h"
 
 namespace lumora::web {
 

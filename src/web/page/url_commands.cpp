@@ -1,4 +1,4 @@
-#include "web/url_commands.h"
+#include "web/page/url_commands.h"
 
 #include <algorithm>
 #include <exception>
@@ -6,9 +6,9 @@
 
 #include "model/text.h"
 #include "profiles/profile_name_match.h"
-#include "web/command_set.h"
-#include "web/control_page.h"
-#include "web/vendor_fields.h"
+#include "web/http/command_set.h"
+#include "web/page/control_page.h"
+#include "web/page/vendor_fields.h"
 
 namespace lumora::web {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "web/web_context.h"
+#include "web/page/web_context.h"
 
 namespace lumora::web {
 

@@ -1,8 +1,8 @@
-#include "web/vendor_fields.h"
+#include "web/page/vendor_fields.h"
 
 #include "camera/vendor/vendor_value_text.h"
 #include "model/text.h"
-#include "web/html_escape.h"
+#include "web/http/html_escape.h"
 
 namespace lumora::web {
 namespace {

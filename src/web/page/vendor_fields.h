@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "camera/vendor/vendor_control_set.h"
-#include "web/web_context.h"
+#include "web/page/web_context.h"
 
 namespace lumora::web {
 

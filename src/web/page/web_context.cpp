@@ -1,4 +1,4 @@
-#include "web/web_context.h"
+#include "web/page/web_context.h"
 
 #include "model/feature_table.h"
 #include "profiles/profile_application.h"

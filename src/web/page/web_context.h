@@ -7,8 +7,8 @@
 
 #include "camera/camera_control.h"
 #include "profiles/web_profile_store.h"
-#include "web/web_log.h"
-#include "web/web_state.h"
+#include "web/page/web_log.h"
+#include "web/page/web_state.h"
 
 namespace lumora::web {
 

@@ -1,4 +1,4 @@
-#include "web/web_log.h"
+#include "web/page/web_log.h"
 
 #include "platform/log_line.h"
 

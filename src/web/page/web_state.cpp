@@ -1,4 +1,4 @@
-#include "web/web_state.h"
+#include "web/page/web_state.h"
 
 #include "profiles/profile_name_match.h"
 

@@ -1,4 +1,4 @@
-#include "web/rotating_picture.h"
+#include "web/window/rotating_picture.h"
 
 #include <QPainter>
 #include <QPainterPath>

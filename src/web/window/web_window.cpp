@@ -1,4 +1,4 @@
-#include "web/web_window.h"
+#include "web/window/web_window.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "web/control_page.h"
+#include "web/page/control_page.h"
 
 namespace lumora::web {
 

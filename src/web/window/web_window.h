@@ -15,8 +15,8 @@
 
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_ui_executor.h"
-#include "web/rotating_picture.h"
-#include "web/web_app.h"
+#include "web/app/web_app.h"
+#include "web/window/rotating_picture.h"
 
 namespace lumora::web {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "desktop/autostart_entry.h"
+#include "desktop/background/autostart_entry.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "desktop/system_device_changes.h"
+#include "desktop/background/system_device_changes.h"
 #include "model/feature_table.h"
 #include "window_fixture.h"
 

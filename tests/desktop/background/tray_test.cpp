@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "desktop/tray_icon.h"
-#include "desktop/tray_room.h"
+#include "desktop/background/tray_icon.h"
+#include "desktop/background/tray_room.h"
 #include "model/feature_table.h"
 #include "profiles/ini_file.h"
 #include "window_fixture.h"

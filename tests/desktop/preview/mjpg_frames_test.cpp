@@ -15,7 +15,7 @@
 #include <ostream>
 #include <vector>
 
-#include "desktop/frame_image.h"
+#include "desktop/preview/frame_image.h"
 
 namespace lumora::testing {
 namespace {

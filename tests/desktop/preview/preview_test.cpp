@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "desktop/frame_image.h"
-#include "desktop/preview_window.h"
+#include "desktop/preview/frame_image.h"
+#include "desktop/preview/preview_window.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {

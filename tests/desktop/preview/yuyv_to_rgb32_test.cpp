@@ -1,7 +1,7 @@
 // The live picture's fast YUYV conversion against the still images' tables: every channel of
 // every pixel within 2, on frames that reach each corner of the colour space, odd widths and
 // padded rows included.
-#include "desktop/yuyv_to_rgb32.h"
+#include "desktop/preview/yuyv_to_rgb32.h"
 
 #include <gtest/gtest.h>
 

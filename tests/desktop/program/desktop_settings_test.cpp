@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "desktop/desktop_settings.h"
+#include "desktop/program/desktop_settings.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::testing {

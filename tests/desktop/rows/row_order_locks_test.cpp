@@ -9,7 +9,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "desktop/caption_label.h"
+#include "desktop/widgets/caption_label.h"
 #include "model/feature_table.h"
 #include "profiles/ini_file.h"
 #include "window_fixture.h"

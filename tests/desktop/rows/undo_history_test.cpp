@@ -1,7 +1,7 @@
 // The history behind undo and redo, without a window: snapshots of a simulated camera.
 #include <gtest/gtest.h>
 
-#include "desktop/undo_history.h"
+#include "desktop/rows/undo_history.h"
 #include "model/feature_table.h"
 #include "support/sim_fixture.h"
 #include "window_fixture.h"

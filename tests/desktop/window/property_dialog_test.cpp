@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "camera/capture/result_codes.h"
-#include "desktop/property_dialog_qt.h"
+#include "desktop/window/property_dialog_qt.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "desktop/control_index.h"
-#include "desktop/help_text.h"
-#include "desktop/log_panel_drag.h"
+#include "desktop/window/control_index.h"
+#include "desktop/window/help_text.h"
+#include "desktop/window/log_panel_drag.h"
 
 namespace lumora::testing {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "camera/vendor_property_pages.h"
-#include "desktop/property_dialog_qt.h"
+#include "desktop/window/property_dialog_qt.h"
 #include "support/fake_uvc_device.h"
 #include "window_fixture.h"
 

@@ -25,9 +25,9 @@
 #include <fstream>
 #include <functional>
 
-#include "desktop/caption_label.h"
-#include "desktop/qt_message_presenter.h"
-#include "desktop/style_pictures.h"
+#include "desktop/program/qt_message_presenter.h"
+#include "desktop/widgets/caption_label.h"
+#include "desktop/widgets/style_pictures.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {

@@ -14,8 +14,8 @@
 
 #include "profiles/ini_file.h"
 #include "support/param_names.h"
-#include "web/local_addresses.h"
-#include "web/web_settings.h"
+#include "web/app/web_settings.h"
+#include "web/guard/local_addresses.h"
 #include "web_harness.h"
 
 namespace lumora::testing {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/param_names.h"
-#include "web/command_set.h"
+#include "web/http/command_set.h"
 
 namespace lumora::web {
 namespace {

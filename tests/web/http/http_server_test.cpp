@@ -19,8 +19,8 @@
 #include <tuple>
 #include <vector>
 
-#include "web/http_server.h"
-#include "web/task_loop.h"
+#include "web/app/task_loop.h"
+#include "web/http/http_server.h"
 #include "web_harness.h"
 
 namespace lumora::testing {

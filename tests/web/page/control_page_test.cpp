@@ -7,7 +7,7 @@
 #include <string>
 
 #include "profiles/safe_file_name.h"
-#include "web/control_page.h"
+#include "web/page/control_page.h"
 #include "web_harness.h"
 
 namespace lumora::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
-#include "web/request_handler.h"
+#include "web/page/request_handler.h"
 #include "web_harness.h"
 
 namespace lumora::testing {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "profiles/ini_file.h"
-#include "web/web_settings.h"
-#include "web/web_window.h"
+#include "web/app/web_settings.h"
+#include "web/window/web_window.h"
 #include "web_harness.h"
 
 namespace lumora::testing {
