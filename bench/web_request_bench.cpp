@@ -8,7 +8,7 @@
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "platform/debug_output.h"
-#include "profiles/web_profile_store.h"
+#include "profiles/store/web_profile_store.h"
 #include "support/fake_uvc_device.h"
 #include "support/sim_fixture.h"
 #include "web/page/request_handler.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "profiles/ini_document.h"
+#include "profiles/files/ini_document.h"
 
 using lumora::profiles::IniDocument;
 
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& key : doc.KeyNames(section)) {
       const std::string value = doc.ReadString(section, key, "");
       const int32_t number = doc.ReadInteger(section, key, -1);
-      if (lumora::profiles::ParseIniInteger(value) && number != *lumora::profiles::ParseIniInteger(value))
+      if (lumora::profiles::ParseIniInteger(value) &&
+          number != *lumora::profiles::ParseIniInteger(value))
         std::abort();
       (void)doc.ReadBool(section, key, false);
     }

@@ -24,12 +24,12 @@
 #include "desktop/program/qt_app_lifetime.h"
 #include "desktop/program/qt_message_presenter.h"
 #include "desktop/window/property_dialog_qt.h"
-#include "platform/documents_folder.h"
+#include "platform/files/documents_folder.h"
 #include "platform/qt/desktop_global_hotkeys.h"
 #include "platform/qt/inotify_folder_watch.h"
 #include "platform/qt/qt_event_pump.h"
 #include "profiles/data_folder.h"
-#include "profiles/ini_error.h"
+#include "profiles/files/ini_error.h"
 
 namespace lumora::desktop {
 namespace {

@@ -44,7 +44,7 @@
 #include "desktop/window/settings_room.h"
 #include "desktop/window/tracer.h"
 #include "platform/event_pump.h"
-#include "profiles/desktop_profile_store.h"
+#include "profiles/store/desktop_profile_store.h"
 
 namespace lumora::desktop {
 
@@ -163,7 +163,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<ExchangeFilesRoom> exchangeFiles_;
   std::unique_ptr<PreviewRoom> preview_;
   bool autoloadLogShown_ = false;  // "Show log after Autoload" acts at program start only
-  bool infoPanelShown_ = false;        // the information panel comes once per run at most
+  bool infoPanelShown_ = false;    // the information panel comes once per run at most
   bool startupRunning_ = false;
   bool closed_ = false;                // the close step ran: settings written, cameras released
   std::string settingsProblemLogged_;  // once per run, not at every refresh

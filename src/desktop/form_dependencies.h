@@ -14,9 +14,9 @@
 #include "desktop/program/message_presenter.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
-#include "platform/device_change.h"
 #include "platform/environment.h"
-#include "platform/global_hotkeys.h"
+#include "platform/events/device_change.h"
+#include "platform/events/global_hotkeys.h"
 #include "platform/process_paths.h"
 
 namespace lumora::desktop {

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "platform/command_line.h"
-#include "platform/wide_text.h"
+#include "platform/files/wide_text.h"
 
 namespace lumora::platform {
 

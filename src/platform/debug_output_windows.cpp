@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/debug_output.h"
-#include "platform/wide_text.h"
+#include "platform/files/wide_text.h"
 
 namespace lumora::platform {
 namespace {

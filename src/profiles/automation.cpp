@@ -4,15 +4,15 @@
 #include <filesystem>
 
 #include "model/feature_table.h"
-#include "platform/utf8_path.h"
+#include "platform/files/utf8_path.h"
 #include "profiles/command_line.h"
-#include "profiles/profile_application.h"
-#include "profiles/profile_format.h"
-#include "profiles/profile_name_match.h"
-#include "profiles/profile_reading.h"
-#include "profiles/profile_store.h"
-#include "profiles/safe_file_name.h"
-#include "profiles/vendor_profile.h"
+#include "profiles/files/safe_file_name.h"
+#include "profiles/store/profile_application.h"
+#include "profiles/store/profile_format.h"
+#include "profiles/store/profile_name_match.h"
+#include "profiles/store/profile_reading.h"
+#include "profiles/store/profile_store.h"
+#include "profiles/store/vendor_profile.h"
 
 namespace lumora::profiles {
 namespace {

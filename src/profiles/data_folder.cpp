@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "platform/documents_folder.h"
-#include "platform/utf8_path.h"
-#include "profiles/ini_error.h"
+#include "platform/files/documents_folder.h"
+#include "platform/files/utf8_path.h"
+#include "profiles/files/ini_error.h"
 
 namespace lumora::profiles {
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "profiles/atomic_file.h"
-#include "profiles/ini_document.h"
+#include "profiles/files/atomic_file.h"
+#include "profiles/files/ini_document.h"
 
 namespace lumora::profiles {
 

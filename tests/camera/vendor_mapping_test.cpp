@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "camera/vendor/vendor_mapping.h"
-#include "platform/utf8_path.h"
+#include "platform/files/utf8_path.h"
 #include "support/param_names.h"
 #include "support/sim_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "profiles/atomic_file.h"
 #include "profiles/command_line.h"
+#include "profiles/files/atomic_file.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::profiles {

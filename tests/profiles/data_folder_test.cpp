@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/documents_folder.h"
-#include "profiles/ini_error.h"
+#include "platform/files/documents_folder.h"
+#include "profiles/files/ini_error.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::profiles {

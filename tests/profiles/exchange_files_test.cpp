@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "profiles/atomic_file.h"
+#include "profiles/files/atomic_file.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::profiles {

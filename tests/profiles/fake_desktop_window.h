@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "camera/camera_control.h"
-#include "profiles/desktop_profile_window.h"
+#include "profiles/store/desktop_profile_window.h"
 
 namespace lumora::profiles {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "support/unwritable_files.h"
 #include "web/app/web_settings.h"
 #include "web_harness.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 
 namespace lumora::testing {
 

@@ -21,7 +21,7 @@
 
 #include "../web/page/url_command_cases.h"
 #include "../web/web_harness.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "support/child_process.h"
 
 namespace lumora::testing {
@@ -192,8 +192,7 @@ class ServerProcess {
       std::ofstream(docs_ / "Lumoraweb" / "Lumoraweb.ini", std::ios::binary)
           << "[Lumora-Settings]\r\n"
           << settings;
-    for (const char* arg : {"--headless", "--bind", "127.0.0.1", "--port"})
-      program.push_back(arg);
+    for (const char* arg : {"--headless", "--bind", "127.0.0.1", "--port"}) program.push_back(arg);
     program.push_back(std::to_string(port_));
     pid_ = SpawnChild(program, ProgramEnvironment(folder, sim_, docs_));
   }

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "profiles/atomic_file.h"
 #include "profiles/data_folder.h"
 #include "profiles/exchange_files.h"
-#include "profiles/ini_error.h"
-#include "profiles/profile_name_match.h"
+#include "profiles/files/atomic_file.h"
+#include "profiles/files/ini_error.h"
+#include "profiles/store/profile_name_match.h"
 
 namespace {
 

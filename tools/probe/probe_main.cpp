@@ -20,7 +20,7 @@
 #include "camera/vendor/vendor_mapping.h"
 #include "model/feature_table.h"
 #include "platform/command_line.h"
-#include "platform/utf8_path.h"
+#include "platform/files/utf8_path.h"
 
 namespace {
 

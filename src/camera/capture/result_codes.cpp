@@ -4,7 +4,7 @@
 
 #ifdef _WIN32
 #include "camera/dshow/dshow_errors.h"
-#include "platform/wide_text.h"
+#include "platform/files/wide_text.h"
 #endif
 
 namespace lumora::capture {

@@ -8,7 +8,7 @@
 #include "camera/dshow/com_apartment.h"
 #include "camera/dshow/com_ptr.h"
 #include "camera/dshow/dshow_filter.h"
-#include "platform/wide_text.h"
+#include "platform/files/wide_text.h"
 
 namespace lumora::dshow {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <errors.h>
 
-#include "platform/wide_text.h"
+#include "platform/files/wide_text.h"
 
 namespace lumora::dshow {
 

@@ -6,7 +6,7 @@
 #include "camera/dshow/dshow_capture_pin.h"
 #include "camera/dshow/dshow_controls.h"
 #include "camera/dshow/dshow_video_stream.h"
-#include "platform/wide_text.h"
+#include "platform/files/wide_text.h"
 
 namespace lumora::dshow {
 namespace {

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/file_lock.h"
-#include "platform/native_file.h"
-#include "platform/utf8_path.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/native_file.h"
+#include "platform/files/utf8_path.h"
 
 namespace lumora::sim {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/utf8_path.h"
+#include "platform/files/utf8_path.h"
 
 namespace lumora::vendor {
 namespace {

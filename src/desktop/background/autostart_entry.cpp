@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "profiles/atomic_file.h"
-#include "profiles/ini_error.h"
+#include "profiles/files/atomic_file.h"
+#include "profiles/files/ini_error.h"
 
 namespace lumora::desktop {
 namespace {

@@ -11,8 +11,8 @@
 #include "model/brk_apart.h"
 #include "profiles/data_folder.h"
 #include "profiles/exchange_files.h"
-#include "profiles/ini_error.h"
-#include "profiles/profile_store.h"
+#include "profiles/files/ini_error.h"
+#include "profiles/store/profile_store.h"
 
 namespace lumora::desktop {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "desktop/window/form_controls.h"
-#include "platform/folder_watch.h"
+#include "platform/events/folder_watch.h"
 
 namespace lumora::camera {
 class CameraControl;

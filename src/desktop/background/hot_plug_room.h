@@ -12,7 +12,7 @@
 #include "desktop/window/form_controls.h"
 #include "desktop/window/log_room.h"
 #include "desktop/window/tracer.h"
-#include "platform/device_change.h"
+#include "platform/events/device_change.h"
 
 class QTimer;
 

@@ -15,9 +15,9 @@
 #include "desktop/profiles/pair_activation_room.h"
 #include "desktop/window/log_room.h"
 #include "desktop/window/options_panel_room.h"
-#include "profiles/ini_error.h"
-#include "profiles/ini_file.h"
-#include "profiles/profile_name_match.h"
+#include "profiles/files/ini_error.h"
+#include "profiles/files/ini_file.h"
+#include "profiles/store/profile_name_match.h"
 
 namespace lumora::desktop {
 namespace {

@@ -13,7 +13,7 @@
 #include "desktop/program/message_presenter.h"
 #include "desktop/window/form_controls.h"
 #include "desktop/window/handler_guard.h"
-#include "platform/global_hotkeys.h"
+#include "platform/events/global_hotkeys.h"
 
 namespace lumora::desktop {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/device_change.h"
+#include "platform/events/device_change.h"
 
 namespace lumora::desktop {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/device_change.h"
-#include "platform/udev_monitor.h"
+#include "platform/events/device_change.h"
+#include "platform/events/udev_monitor.h"
 
 class QSocketNotifier;
 

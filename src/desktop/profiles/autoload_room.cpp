@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 
 namespace lumora::desktop {
 namespace {

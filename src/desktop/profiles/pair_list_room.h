@@ -10,7 +10,7 @@
 
 #include "camera/camera_control.h"
 #include "desktop/window/form_controls.h"
-#include "profiles/profile_store.h"
+#include "profiles/store/profile_store.h"
 
 class QListWidgetItem;
 

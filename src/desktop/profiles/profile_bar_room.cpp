@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "desktop/window/handler_guard.h"
-#include "profiles/profile_reading.h"
-#include "profiles/safe_file_name.h"
+#include "profiles/files/safe_file_name.h"
+#include "profiles/store/profile_reading.h"
 
 namespace lumora::desktop {
 

@@ -19,7 +19,7 @@
 #include "desktop/window/log_room.h"
 #include "desktop/window/tracer.h"
 #include "platform/event_pump.h"
-#include "profiles/desktop_profile_store.h"
+#include "profiles/store/desktop_profile_store.h"
 
 namespace lumora::desktop {
 

@@ -7,7 +7,7 @@
 #include "desktop/window/control_index.h"
 #include "desktop/window/form_controls.h"
 #include "desktop/window/form_state.h"
-#include "profiles/desktop_profile_window.h"
+#include "profiles/store/desktop_profile_window.h"
 
 namespace lumora::desktop {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "profiles/ini_error.h"
+#include "profiles/files/ini_error.h"
 
 namespace lumora::desktop {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/feature_table.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 
 namespace lumora::desktop {
 

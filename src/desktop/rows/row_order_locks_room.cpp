@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "desktop/widgets/app_icons.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 
 namespace lumora::desktop {
 namespace {

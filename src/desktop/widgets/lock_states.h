@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "model/feature_table.h"
-#include "profiles/ini_document.h"
+#include "profiles/files/ini_document.h"
 
 namespace lumora::desktop {
 

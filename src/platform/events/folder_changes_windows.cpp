@@ -1,4 +1,4 @@
-#include "platform/folder_changes.h"
+#include "platform/events/folder_changes.h"
 
 namespace lumora::platform {
 

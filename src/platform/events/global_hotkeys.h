@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/hotkey_keys.h"
+#include "platform/events/hotkey_keys.h"
 
 namespace lumora::platform {
 

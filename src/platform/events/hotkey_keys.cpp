@@ -1,4 +1,4 @@
-#include "platform/hotkey_keys.h"
+#include "platform/events/hotkey_keys.h"
 
 #include <vector>
 

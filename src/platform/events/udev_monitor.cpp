@@ -1,4 +1,4 @@
-#include "platform/udev_monitor.h"
+#include "platform/events/udev_monitor.h"
 
 #include <libudev.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_change.h"
+#include "platform/events/device_change.h"
 
 struct udev;
 struct udev_monitor;

@@ -1,4 +1,4 @@
-#include "platform/documents_folder.h"
+#include "platform/files/documents_folder.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "platform/documents_folder.h"
-#include "platform/utf8_path.h"
+#include "platform/files/documents_folder.h"
+#include "platform/files/utf8_path.h"
 
 namespace lumora::platform {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/file_lock.h"
-#include "platform/utf8_path.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/utf8_path.h"
 
 namespace lumora::platform {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/native_file.h"
-#include "platform/wide_text.h"
+#include "platform/files/native_file.h"
+#include "platform/files/wide_text.h"
 
 namespace lumora::platform {
 namespace {

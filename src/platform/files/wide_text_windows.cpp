@@ -1,4 +1,4 @@
-#include "platform/wide_text.h"
+#include "platform/files/wide_text.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/global_hotkeys.h"
+#include "platform/events/global_hotkeys.h"
 
 namespace lumora::platform {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/folder_watch.h"
+#include "platform/events/folder_watch.h"
 
 namespace lumora::platform {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/global_hotkeys.h"
+#include "platform/events/global_hotkeys.h"
 
 namespace lumora::platform {
 

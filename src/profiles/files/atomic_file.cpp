@@ -1,4 +1,4 @@
-#include "profiles/atomic_file.h"
+#include "profiles/files/atomic_file.h"
 
 #include <cctype>
 #include <chrono>
@@ -6,9 +6,9 @@
 #include <random>
 #include <system_error>
 
-#include "platform/native_file.h"
-#include "platform/utf8_path.h"
-#include "profiles/ini_error.h"
+#include "platform/files/native_file.h"
+#include "platform/files/utf8_path.h"
+#include "profiles/files/ini_error.h"
 
 namespace lumora::profiles {
 namespace {

@@ -1,4 +1,4 @@
-#include "profiles/ini_document.h"
+#include "profiles/files/ini_document.h"
 
 #include <limits>
 

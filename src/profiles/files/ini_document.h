@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "profiles/ini_error.h"
+#include "profiles/files/ini_error.h"
 
 namespace lumora::profiles {
 

@@ -1,6 +1,6 @@
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 
-#include "platform/utf8_path.h"
+#include "platform/files/utf8_path.h"
 
 namespace lumora::profiles {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "profiles/atomic_file.h"
-#include "profiles/ini_document.h"
+#include "profiles/files/atomic_file.h"
+#include "profiles/files/ini_document.h"
 
 namespace lumora::profiles {
 

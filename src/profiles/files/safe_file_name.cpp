@@ -1,8 +1,8 @@
-#include "profiles/safe_file_name.h"
+#include "profiles/files/safe_file_name.h"
 
 #include <vector>
 
-#include "profiles/unicode_classes.h"
+#include "profiles/files/unicode_classes.h"
 
 namespace lumora::profiles {
 namespace {

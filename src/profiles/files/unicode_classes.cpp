@@ -1,4 +1,4 @@
-#include "profiles/unicode_classes.h"
+#include "profiles/files/unicode_classes.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "profiles/desktop_profile_store.h"
+#include "profiles/store/desktop_profile_store.h"
 
 #include <algorithm>
 
-#include "profiles/ini_file.h"
-#include "profiles/profile_application.h"
-#include "profiles/profile_format.h"
-#include "profiles/profile_reading.h"
+#include "profiles/files/ini_file.h"
+#include "profiles/store/profile_application.h"
+#include "profiles/store/profile_format.h"
+#include "profiles/store/profile_reading.h"
 
 namespace lumora::profiles {
 namespace {

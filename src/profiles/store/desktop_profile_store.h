@@ -4,8 +4,8 @@
 
 #include "platform/clock.h"
 #include "platform/event_pump.h"
-#include "profiles/desktop_profile_window.h"
-#include "profiles/profile_store.h"
+#include "profiles/store/desktop_profile_window.h"
+#include "profiles/store/profile_store.h"
 
 namespace lumora::profiles {
 

@@ -1,8 +1,8 @@
-#include "profiles/profile_application.h"
+#include "profiles/store/profile_application.h"
 
 #include <algorithm>
 
-#include "profiles/profile_format.h"
+#include "profiles/store/profile_format.h"
 
 namespace lumora::profiles {
 

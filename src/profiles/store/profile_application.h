@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "camera/camera_control.h"
-#include "profiles/profile_reading.h"
+#include "profiles/store/profile_reading.h"
 
 namespace lumora::profiles {
 

@@ -1,4 +1,4 @@
-#include "profiles/profile_name_match.h"
+#include "profiles/store/profile_name_match.h"
 
 #include "model/text.h"
 

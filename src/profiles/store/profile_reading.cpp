@@ -1,9 +1,9 @@
-#include "profiles/profile_reading.h"
+#include "profiles/store/profile_reading.h"
 
 #include "model/text.h"
-#include "platform/utf8_path.h"
-#include "profiles/ini_file.h"
-#include "profiles/profile_format.h"
+#include "platform/files/utf8_path.h"
+#include "profiles/files/ini_file.h"
+#include "profiles/store/profile_format.h"
 
 namespace lumora::profiles {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "profiles/ini_document.h"
+#include "profiles/files/ini_document.h"
 
 namespace lumora::profiles {
 

@@ -1,18 +1,18 @@
-#include "profiles/profile_store.h"
+#include "profiles/store/profile_store.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "model/text.h"
-#include "platform/utf8_path.h"
-#include "profiles/atomic_file.h"
+#include "platform/files/utf8_path.h"
 #include "profiles/data_folder.h"
-#include "profiles/ini_error.h"
-#include "profiles/ini_file.h"
-#include "profiles/profile_format.h"
-#include "profiles/safe_file_name.h"
-#include "profiles/vendor_profile.h"
+#include "profiles/files/atomic_file.h"
+#include "profiles/files/ini_error.h"
+#include "profiles/files/ini_file.h"
+#include "profiles/files/safe_file_name.h"
+#include "profiles/store/profile_format.h"
+#include "profiles/store/vendor_profile.h"
 
 namespace lumora::profiles {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "camera/camera_control.h"
-#include "platform/folder_changes.h"
-#include "profiles/profile_application.h"
-#include "profiles/profile_reading.h"
+#include "platform/events/folder_changes.h"
+#include "profiles/store/profile_application.h"
+#include "profiles/store/profile_reading.h"
 
 namespace lumora::profiles {
 

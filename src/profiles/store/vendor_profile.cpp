@@ -1,4 +1,4 @@
-#include "profiles/vendor_profile.h"
+#include "profiles/store/vendor_profile.h"
 
 #include <algorithm>
 #include <functional>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "camera/camera_control.h"
-#include "profiles/ini_document.h"
+#include "profiles/files/ini_document.h"
 
 namespace lumora::profiles {
 

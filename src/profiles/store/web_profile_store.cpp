@@ -1,8 +1,8 @@
-#include "profiles/web_profile_store.h"
+#include "profiles/store/web_profile_store.h"
 
-#include "profiles/profile_application.h"
-#include "profiles/profile_format.h"
-#include "profiles/profile_reading.h"
+#include "profiles/store/profile_application.h"
+#include "profiles/store/profile_format.h"
+#include "profiles/store/profile_reading.h"
 
 namespace lumora::profiles {
 

@@ -2,7 +2,7 @@
 // loading asks the camera for every flag and applies everything twice.
 #pragma once
 
-#include "profiles/profile_store.h"
+#include "profiles/store/profile_store.h"
 
 namespace lumora::profiles {
 

@@ -13,8 +13,8 @@
 #include <functional>
 #include <thread>
 
+#include "platform/files/utf8_path.h"
 #include "platform/log_line.h"
-#include "platform/utf8_path.h"
 #include "web/app/task_loop.h"
 #include "web/app/web_app.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/environment.h"
-#include "platform/utf8_path.h"
+#include "platform/files/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/data_folder.h"
 #include "web/guard/host_header.h"

@@ -19,7 +19,7 @@
 #include "platform/process_paths.h"
 #include "platform/ui_executor.h"
 #include "profiles/automation.h"
-#include "profiles/web_profile_store.h"
+#include "profiles/store/web_profile_store.h"
 #include "web/app/server_switches.h"
 #include "web/app/web_settings.h"
 #include "web/guard/request_guard.h"

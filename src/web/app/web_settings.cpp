@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 
 namespace lumora::web {
 namespace {

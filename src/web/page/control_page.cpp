@@ -9,7 +9,7 @@
 #include "model/feature_table.h"
 #include "model/text.h"
 #include "platform/system_names.h"
-#include "profiles/profile_name_match.h"
+#include "profiles/store/profile_name_match.h"
 #include "web/http/html_escape.h"
 #include "web/page/vendor_fields.h"
 

@@ -8,9 +8,9 @@
 #include "model/feature_table.h"
 #include "model/text.h"
 #include "platform/system_names.h"
-#include "profiles/ini_error.h"
-#include "profiles/profile_name_match.h"
-#include "profiles/safe_file_name.h"
+#include "profiles/files/ini_error.h"
+#include "profiles/files/safe_file_name.h"
+#include "profiles/store/profile_name_match.h"
 #include "web/http/command_set.h"
 #include "web/page/vendor_fields.h"
 

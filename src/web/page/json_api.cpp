@@ -10,7 +10,7 @@
 #include "camera/camera_snapshot.h"
 #include "model/feature_table.h"
 #include "model/text.h"
-#include "profiles/profile_name_match.h"
+#include "profiles/store/profile_name_match.h"
 #include "web/http/command_set.h"
 #include "web/page/url_commands.h"
 #include "web/page/vendor_fields.h"

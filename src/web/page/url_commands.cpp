@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "model/text.h"
-#include "profiles/profile_name_match.h"
+#include "profiles/store/profile_name_match.h"
 #include "web/http/command_set.h"
 #include "web/page/control_page.h"
 #include "web/page/vendor_fields.h"

@@ -1,7 +1,7 @@
 #include "web/page/web_context.h"
 
 #include "model/feature_table.h"
-#include "profiles/profile_application.h"
+#include "profiles/store/profile_application.h"
 
 namespace lumora::web {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "camera/camera_control.h"
-#include "profiles/web_profile_store.h"
+#include "profiles/store/web_profile_store.h"
 #include "web/page/web_log.h"
 #include "web/page/web_state.h"
 

@@ -1,6 +1,6 @@
 #include "web/page/web_state.h"
 
-#include "profiles/profile_name_match.h"
+#include "profiles/store/profile_name_match.h"
 
 namespace lumora::web {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/udev_monitor.h"
+#include "platform/events/udev_monitor.h"
 #include "vivid_support.h"
 
 namespace lumora::platform {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "profiles/atomic_file.h"
+#include "profiles/files/atomic_file.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {

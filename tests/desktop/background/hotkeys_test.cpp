@@ -15,9 +15,9 @@
 #include <fstream>
 
 #include "model/feature_table.h"
-#include "platform/hotkey_keys.h"
+#include "platform/events/hotkey_keys.h"
 #include "platform/qt/portal_global_hotkeys.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "window_fixture.h"
 
 using lumora::model::Feature;

@@ -15,7 +15,7 @@
 #include "desktop/background/tray_icon.h"
 #include "desktop/background/tray_room.h"
 #include "model/feature_table.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "window_fixture.h"
 
 using lumora::model::Feature;

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "model/feature_table.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "window_fixture.h"
 
 using lumora::model::Feature;

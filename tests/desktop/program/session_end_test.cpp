@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "model/feature_table.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "real_desktop_fixture.h"
 #include "window_fixture.h"
 

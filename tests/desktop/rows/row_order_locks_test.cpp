@@ -11,7 +11,7 @@
 
 #include "desktop/widgets/caption_label.h"
 #include "model/feature_table.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "window_fixture.h"
 
 using lumora::model::Feature;

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "model/feature_table.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "support/file_bytes.h"
 #include "window_fixture.h"
 

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <utility>
 
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "window_fixture.h"
 
 namespace lumora::testing {

@@ -1,5 +1,5 @@
 // The hotkey key table and the text a hotkey is stored as.
-#include "platform/hotkey_keys.h"
+#include "platform/events/hotkey_keys.h"
 
 #include <gtest/gtest.h>
 

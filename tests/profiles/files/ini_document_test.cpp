@@ -1,5 +1,5 @@
 // The private-profile rules on INI text: finding keys, reading numbers, changing keys in place.
-#include "profiles/ini_document.h"
+#include "profiles/files/ini_document.h"
 #include "support/param_names.h"
 
 #include <gtest/gtest.h>

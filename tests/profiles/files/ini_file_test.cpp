@@ -1,5 +1,5 @@
 // INI files on disk: hand-written fixtures, files that are not INI text, and atomic replacing.
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/utf8_path.h"
-#include "profiles/atomic_file.h"
+#include "platform/files/utf8_path.h"
+#include "profiles/files/atomic_file.h"
 #include "profiles/profile_fixtures.h"
-#include "profiles/profile_store.h"
+#include "profiles/store/profile_store.h"
 #include "support/file_bytes.h"
 #include "support/sim_fixture.h"
 

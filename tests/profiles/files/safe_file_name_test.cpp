@@ -1,5 +1,5 @@
 // Camera and profile names cleaned for use as folder and file names.
-#include "profiles/safe_file_name.h"
+#include "profiles/files/safe_file_name.h"
 #include "support/param_names.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnicodeCase{"SymbolsAndPunctuationDrop",
                     "Caf\u00E9 Cam\u2122 \u300C\u2215\uFF0F\U0001F4F7\u300D", "Caf\u00E9_Cam_"},
         UnicodeCase{"OtherBlanksAreBlanks", "\u00A0\u3000Night\u3000Cam\u00A0", "Night_Cam"},
-        UnicodeCase{"BytesThatAreNotUtf8Drop", "a\xFF\xC3" "b\xED\xA0\x80" "c\xC0\xAF", "abc"}),
+        UnicodeCase{"BytesThatAreNotUtf8Drop",
+                    "a\xFF\xC3"
+                    "b\xED\xA0\x80"
+                    "c\xC0\xAF",
+                    "abc"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The desktop tool's saving (row values) and loading (cached flags, pan/tilt/zoom slowdown).
-#include "profiles/desktop_profile_store.h"
+#include "profiles/store/desktop_profile_store.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "profiles/fake_desktop_window.h"
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "profiles/profile_fixtures.h"
 #include "support/file_bytes.h"
 #include "support/sim_fixture.h"

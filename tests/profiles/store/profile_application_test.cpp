@@ -1,6 +1,6 @@
 // Applying a profile costs what it changes: on the fake uvcvideo device and on simulated cameras,
 // through each way of loading (desktop, web, command line).
-#include "profiles/profile_application.h"
+#include "profiles/store/profile_application.h"
 
 #include <sys/stat.h>
 
@@ -11,11 +11,11 @@
 
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "profiles/automation.h"
-#include "profiles/desktop_profile_store.h"
 #include "profiles/fake_desktop_window.h"
-#include "profiles/ini_file.h"
-#include "profiles/profile_format.h"
-#include "profiles/web_profile_store.h"
+#include "profiles/files/ini_file.h"
+#include "profiles/store/desktop_profile_store.h"
+#include "profiles/store/profile_format.h"
+#include "profiles/store/web_profile_store.h"
 #include "support/fake_uvc_device.h"
 #include "support/fake_v4l2_cameras.h"
 #include "support/sim_fixture.h"

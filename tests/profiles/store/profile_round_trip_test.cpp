@@ -8,9 +8,9 @@
 #include "platform/debug_output.h"
 #include "platform/process_paths.h"
 #include "profiles/automation.h"
-#include "profiles/desktop_profile_store.h"
 #include "profiles/fake_desktop_window.h"
-#include "profiles/web_profile_store.h"
+#include "profiles/store/desktop_profile_store.h"
+#include "profiles/store/web_profile_store.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::profiles {

@@ -1,5 +1,5 @@
 // What both programs' stores share: camera folders, profile paths, listing and deleting.
-#include "profiles/profile_store.h"
+#include "profiles/store/profile_store.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/utf8_path.h"
-#include "profiles/ini_file.h"
-#include "profiles/web_profile_store.h"
+#include "platform/files/utf8_path.h"
+#include "profiles/files/ini_file.h"
+#include "profiles/store/web_profile_store.h"
 #include "support/param_names.h"
 #include "support/sim_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "support/param_names.h"
 #include "web/app/web_settings.h"
 #include "web/guard/local_addresses.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "profiles/safe_file_name.h"
+#include "profiles/files/safe_file_name.h"
 #include "web/page/control_page.h"
 #include "web_harness.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "profiles/ini_file.h"
+#include "profiles/files/ini_file.h"
 #include "web/app/web_settings.h"
 #include "web/window/web_window.h"
 #include "web_harness.h"
