@@ -142,12 +142,11 @@ void SimCameraFile::Update(const std::function<bool(nlohmann::json&)>& change) {
 void SimCameraFile::WriteFile(const nlohmann::json& doc) {
   const std::string text = doc.dump(2) + "\n";
   const std::filesystem::path target = platform::PathFromUtf8(path_);
-  std::random_device seed;
   std::unique_ptr<platform::NewFile> temp;
   std::string error;
   for (int attempt = 0; attempt < 100 && !temp; ++attempt) {
     const auto outcome = platform::NewFile::Create(
-        platform::PathFromUtf8(path_ + ".tmp." + std::to_string(seed())), temp, error);
+        platform::PathFromUtf8(path_ + ".tmp." + std::to_string(tempNames_())), temp, error);
     if (outcome == platform::NewFile::Outcome::Failed) break;
   }
   if (!temp) throw std::runtime_error("cannot write " + path_ + ": " + error);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,7 @@ class SimCameraFile {
   void WriteFile(const nlohmann::json& doc);
 
   std::string path_;
+  std::mt19937 tempNames_{std::random_device{}()};  // seeded once: a device per write is slow
   std::mutex mutex_;  // the web edition reads from worker threads' hand-offs; keep it safe
   std::shared_ptr<const nlohmann::json> cache_;
   Stamp cacheStamp_;
