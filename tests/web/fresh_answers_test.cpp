@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,11 @@ struct OutsideChange {
   const char* apiPointer;           // in /api/camera
   json apiValue;
 };
+
+// A failing case is named, not dumped as bytes.
+void PrintTo(const OutsideChange& change, std::ostream* out) {
+  *out << change.name;
+}
 
 json& Cam0(json& doc, const char* family, const char* control) {
   return doc["cameras"][0][family][control];
