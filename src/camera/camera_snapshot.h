@@ -18,6 +18,7 @@ struct FeatureState {
   bool Auto = false;
   int32_t Value = 0;
   TFRange Range;
+  bool operator==(const FeatureState&) const = default;
 };
 
 struct CameraSnapshot {

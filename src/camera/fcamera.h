@@ -39,6 +39,7 @@ struct TFRange {
   int32_t Default = 0;
   bool Auto = false;
   bool Manual = false;
+  bool operator==(const TFRange&) const = default;
 };
 
 enum class TFPowerLineFrequency { PfUnknown, PfDisabled, Pf50Hz, Pf60Hz, PfAuto };

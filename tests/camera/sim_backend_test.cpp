@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "camera/camera_control.h"
+#include "camera/sim/sim_camera_file.h"
 #include "camera/sim/sim_capture_system.h"
 #include "support/file_bytes.h"
 #include "support/sim_fixture.h"
@@ -152,6 +154,40 @@ TEST(SimBackend, FileBrokenAfterStartFailsWritesWithoutTouchingIt) {
   std::rename((sim.Path() + ".edit").c_str(), sim.Path().c_str());
   EXPECT_FALSE(cams->SetFeatureValue(0, 2, 5));
   EXPECT_EQ(lumora::testing::ReadFileBytes(sim.Path()), "garbage");
+}
+
+// A write changes the kept document in place when nobody holds it; a reading still held keeps
+// what it read, and a change that fails half-way leaves what the file holds.
+TEST(SimBackend, WritesNeverChangeAHeldReadingOrKeepAFailedChange) {
+  SimCameras sim(OneCamera());
+  sim::SimCameraFile file(sim.Path());
+  const auto brightness = [](const json& doc) {
+    return doc["cameras"][0]["videoProcAmp"]["Brightness"]["value"].get<int>();
+  };
+  const auto setBrightness = [](int value) {
+    return [value](json& doc) {
+      doc["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = value;
+      return true;
+    };
+  };
+
+  auto held = file.Read();
+  file.Update(setBrightness(7));
+  EXPECT_EQ(brightness(*held), 0);
+  held.reset();
+  EXPECT_EQ(brightness(*file.Read()), 7);
+
+  file.Update(setBrightness(8));  // nobody holds it now
+  EXPECT_EQ(brightness(*file.Read()), 8);
+  EXPECT_EQ(sim.Control(0, "videoProcAmp", "Brightness")["value"], 8);
+
+  EXPECT_THROW(file.Update([](json& doc) -> bool {
+    doc["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = 9;
+    throw std::runtime_error("cannot write");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(brightness(*file.Read()), 8);
+  EXPECT_EQ(sim.Control(0, "videoProcAmp", "Brightness")["value"], 8);
 }
 
 TEST(SimBackend, DemoCamerasCoverTheCasesTheyAreMeantFor) {

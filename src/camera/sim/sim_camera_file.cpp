@@ -110,7 +110,7 @@ std::shared_ptr<const nlohmann::json> SimCameraFile::Read() {
   if (cache_ && now == cacheStamp_ && now.size >= 0) return cache_;
   FileLock lock(path_, FileLock::Mode::Shared);
   cacheStamp_ = CurrentStamp();
-  cache_ = std::make_shared<const nlohmann::json>(ParseFile(lastError_));
+  cache_ = std::make_shared<nlohmann::json>(ParseFile(lastError_));
   return cache_;
 }
 
@@ -125,29 +125,45 @@ void SimCameraFile::Update(const std::function<bool(nlohmann::json&)>& change) {
   std::string error;
   // Under the lock the file cannot change; an unchanged one need not be parsed again.
   const Stamp now = CurrentStamp();
-  nlohmann::json doc = cache_ && now == cacheStamp_ && now.size >= 0 && lastError_.empty()
-                           ? *cache_
-                           : ParseFile(error);
+  const bool current = cache_ && now == cacheStamp_ && now.size >= 0 && lastError_.empty();
+  if (current && cache_.use_count() == 1) {
+    // No reader holds the kept document: it is changed where it is instead of copied.
+    bool changed = false;
+    try {
+      changed = change(*cache_);
+      if (changed) WriteFile(*cache_);
+    } catch (...) {
+      cache_.reset();  // it may be half changed: the file is read again
+      throw;
+    }
+    if (!changed) {
+      cache_.reset();
+      return;
+    }
+    cacheStamp_ = CurrentStamp();
+    return;
+  }
+  nlohmann::json doc = current ? *cache_ : ParseFile(error);
   if (!error.empty()) {
     // Never replace a file we could not understand: that would lose the user's cameras.
     throw std::runtime_error("simulated cameras: " + error);
   }
   if (!change(doc)) return;
   WriteFile(doc);
-  cache_ = std::make_shared<const nlohmann::json>(std::move(doc));
+  cache_ = std::make_shared<nlohmann::json>(std::move(doc));
   cacheStamp_ = CurrentStamp();
   lastError_.clear();
 }
 
 void SimCameraFile::WriteFile(const nlohmann::json& doc) {
-  const std::string text = doc.dump(2) + "\n";
+  std::string text = doc.dump(2);
+  text += '\n';
   const std::filesystem::path target = platform::PathFromUtf8(path_);
-  std::random_device seed;
   std::unique_ptr<platform::NewFile> temp;
   std::string error;
   for (int attempt = 0; attempt < 100 && !temp; ++attempt) {
     const auto outcome = platform::NewFile::Create(
-        platform::PathFromUtf8(path_ + ".tmp." + std::to_string(seed())), temp, error);
+        platform::PathFromUtf8(path_ + ".tmp." + std::to_string(tempNames_())), temp, error);
     if (outcome == platform::NewFile::Outcome::Failed) break;
   }
   if (!temp) throw std::runtime_error("cannot write " + path_ + ": " + error);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -28,8 +29,8 @@ class SimCameraFile {
   // shared and never changed in place, so holding it is cheap and safe.
   std::shared_ptr<const nlohmann::json> Read();
   // Re-reads under an exclusive lock, applies `change` and writes the result back at once.
-  // `change` returns false to leave the file untouched. Throws std::runtime_error when the
-  // file cannot be written.
+  // `change` returns false, having changed nothing, to leave the file untouched. Throws
+  // std::runtime_error when the file cannot be written.
   void Update(const std::function<bool(nlohmann::json&)>& change);
   // Why the last read found no usable content ("" when it was fine).
   std::string LastError();
@@ -50,8 +51,9 @@ class SimCameraFile {
   void WriteFile(const nlohmann::json& doc);
 
   std::string path_;
+  std::mt19937 tempNames_{std::random_device{}()};  // seeded once: a device per write is slow
   std::mutex mutex_;  // the web edition reads from worker threads' hand-offs; keep it safe
-  std::shared_ptr<const nlohmann::json> cache_;
+  std::shared_ptr<nlohmann::json> cache_;  // handed out as const
   Stamp cacheStamp_;
   int watch_ = -1;  // inotify descriptor on the file's folder, non-blocking
   std::string fileName_;

@@ -98,6 +98,9 @@ HRESULT VendorControlSet::Probe() {
       }
       Offer offer;
       offer.def = d;
+      offer.unit = FormatGuid(d->Unit);
+      offer.unitId = unitId;
+      offer.source = d->Source + ":" + std::to_string(d->Line);
       offer.readable = d->Readable && (info[0] & uvc::kInfoGet) != 0;
       offer.writable = (info[0] & uvc::kInfoSet) != 0;
       if (d->Readable && !offer.readable)
@@ -207,11 +210,11 @@ VendorControlState VendorControlSet::Describe(const Offer& o) const {
   s.Default = o.def_;
   s.After = d.After;
   s.Requires = d.Requires;
-  s.Unit = FormatGuid(d.Unit);
-  units_->FindUnit(d.Unit, s.UnitId);
+  s.Unit = o.unit;
+  s.UnitId = o.unitId;
   s.Selector = d.Selector;
   s.Length = d.Length;
-  s.Source = d.Source + ":" + std::to_string(d.Line);
+  s.Source = o.source;
   return s;
 }
 
@@ -229,7 +232,7 @@ HRESULT VendorControlSet::Read(std::vector<VendorControlState>& out, bool values
       continue;
     }
     if (o.readable) {
-      const auto where = std::make_pair(FormatGuid(d.Unit), d.Selector);
+      const auto where = std::make_pair(o.unit, d.Selector);
       auto it = current.find(where);
       if (it == current.end()) {
         std::vector<uint8_t> payload;

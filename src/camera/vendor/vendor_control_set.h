@@ -48,6 +48,7 @@ struct VendorControlState {
 
   // "wide", "on", "42"; empty while nothing is known.
   std::string ValueText() const;
+  bool operator==(const VendorControlState&) const = default;
 };
 
 // What Lumora wrote to controls that cannot be read back, per camera, for as long as the program
@@ -102,6 +103,10 @@ class VendorControlSet {
     int64_t min = 0, max = 0, step = 1;
     bool hasDefault = false;
     int64_t def_ = 0;
+    // Made once at the probe: every read describes the control again.
+    std::string unit;  // the unit's GUID as text
+    uint8_t unitId = 0;
+    std::string source;  // file:line
   };
 
   Offer* Find(const std::string& key);

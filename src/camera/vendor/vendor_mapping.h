@@ -46,6 +46,7 @@ struct UsbId {
 struct Requirement {
   std::string Key;
   std::string Value;  // a choice key of that control
+  bool operator==(const Requirement&) const = default;
 };
 
 struct ControlDefinition {

@@ -231,18 +231,20 @@ void HttpConnection::Dispatch() {
   timer_.cancel();
   const bool taken = host_.Dispatch(
       std::move(request),
-      [self = shared_from_this()](HttpResponse response) { self->Answer(response); });
+      [self = shared_from_this()](HttpResponse response) { self->Answer(std::move(response)); });
   if (!taken) Refuse(503);
 }
 
-void HttpConnection::Answer(const HttpResponse& response) {
+void HttpConnection::Answer(HttpResponse response) {
   if (phase_ != Phase::Handling) return;
   AnswerFraming framing;
   framing.head = head_;
   framing.keepAlive = keepAlive_ && !host_.Stopping();
   framing.http10 = http10_;
   framing.retryAfterSeconds = host_.Limits().RetryAfterSeconds;
-  Write(SerializeAnswer(response, framing), !framing.keepAlive);
+  std::string head = SerializeHead(response, framing);
+  Write(std::move(head), framing.head ? std::string() : std::move(response.Body),
+        !framing.keepAlive);
 }
 
 void HttpConnection::Refuse(int status) {
@@ -250,18 +252,22 @@ void HttpConnection::Refuse(int status) {
   AnswerFraming framing;
   framing.retryAfterSeconds = host_.Limits().RetryAfterSeconds;
   keepAlive_ = false;
-  Write(SerializeAnswer(Refusal(status), framing), true);
+  Write(SerializeAnswer(Refusal(status), framing), {}, true);
 }
 
-void HttpConnection::Write(std::string bytes, bool thenClose) {
+void HttpConnection::Write(std::string head, std::string body, bool thenClose) {
   phase_ = Phase::Writing;
-  sending_ = std::move(bytes);
+  sendingHead_ = std::move(head);
+  sendingBody_ = std::move(body);
   ArmTimer(Clock::now() + host_.Limits().WriteTimeout);
+  const std::array<boost::asio::const_buffer, 2> buffers{boost::asio::buffer(sendingHead_),
+                                                         boost::asio::buffer(sendingBody_)};
   boost::asio::async_write(
-      socket_, boost::asio::buffer(sending_),
+      socket_, buffers,
       [self = shared_from_this(), thenClose](const boost::system::error_code& error, size_t) {
         if (self->phase_ == Phase::Closed) return;
-        self->sending_.clear();
+        self->sendingHead_.clear();
+        self->sendingBody_.clear();
         if (error) {
           self->Close();
           return;

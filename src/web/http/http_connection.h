@@ -63,9 +63,10 @@ class HttpConnection final : public std::enable_shared_from_this<HttpConnection>
   bool ConsumeRequestLine();
   bool ConsumeMessage();
   void Dispatch();
-  void Answer(const HttpResponse& response);
+  void Answer(HttpResponse response);
   void Refuse(int status);
-  void Write(std::string bytes, bool thenClose);
+  // Sends the head and then the body (empty for none) in one write.
+  void Write(std::string head, std::string body, bool thenClose);
   // Ends the connection after the last answer: stops sending, takes what the client still
   // sends for a moment, so its unread request cannot reset the connection before it reads.
   void Linger();
@@ -89,7 +90,8 @@ class HttpConnection final : public std::enable_shared_from_this<HttpConnection>
   bool keepAlive_ = false;
   bool head_ = false;
   bool http10_ = false;
-  std::string sending_;
+  std::string sendingHead_;
+  std::string sendingBody_;
 };
 
 }  // namespace lumora::web

@@ -72,8 +72,19 @@ HttpResponse Refusal(int status) {
 }
 
 std::string SerializeAnswer(const HttpResponse& response, const AnswerFraming& framing) {
-  std::string out =
-      "HTTP/1.1 " + std::to_string(response.Status) + " " + ReasonPhrase(response.Status) + "\r\n";
+  std::string out = SerializeHead(response, framing);
+  if (!framing.head) out += response.Body;
+  return out;
+}
+
+std::string SerializeHead(const HttpResponse& response, const AnswerFraming& framing) {
+  std::string out;
+  out.reserve(256);
+  out += "HTTP/1.1 ";
+  out += std::to_string(response.Status);
+  out += ' ';
+  out += ReasonPhrase(response.Status);
+  out += "\r\n";
   if (!response.ContentType.empty()) out += "Content-Type: " + response.ContentType + "\r\n";
   out += "Content-Length: " + std::to_string(response.Body.size()) + "\r\n";
   for (const auto& [name, value] : response.Headers) out += name + ": " + value + "\r\n";
@@ -87,7 +98,6 @@ std::string SerializeAnswer(const HttpResponse& response, const AnswerFraming& f
   else if (framing.http10)
     out += "Connection: keep-alive\r\n";
   out += "\r\n";
-  if (!framing.head) out += response.Body;
   return out;
 }
 

@@ -31,5 +31,7 @@ struct AnswerFraming {
 // The status line, headers and body. Every answer carries the headers that keep the page out of
 // other sites' frames and out of caches.
 std::string SerializeAnswer(const HttpResponse& response, const AnswerFraming& framing);
+// The same without the body: what goes before it.
+std::string SerializeHead(const HttpResponse& response, const AnswerFraming& framing);
 
 }  // namespace lumora::web

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "model/exposure_time.h"
@@ -24,8 +25,26 @@ std::string Attr(const std::string& name, const std::string& value) {
   return " " + name + "=\"" + EscapeHtml(value) + "\"";
 }
 
+// Lines joined with CR LF, written into one string as they come.
+class Lines {
+ public:
+  explicit Lines(size_t expectedSize) { text_.reserve(expectedSize); }
+  void Add(std::string_view line) {
+    if (count_++) text_ += kCrLf;
+    text_ += line;
+  }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+  size_t count_ = 0;
+};
+
 std::string Join(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
   std::string out;
+  out.reserve(size);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) out += kCrLf;
     out += lines[i];
@@ -124,38 +143,56 @@ std::string ProfileControls(const WebState& state) {
   return Join(lines);
 }
 
+std::string HelpText(const FeatureRanges& ranges, bool configurable);
+// The help section, kept while the camera's ranges stay the same.
+const std::string& HelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot);
+
 // The camera part, from the snapshot taken for this page; empty when reading the camera failed.
 std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
   if (!snapshot.Complete()) {
     ctx.Log.Logme("--> MakeValuesListNew: controls left out: " + snapshot.Error);
     return {};
   }
-  std::vector<std::string> lines;
-  lines.push_back("<table border=\"0\" class=\"rows\">");
+  AnswerMemos& memos = ctx.State.Memos;
+  Lines lines(16384);
+  lines.Add("<table border=\"0\" class=\"rows\">");
   // A camera without low-light compensation simply gets no button.
   if (snapshot.LowLightReadable) {
     const bool on = snapshot[model::Feature::LowLight].Value == 1;
-    lines.push_back(std::string("<tr><td colspan=\"4\"><input type=\"submit\" class=\"lowlight\" "
-                                "name=\"LowLightCompensation\" id=\"LowLightCompensation\" ") +
-                    (on ? "value=\"Low Light Compensation is ON\" style=\"background:#FF6F6F\">"
-                        : "value=\"Low Light Compensation is OFF\" style=\"background:#E0E0E0\">") +
-                    "</td></tr>");
+    lines.Add(
+        on ? "<tr><td colspan=\"4\"><input type=\"submit\" class=\"lowlight\" "
+             "name=\"LowLightCompensation\" id=\"LowLightCompensation\" "
+             "value=\"Low Light Compensation is ON\" style=\"background:#FF6F6F\"></td></tr>"
+           : "<tr><td colspan=\"4\"><input type=\"submit\" class=\"lowlight\" "
+             "name=\"LowLightCompensation\" id=\"LowLightCompensation\" "
+             "value=\"Low Light Compensation is OFF\" style=\"background:#E0E0E0\"></td></tr>");
   }
-  for (int f = 1; f <= model::kRowFeatureCount; ++f)
-    if (snapshot[f].Supported) lines.push_back(FeatureRow(snapshot[f], f));
-  lines.push_back(FrequencyRow(snapshot));
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    if (!snapshot[f].Supported) continue;
+    lines.Add(memos.Rows[f].Get(snapshot[f], [&] { return FeatureRow(snapshot[f], f); }));
+  }
+  const int32_t shownHz =
+      snapshot[model::Feature::Frequency].Supported ? snapshot.PowerLineHz() : 0;
+  lines.Add(memos.FrequencyRow.Get(shownHz, [&] { return FrequencyRow(snapshot); }));
   // The camera maker's controls, below the standard rows.
-  const std::string vendorRows = VendorRows(ctx.Cameras.ReadVendorControls(ctx.State.ActiveCam));
-  if (!vendorRows.empty()) lines.push_back(vendorRows);
-  lines.push_back("</table>");
-  if (snapshot.Configurable()) lines.push_back(ProfileControls(ctx.State));
-  return Join(lines);
+  const std::vector<vendor::VendorControlState> vendorStates =
+      ctx.Cameras.ReadVendorControls(ctx.State.ActiveCam);
+  const std::string& vendorRows =
+      memos.VendorRows.Get(vendorStates, [&] { return VendorRows(vendorStates); });
+  if (!vendorRows.empty()) lines.Add(vendorRows);
+  lines.Add("</table>");
+  if (snapshot.Configurable()) {
+    const ProfileChoice profiles{ctx.State.ProfileList.Items, ctx.State.ActiveProfileName};
+    lines.Add(memos.ProfileControls.Get(profiles, [&] { return ProfileControls(ctx.State); }));
+  }
+  return lines.Take();
 }
 
 }  // namespace
 
 std::string PageHead() {
-  return Join({
+  // The same on every page.
+  static const std::string head = Join({
       "<body style=\"background-color:#343434;color:#F8F8F8;"
       "font-family:Tahoma, Geneva, sans-serif\">",
       // A phone lays the page out at its own width instead of a zoomed-out desktop's.
@@ -205,31 +242,40 @@ std::string PageHead() {
       "border:2px solid #CCCCCC;height:1rem;width:1rem}"
       "</style>",
   });
+  return head;
 }
 
 std::string MakeCamList(WebContext& ctx, bool* selectionChanged) {
   WebState& state = ctx.State;
   state.CameraCount = ctx.Cameras.GetCameraCount();
   state.CameraList.Items.clear();
-  std::vector<std::string> lines;
-  lines.push_back(
-      "<select name=\"SetCamera\" id=\"SetCamera\" size=\"1\" style=\"font-size:16px\" "
-      "onchange=\"this.form.submit()\">");
-  // Without an active camera a browser would show the first camera as chosen, and choosing it
-  // would change nothing; a blank entry lets any camera be chosen.
-  if (state.ActiveCam < 0 || state.ActiveCam >= state.CameraCount)
-    lines.push_back("<option value=\"\" disabled selected>Choose a camera</option>");
   for (int i = 0; i < state.CameraCount; ++i) {
     // Twins carry their position, so that the post names the one that was chosen.
-    const std::string label = ctx.Cameras.GetCameraLabel(i);
-    state.CameraList.Items.push_back(label);
-    lines.push_back("<option" + Attr("value", label) + (i == state.ActiveCam ? " selected" : "") +
-                    ">" + EscapeHtml(label) + "</option>");
+    state.CameraList.Items.push_back(ctx.Cameras.GetCameraLabel(i));
   }
-  lines.push_back("</select>");
   const bool changed = state.CameraList.Select(state.ActiveCam >= 0 ? state.ActiveCam : 0);
   if (selectionChanged) *selectionChanged = changed;
-  return Join(lines);
+
+  const CameraChoice choice{state.CameraList.Items, state.ActiveCam};
+  return state.Memos.CameraList.Get(choice, [&] {
+    std::vector<std::string> lines;
+    lines.push_back(
+        "<select name=\"SetCamera\" id=\"SetCamera\" size=\"1\" style=\"font-size:16px\" "
+        "onchange=\"this.form.submit()\">");
+    // Without an active camera a browser would show the first camera as chosen, and choosing it
+    // would change nothing; a blank entry lets any camera be chosen.
+    const int count = static_cast<int>(choice.Labels.size());
+    if (choice.ActiveCam < 0 || choice.ActiveCam >= count)
+      lines.push_back("<option value=\"\" disabled selected>Choose a camera</option>");
+    for (int i = 0; i < count; ++i) {
+      const std::string& label = choice.Labels[i];
+      lines.push_back("<option" + Attr("value", label) +
+                      (i == choice.ActiveCam ? " selected" : "") + ">" + EscapeHtml(label) +
+                      "</option>");
+    }
+    lines.push_back("</select>");
+    return Join(lines);
+  });
 }
 
 ValuesList MakeValuesListNew(WebContext& ctx, const std::string& Sender) {
@@ -260,8 +306,29 @@ std::string MakeHelpList(WebContext& ctx) {
 }
 
 std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
-  const bool configurable = snapshot.Configurable();
+  return HelpList(ctx, snapshot);
+}
 
+namespace {
+
+const std::string& HelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
+  const bool configurable = snapshot.Configurable();
+  FeatureRanges ranges;
+  for (int f = 1; f <= model::kRowFeatureCount; ++f) {
+    const camera::FeatureState& feature = snapshot[f];
+    // A feature the driver could not describe gets no help line.
+    if (!feature.Supported || feature.Range.Min > feature.Range.Max) continue;
+    ranges.Ranges[f] = {true, feature.Range};
+    model::TCamfunction& row = ctx.State.Features[f];
+    row.CamfunctionMin = std::to_string(feature.Range.Min);
+    row.CamfunctionMax = std::to_string(feature.Range.Max);
+    row.CamfunctionInterval = std::to_string(feature.Range.Delta);
+  }
+  return ctx.State.Memos.HelpList.Get({ranges, configurable},
+                                      [&] { return HelpText(ranges, configurable); });
+}
+
+std::string HelpText(const FeatureRanges& ranges, bool configurable) {
   std::vector<std::string> lines;
   static const std::string hint =
       "<hr>" + EscapeHtml(
@@ -280,16 +347,11 @@ std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot
   lines.push_back("Available Commands (use upper or lowercase letter or any mixture of them):");
   lines.push_back("/set?camera=0 alias /set?cam=0");
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
-    const camera::FeatureState& feature = snapshot[f];
-    // A feature the driver could not describe gets no help line.
-    if (!feature.Supported || feature.Range.Min > feature.Range.Max) continue;
-    const std::string min = std::to_string(feature.Range.Min);
-    const std::string max = std::to_string(feature.Range.Max);
-    const std::string step = std::to_string(feature.Range.Delta);
-    model::TCamfunction& row = ctx.State.Features[f];
-    row.CamfunctionMin = min;
-    row.CamfunctionMax = max;
-    row.CamfunctionInterval = step;
+    const auto& [shown, range] = ranges.Ranges[f];
+    if (!shown) continue;
+    const std::string min = std::to_string(range.Min);
+    const std::string max = std::to_string(range.Max);
+    const std::string step = std::to_string(range.Delta);
     lines.push_back("/set?" + std::string(model::FeatureName(f)) + "=" + max + " alias /set?" +
                     std::string(model::FeatureAlias(f)) + "=" + max + " (allowed values between " +
                     min + " and " + max + ", interval is " + step + ")");
@@ -350,38 +412,56 @@ std::string MakeHelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot
   return html;
 }
 
+}  // namespace
+
 std::string MakeFooterstring(WebContext& ctx, const std::string& host,
                              const std::string& userAgent) {
   return MakeFooterstring(ctx, host, userAgent, ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam));
 }
 
+namespace {
+
+void AddFooter(Lines& lines, WebContext& ctx, const std::string& host, const std::string& userAgent,
+               const camera::CameraSnapshot& snapshot) {
+  const std::string& help = HelpList(ctx, snapshot);
+  std::string helpLine;
+  helpLine.reserve(help.size() + 64);
+  helpLine += "<span style=\"font-size:10px;font-family:Tahoma\">";
+  helpLine += help;
+  helpLine += "</span>";
+  lines.Add(helpLine);
+  lines.Add("<hr>");
+  lines.Add("<span style=\"font-size:10px;font-family:Tahoma;color:#FDFDFD\">Host: " +
+            EscapeHtml(host) + "</span>");
+  lines.Add("<br>");
+  lines.Add("<span style=\"font-size:10px;font-family:Tahoma\">UserAgent: " +
+            EscapeHtml(userAgent) + "</span>");
+}
+
+}  // namespace
+
 std::string MakeFooterstring(WebContext& ctx, const std::string& host, const std::string& userAgent,
                              const camera::CameraSnapshot& snapshot) {
-  return Join({
-      "<span style=\"font-size:10px;font-family:Tahoma\">" + MakeHelpList(ctx, snapshot) +
-          "</span>",
-      "<hr>",
-      "<span style=\"font-size:10px;font-family:Tahoma;color:#FDFDFD\">Host: " + EscapeHtml(host) +
-          "</span>",
-      "<br>",
-      "<span style=\"font-size:10px;font-family:Tahoma\">UserAgent: " + EscapeHtml(userAgent) +
-          "</span>",
-  });
+  Lines lines(8192);
+  AddFooter(lines, ctx, host, userAgent, snapshot);
+  return lines.Take();
 }
 
 std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent) {
-  std::vector<std::string> lines;
-  lines.push_back(PageHead());
-  lines.push_back(MakeCamList(ctx));
+  Lines lines(32768);
+  lines.Add(PageHead());
+  lines.Add(MakeCamList(ctx));
   // One reading of the camera, after the request's commands, serves the whole page.
   const camera::CameraSnapshot snapshot = ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam);
   const ValuesList values = MakeValuesListNew(ctx, "BuildPage", snapshot);
-  lines.push_back(values.Html);
+  lines.Add(values.Html);
   if (values.SupportedCount > 0) {
-    if (!ctx.Log.LastMessage().empty()) lines.push_back("<hr>" + EscapeHtml(ctx.Log.LastMessage()));
-    lines.push_back(MakeFooterstring(ctx, host, userAgent, snapshot));
+    if (!ctx.Log.LastMessage().empty()) lines.Add("<hr>" + EscapeHtml(ctx.Log.LastMessage()));
+    AddFooter(lines, ctx, host, userAgent, snapshot);
   }
-  return Join(lines) + kCrLf;
+  std::string page = lines.Take();
+  page += kCrLf;
+  return page;
 }
 
 }  // namespace lumora::web

@@ -87,6 +87,8 @@ bool ActiveCameraListed(WebContext& ctx) {
   return ctx.State.ActiveCam >= 0 && ctx.State.ActiveCam < ctx.Cameras.GetCameraCount();
 }
 
+std::string CameraJson(const CameraAnswer& read, const camera::CameraSnapshot& snapshot);
+
 // The active camera from one snapshot; 404 without one, 500 when it cannot be read.
 HttpResponse CameraState(WebContext& ctx) {
   if (!ActiveCameraListed(ctx)) return Error(404, "No camera is active");
@@ -94,6 +96,31 @@ HttpResponse CameraState(WebContext& ctx) {
   const camera::CameraSnapshot snapshot = ctx.Cameras.ReadSnapshot(cam);
   if (!snapshot.Complete()) return Error(500, "The camera could not be read: " + snapshot.Error);
 
+  CameraAnswer read;
+  read.Index = cam;
+  read.Name = ctx.Cameras.GetCameraIdentity(cam, 1);
+  read.Label = ctx.Cameras.GetCameraLabel(cam);
+  read.Features = snapshot.Features;
+  read.PowerLineMode = snapshot.PowerLineMode;
+  read.LowLightReadable = snapshot.LowLightReadable;
+  read.Vendor = ctx.Cameras.ReadVendorControls(cam);
+  if (snapshot.Configurable()) {
+    try {
+      read.Profiles = ctx.Profiles.ProfileNames(cam);
+    } catch (const std::exception& e) {
+      ctx.Log.Logme(std::string("--> /api/camera: profiles: ") + e.what());
+    }
+  }
+  read.ActiveProfile = ctx.State.ActiveProfileName;
+
+  HttpResponse response;
+  response.ContentType = "application/json";
+  response.Body = ctx.State.Memos.Camera.Get(read, [&] { return CameraJson(read, snapshot); });
+  return response;
+}
+
+// The text of /api/camera for what was read.
+std::string CameraJson(const CameraAnswer& read, const camera::CameraSnapshot& snapshot) {
   json features = json::array();
   for (int f = 1; f <= model::kRowFeatureCount; ++f) {
     const camera::FeatureState& s = snapshot[f];
@@ -121,22 +148,17 @@ HttpResponse CameraState(WebContext& ctx) {
   if (snapshot.LowLightReadable) lowLight["on"] = snapshot[model::Feature::LowLight].Value == 1;
 
   json profiles = json::array();
-  if (snapshot.Configurable()) {
-    try {
-      for (const std::string& name : ctx.Profiles.ProfileNames(cam)) profiles.push_back(name);
-    } catch (const std::exception& e) {
-      ctx.Log.Logme(std::string("--> /api/camera: profiles: ") + e.what());
-    }
-  }
-  return Json(200, {{"index", cam},
-                    {"name", ctx.Cameras.GetCameraIdentity(cam, 1)},
-                    {"label", ctx.Cameras.GetCameraLabel(cam)},
+  for (const std::string& name : read.Profiles) profiles.push_back(name);
+  return Json(200, {{"index", read.Index},
+                    {"name", read.Name},
+                    {"label", read.Label},
                     {"features", features},
                     {"frequency", frequency},
                     {"lowLight", lowLight},
-                    {"vendorControls", VendorControlsJson(ctx.Cameras.ReadVendorControls(cam))},
+                    {"vendorControls", VendorControlsJson(read.Vendor)},
                     {"profiles", profiles},
-                    {"activeProfile", ctx.State.ActiveProfileName}});
+                    {"activeProfile", read.ActiveProfile}})
+      .Body;
 }
 
 class ApiSet {

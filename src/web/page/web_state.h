@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/feature_table.h"
+#include "web/answer_memo.h"
 
 namespace lumora::web {
 
@@ -34,6 +35,8 @@ struct WebState {
   SelectableList ProfileList;  // profiles of the camera that was active at the last page
 
   model::FeatureTable Features;
+
+  AnswerMemos Memos;  // parts of the last answers, reused while their inputs read the same
 };
 
 }  // namespace lumora::web
