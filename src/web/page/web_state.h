@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/feature_table.h"
-#include "web/answer_memo.h"
+#include "web/page/answer_memo.h"
 
 namespace lumora::web {
 
