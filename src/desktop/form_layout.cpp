@@ -11,8 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,6 +23,7 @@
 #include "desktop/widgets/app_icons.h"
 #include "desktop/widgets/caption_label.h"
 #include "desktop/widgets/lock_states.h"
+#include "desktop/widgets/sort_marks.h"
 #include "desktop/widgets/wheel_guard.h"
 #include "desktop/window/form_controls.h"
 
@@ -110,21 +109,23 @@ QLabel* Caption(QWidget* parent, const QString& name, const QString& text, QRect
 }
 
 // The largest size, down from `font`'s own in quarter points and no smaller than `smallest`,
-// at which `text` is at most `width` wide. Text grows almost in proportion to its size, so one
-// measurement points at the size and a few more settle it; each size measured loads a font.
+// at which `text` is at most `width` wide. Text grows almost in proportion to its size, and
+// hinting tends to make small sizes a little wider: the first size measured is the quarter point
+// at or below the proportional size, and the search goes down from there. Each size measured
+// loads a font, so the sizes above it are not tried; at worst the text is a quarter point
+// smaller than it could be.
 qreal FittingSize(QFont font, const QString& text, int width, qreal smallest) {
   const qreal largest = font.pointSizeF();
-  auto fits = [&](qreal size) {
-    font.setPointSizeF(size);
-    return QFontMetrics(font).horizontalAdvance(text) <= width;
-  };
   const int advance = QFontMetrics(font).horizontalAdvance(text);
   if (advance <= width || largest <= smallest) return largest;
   // The step that first reaches `smallest` is as far as it goes.
   const qreal lowest = largest - std::ceil((largest - smallest) * 4) * 0.25;
-  const qreal guess = largest * std::max(width, 0) / advance;
-  qreal size = std::max(largest - std::ceil((largest - guess) * 4) * 0.25, lowest);
-  while (size + 0.25 < largest && fits(size + 0.25)) size += 0.25;
+  const qreal proportional = largest * std::max(width, 0) / advance;
+  qreal size = std::max(largest - std::ceil((largest - proportional) * 4) * 0.25, lowest);
+  auto fits = [&](qreal candidate) {
+    font.setPointSizeF(candidate);
+    return QFontMetrics(font).horizontalAdvance(text) <= width;
+  };
   while (size > smallest && !fits(size)) size -= 0.25;
   return size;
 }
@@ -309,7 +310,8 @@ void BuildRows(FormControls& c) {
     auto* l = Label(header, col.name, QString::fromUtf8(col.text), col.where);
     l->setAlignment(col.align | Qt::AlignVCenter);
     SoftenText(l, 0.624);
-    FitHeaderText(l, c.HeaderFont);
+    // The move and value columns are fitted once they are placed.
+    if (!col.where.isEmpty()) FitHeaderText(l, c.HeaderFont);
     if (col.handle) *col.handle = l;
   }
 
@@ -480,32 +482,14 @@ void BuildSortControls(FormControls& c) {
   // The frame fills the selected row, draws over its controls and lets clicks through to it; the
   // dots at its left edge are the handle to drag it by. While sorting the row itself holds the
   // keyboard focus, so Tab walks the rows.
-  c.FocusRectangle = new QFrame(c.Rows[2].Layout);
+  c.FocusRectangle = new SortMark(SortMark::Kind::SelectedRow, c.Rows[2].Layout);
   c.FocusRectangle->setObjectName("FocusRectangle");
   c.FocusRectangle->setGeometry(0, 0, kContentWidth, kRowHeight);
-  c.FocusRectangle->setAttribute(Qt::WA_TransparentForMouseEvents);
-  c.FocusRectangle->setStyleSheet(
-      "#FocusRectangle { border: 2px solid #f37500; border-radius: 3px;"
-      " background: rgba(243, 117, 0, 28); }");
-  auto* grip = Label(c.FocusRectangle, "FocusRectangleGrip", QString(), QRect(1, 4, 5, 14));
-  QPixmap dots(QSize(5, 14) * 2);
-  dots.setDevicePixelRatio(2);
-  dots.fill(Qt::transparent);
-  {
-    QPainter p(&dots);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xf3, 0x75, 0x00));
-    for (const qreal y : {3.0, 7.0, 11.0}) p.drawEllipse(QPointF(2.5, y), 1.1, 1.1);
-  }
-  grip->setPixmap(dots);
   c.FocusRectangle->hide();
 
-  c.RowDropIndicator = new QFrame(c.RowsArea);
+  c.RowDropIndicator = new SortMark(SortMark::Kind::DropLine, c.RowsArea);
   c.RowDropIndicator->setObjectName("RowDropIndicator");
   c.RowDropIndicator->setGeometry(0, 0, kContentWidth, 3);
-  c.RowDropIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-  c.RowDropIndicator->setStyleSheet("background: #f37500; border-radius: 1px;");
   c.RowDropIndicator->hide();
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+#include "desktop/widgets/sized_pictures.h"
 #include "desktop/widgets/style_pictures.h"
 
 namespace lumora::desktop {
@@ -16,21 +17,20 @@ namespace {
 
 const QColor kInk(0x3c, 0x3c, 0x3c);
 
-// A picture drawn on a 16 x 16 grid, at two sizes.
-QIcon Painted(const std::function<void(QPainter&)>& draw) {
-  QIcon icon;
-  for (const int size : {16, 32}) {
-    QPixmap pm(size, size);
+// A picture drawn on a 16 x 16 grid, at two sizes, each painted when first needed.
+QIcon Painted(std::function<void(QPainter&)> draw) {
+  return SizedPictures({16, 32}, [draw = std::move(draw)](int side) {
+    QPixmap pm(side, side);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
+    p.scale(side / 16.0, side / 16.0);
     p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     draw(p);
-    icon.addPixmap(pm);
-  }
-  return icon;
+    p.end();
+    return pm;
+  });
 }
 
 // A curved arrow pointing left (undo) or, mirrored, right (redo).

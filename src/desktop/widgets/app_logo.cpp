@@ -3,11 +3,13 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "desktop/widgets/sized_pictures.h"
+
 namespace lumora::desktop {
 
 QIcon ApplicationIcon() {
-  QIcon icon;
-  for (const int size : {16, 22, 24, 32, 48, 64}) {
+  // Each size is painted when a window manager, tray or dialog first asks for it.
+  return SizedPictures({16, 22, 24, 32, 48, 64}, [](int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -24,9 +26,9 @@ QIcon ApplicationIcon() {
     p.drawEllipse(QPointF(30, 35), 11, 11);
     p.setBrush(QColor(255, 255, 255, 204));
     p.drawEllipse(QPointF(26, 31), 3.5, 3.5);
-    icon.addPixmap(pm);
-  }
-  return icon;
+    p.end();
+    return pm;
+  });
 }
 
 }  // namespace lumora::desktop

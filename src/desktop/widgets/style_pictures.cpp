@@ -3,15 +3,13 @@
 #include <png.h>
 
 #include <QFile>
-#include <QIconEngine>
 #include <QImage>
-#include <QPaintDevice>
-#include <QPainter>
 #include <QPixmap>
-#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
+
+#include "desktop/widgets/sized_pictures.h"
 
 namespace lumora::desktop {
 namespace {
@@ -67,55 +65,6 @@ QImage ReadPng(const QString& path) {
   return image;
 }
 
-// Pictures up to this side are decoded with the icon.
-constexpr int kSmallSide = 32;
-
-// The files' pictures up to 32 pixels, and the larger ones only when something asks for more:
-// an icon picks the smallest picture that covers the request, so up to 32 pixels the larger
-// ones never show and need not be decoded (one of 128 pixels is 64 kB).
-class StyleFilesEngine final : public QIconEngine {
- public:
-  StyleFilesEngine(QIcon small, std::vector<QString> largerFiles)
-      : small_(std::move(small)), largerFiles_(std::move(largerFiles)) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    For(rect.size(), painter->device()->devicePixelRatio())
-        .paint(painter, rect, Qt::AlignCenter, mode, state);
-  }
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return For(size, 1).pixmap(size, mode, state);
-  }
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                       qreal scale) override {
-    return For(size, scale).pixmap(size, scale, mode, state);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return For(size, 1).actualSize(size, mode, state);
-  }
-  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-    return Full().availableSizes(mode, state);
-  }
-  QString key() const override { return QStringLiteral("lumora-style-files"); }
-  QIconEngine* clone() const override { return new StyleFilesEngine(*this); }
-
- private:
-  const QIcon& For(const QSize& size, qreal scale) {
-    const qreal side = std::max(size.width(), size.height()) * scale;
-    return side <= kSmallSide || largerFiles_.empty() ? small_ : Full();
-  }
-  const QIcon& Full() {
-    if (full_.isNull()) {
-      full_ = small_;
-      for (const QString& file : largerFiles_) full_.addPixmap(QPixmap::fromImage(ReadPng(file)));
-    }
-    return full_;
-  }
-
-  QIcon small_;
-  std::vector<QString> largerFiles_;
-  QIcon full_;
-};
-
 QString StyleFile(const char* name) {
   return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png")
       .arg(QLatin1String(name));
@@ -128,19 +77,17 @@ QIcon StylePicture(QStyle::StandardPixmap picture, const QStyle* style) {
   const bool fusion = style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
   for (const PictureFiles& entry : kPictureFiles) {
     if (!fusion || entry.picture != picture) continue;
-    QIcon small;
-    std::vector<QString> larger;
+    std::vector<int> sides;
     for (const PictureFile& file : entry.files) {
-      if (file.side > kSmallSide) {
-        if (!QFile::exists(StyleFile(file.name))) return style->standardIcon(picture);
-        larger.push_back(StyleFile(file.name));
-        continue;
-      }
-      const QImage image = ReadPng(StyleFile(file.name));
-      if (image.isNull()) return style->standardIcon(picture);
-      small.addPixmap(QPixmap::fromImage(image));
+      if (!QFile::exists(StyleFile(file.name))) return style->standardIcon(picture);
+      sides.push_back(file.side);
     }
-    return QIcon(new StyleFilesEngine(std::move(small), std::move(larger)));
+    // A picture is decoded when a size first needs it (one of 128 pixels is 64 kB).
+    return SizedPictures(std::move(sides), [source = &entry](int side) {
+      for (const PictureFile& file : source->files)
+        if (file.side == side) return QPixmap::fromImage(ReadPng(StyleFile(file.name)));
+      return QPixmap();
+    });
   }
   return style->standardIcon(picture);
 }

@@ -3,6 +3,8 @@
 // keeps per camera across a restart.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
@@ -302,6 +304,40 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  0}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// What a person sees of the marks: the selected row's frame and handle, and the line where a
+// dragged row would land, all in the sorting colour over the window's own pixels.
+TEST_F(Sorting, TheSelectedRowAndWhereADraggedRowLandsAreDrawnInTheSortingColour) {
+  StartWith();
+  StartSorting();
+  auto shown = [this](QWidget* mark, QPoint at) {
+    const QImage window = w.Form().grab().toImage();
+    return window.pixelColor(mark->mapTo(&w.Form(), at));
+  };
+  auto sortColoured = [](const QColor& c) {
+    return std::abs(c.red() - 0xf3) < 40 && std::abs(c.green() - 0x75) < 40 && c.blue() < 60;
+  };
+  QFrame* frame = w.Ui().FocusRectangle;
+  ASSERT_TRUE(frame->isVisible());
+  const int middle = frame->height() / 2;
+  EXPECT_TRUE(sortColoured(shown(frame, QPoint(0, middle)))) << "left border";
+  EXPECT_TRUE(sortColoured(shown(frame, QPoint(frame->width() - 1, middle)))) << "right border";
+  EXPECT_TRUE(sortColoured(shown(frame, QPoint(frame->width() / 2, 0)))) << "top border";
+  EXPECT_TRUE(sortColoured(shown(frame, QPoint(3, 11)))) << "the handle's middle dot";
+  EXPECT_FALSE(sortColoured(shown(frame, QPoint(3, 9)))) << "between the handle's dots";
+
+  QWidget* from = Rows().Caption(Feature::Contrast);
+  QWidget* onto = Rows().Caption(Feature::Gamma);
+  const QPoint start(20, from->height() / 2);
+  QTest::mousePress(from, Qt::LeftButton, {}, start);
+  QTest::mouseMove(from, start + QPoint(0, 8));
+  const QPoint target = from->mapFromGlobal(onto->mapToGlobal(QPoint(20, onto->height() / 2 + 3)));
+  QTest::mouseMove(from, target);
+  QFrame* line = w.Ui().RowDropIndicator;
+  ASSERT_TRUE(line->isVisible());
+  EXPECT_TRUE(sortColoured(shown(line, QPoint(line->width() - 10, 1))));
+  QTest::mouseRelease(from, Qt::LeftButton, {}, target);
+}
 
 TEST_F(Sorting, DraggingARowOntoAnotherShowsWhereItLandsAndPutsItThere) {
   StartWith();

@@ -24,9 +24,11 @@
 #include <QToolButton>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "desktop/program/qt_message_presenter.h"
 #include "desktop/widgets/caption_label.h"
+#include "desktop/widgets/sized_pictures.h"
 #include "desktop/widgets/style_pictures.h"
 #include "window_fixture.h"
 
@@ -164,6 +166,37 @@ TEST(WindowLooks, TheStylesPicturesReadDirectlyAreTheStylesOwnAtEverySize) {
       for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
         EXPECT_EQ(read.pixmap(size, size, mode).toImage(), own.pixmap(size, size, mode).toImage())
             << "picture " << picture << ", " << size << " px, mode " << mode;
+  }
+}
+
+// An icon of pictures made on demand picks what an icon holding all of them would, and makes
+// only the picture it picks.
+TEST(WindowLooks, AnIconMakesOnlyThePictureASizeNeedsAndPicksAsTheFullSetWould) {
+  const std::vector<int> sides = {16, 24, 32, 64};
+  auto picture = [](int side) {
+    QPixmap pm(side, side);
+    pm.fill(QColor::fromHsv(side * 3, 200, 200));
+    return pm;
+  };
+  QIcon full;
+  for (const int side : sides) full.addPixmap(picture(side));
+  const struct {
+    int asked;
+    int made;  // the one picture made for it
+  } cases[] = {{12, 16}, {16, 16}, {20, 24}, {24, 24}, {30, 32}, {48, 64}, {96, 64}};
+  for (const auto& c : cases) {
+    std::vector<int> made;
+    const QIcon icon = desktop::SizedPictures(sides, [&](int side) {
+      made.push_back(side);
+      return picture(side);
+    });
+    EXPECT_EQ(icon.availableSizes(), full.availableSizes());
+    EXPECT_TRUE(made.empty()) << "nothing is made before it is drawn";
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+      EXPECT_EQ(icon.pixmap(c.asked, c.asked, mode).toImage(),
+                full.pixmap(c.asked, c.asked, mode).toImage())
+          << c.asked << " px, mode " << mode;
+    EXPECT_EQ(made, std::vector<int>{c.made}) << c.asked << " px";
   }
 }
 
