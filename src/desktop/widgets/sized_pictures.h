@@ -9,9 +9,9 @@
 
 namespace lumora::desktop {
 
-// `sides` are the pictures' sizes in pixels, smallest first; `make` makes the picture of one of
-// them (a null pixmap where it cannot). The icon picks among them as an icon holding all of them
-// would: the smallest picture that covers the request, or the largest when none does.
+// `sides` are the pictures' sizes in pixels; `make` makes the picture of one of them (a null
+// pixmap where it cannot). The icon picks among them as an icon holding all of them would: the
+// smallest picture that covers the request, or the largest when none does.
 QIcon SizedPictures(std::vector<int> sides, std::function<QPixmap(int side)> make);
 
 }  // namespace lumora::desktop
