@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -16,55 +15,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <string>
+
+#include "floor_first_paint.h"
 
 namespace {
-
-long long CpuNs() {
-  timespec used{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-  return static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec;
-}
-
-long PeakMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
-class FirstPaint : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::Paint || done_) return false;
-    done_ = true;
-    QTimer::singleShot(0, this, [] {
-      timespec now{};
-      clock_gettime(CLOCK_REALTIME, &now);
-      std::printf("LUMORA_STARTUP shown_ns=%lld vmhwm_kb=%ld cpu_ns=%lld\n",
-                  static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, PeakMemoryKb(),
-                  CpuNs());
-      std::fflush(stdout);
-      QCoreApplication::exit(0);
-    });
-    return false;
-  }
-
- private:
-  bool done_ = false;
-};
 
 QIcon Plain(const QColor& colour) {
   QPixmap picture(16, 16);
@@ -152,8 +108,7 @@ int main(int argc, char** argv) {
   (new QPushButton(icon, "Factory defaults", &window))->setGeometry(6, 552, 124, 26);
   (new QPushButton(icon, "Driver settings", &window))->setGeometry(136, 552, 116, 26);
 
-  const char* probe = std::getenv("LUMORA_STARTUP_PROBE");
-  if (probe && std::strcmp(probe, "1") == 0) window.installEventFilter(new FirstPaint(&window));
+  floor_probe::WatchFirstPaint(window);
   window.show();
   return app.exec();
 }
