@@ -1,5 +1,7 @@
 #include "model/text.h"
 
+#include "model/case_folding.h"
+
 namespace lumora::model {
 namespace {
 char Lower(char c) {
@@ -11,10 +13,15 @@ char Upper(char c) {
 }  // namespace
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+  // ASCII, as most keys and names are, without building folded copies.
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && static_cast<unsigned char>(a[i]) < 0x80 &&
+         static_cast<unsigned char>(b[i]) < 0x80) {
     if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+    ++i;
+  }
+  if (i == a.size() || i == b.size()) return i == a.size() && i == b.size();
+  return FoldCase(a.substr(i)) == FoldCase(b.substr(i));
 }
 
 std::string ToLowerAscii(std::string_view s) {

@@ -30,10 +30,12 @@ constexpr const char* kFolderSeparators = "/\\";
 constexpr const char* kFolderSeparators = "/";
 #endif
 
-// Something of that name is there (a file, or anything else, which is then no profile).
+// A file of that name is there (a regular one, or another kind, which is then no profile). A
+// folder is no file: a name that finds only a folder is a file that does not exist.
 bool Exists(const fs::path& path) {
   std::error_code ec;
-  return !path.empty() && fs::exists(path, ec);
+  const fs::file_status status = fs::status(path, ec);
+  return !path.empty() && fs::exists(status) && !fs::is_directory(status);
 }
 
 // `path` itself when it is a file; otherwise the file of its folder whose name equals its name
@@ -49,7 +51,7 @@ fs::path ExistingFileIgnoringCase(const fs::path& path) {
     if (it->is_regular_file(fileError))
       names.push_back(platform::Utf8FromPath(it->path().filename()));
   }
-  std::sort(names.begin(), names.end(), ProfileListingOrder);
+  SortInListingOrder(names);
   const int index = FindProfileName(names, platform::Utf8FromPath(path.filename()));
   return index >= 0 ? path.parent_path() / platform::PathFromUtf8(names[index]) : fs::path();
 }

@@ -103,6 +103,21 @@ TEST_F(SilentRun, AMissingFileEndsWithSixteen) {
   EXPECT_FALSE(SettingsWritten());
 }
 
+TEST_F(SilentRun, AFolderNamedLikeTheProfileIsAFileThatDoesNotExist) {
+  fs::create_directories(home_.File("d.ccs"));
+  EXPECT_EQ(RunLumora({"-file:d.ccs", "-silent"}), 16);
+  EXPECT_EQ(RunLumora({"-file:" + home_.File("d.ccs"), "-silent"}), 16);
+  EXPECT_EQ(Brightness(), 128);
+}
+
+TEST_F(SilentRun, FindsTheFileWhoseNameDiffersOnlyInLetterCaseInAnyScript) {
+  Profile("B\u00FCro_\u65E5\u672C_\u0416.ccs",
+          std::string("Camera Name=Lumora_Demo_PTZ_Camera\r\nCamera Path=") + kDemoPath +
+              "\r\nBrightness=201\r\n");
+  EXPECT_EQ(RunLumora({"-silent", "-file:b\u00FCro_\u65E5\u672C_\u0436.ccs"}), 0);
+  EXPECT_EQ(Brightness(), 201);
+}
+
 TEST_F(SilentRun, BuildsNoWindow) {
   // A program that set up Qt's window system here would abort: the platform named does not
   // exist. The silent run needs none, so it applies the file and ends as usual.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/files/atomic_file.h"
 #include "support/sim_fixture.h"
@@ -192,6 +193,19 @@ TEST(CommandLineUnicode, ACameraNamedBeyondAsciiMatchesItsNameOldAndNew) {
   }
 }
 
+// Letter case beyond ASCII: the name given finds the file whose name differs from it only in
+// letter case, in any script.
+TEST_F(CommandLine, AFileNameInAnyScriptIsFoundWithoutRegardToLetterCase) {
+  Put(work / platform::PathFromUtf8("B\u00FCro_\u65E5\u672C_\u0416.ccs"),
+      ProfileFor("Twin_Cam", kPathA, 55));
+  for (const char* given :
+       {"b\u00FCro_\u65E5\u672C_\u0436.ccs", "B\u00DCRO_\u65E5\u672C_\u0416.CCS"}) {
+    sim.Edit([](json& d) { d["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = 128; });
+    EXPECT_EQ(Run({"-silent", std::string("-file:") + given}).exitCode, kExitApplied) << given;
+    EXPECT_EQ(Brightness(0), 55) << given;
+  }
+}
+
 #ifndef _WIN32
 // Two files whose names differ only in letter case cannot both exist on Windows.
 TEST_F(CommandLine, AFileNameMatchesItsLetterCaseFirst) {
@@ -297,13 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(test.param) ? "Silent" : "Visible");
     });
 
-// What is there but is no profile ends a silent run with 8, the code of a file that is not
-// one, never with 16 ("not found") and never after reading it whole.
-TEST_F(CommandLine, WhatExistsButIsNoProfileEndsWithEight) {
-  fs::create_directories(work / "folder.ccs");
+// A file that is there but is no profile ends a silent run with 8, the code of a file that is
+// not one, never with 16 ("not found") and never after reading it whole.
+TEST_F(CommandLine, AFileThatIsNoProfileEndsWithEight) {
   Put(work / "huge.ccs", ProfileFor("Twin_Cam", kPathA, 30) + std::string(kMaxTextFileBytes, ';'));
   const json before = sim.Read();
-  std::vector<std::string> files = {(work / "folder.ccs").string(), (work / "huge.ccs").string()};
+  std::vector<std::string> files = {(work / "huge.ccs").string()};
 #ifndef _WIN32
   // Windows' devices (NUL) exist for no file-system query: such a name ends with 16, unread.
   files.push_back("/dev/null");
@@ -317,6 +330,27 @@ TEST_F(CommandLine, WhatExistsButIsNoProfileEndsWithEight) {
         << window.log[window.log.size() - 2];
   }
   EXPECT_EQ(sim.Read(), before);
+}
+
+// A folder is no file: a name that finds only a folder ends with 16, as a missing file does,
+// and a file of that name in the program's folder is still found.
+TEST_F(CommandLine, AFolderNamedLikeTheFileIsAFileThatDoesNotExist) {
+  fs::create_directories(work / "d.ccs");
+  const json before = sim.Read();
+  for (const std::string& name :
+       {std::string("d.ccs"), (work / "d.ccs").string(), std::string("D.ccs")}) {
+    window.log.clear();
+    EXPECT_EQ(Run({"-silent", "-file:" + name}).exitCode, kExitFileNotFound) << name;
+    EXPECT_NE(std::find(window.log.begin(), window.log.end(),
+                        "File specified as command line parameter could not be found"),
+              window.log.end())
+        << name;
+  }
+  EXPECT_EQ(sim.Read(), before);
+
+  Put(program / "d.ccs", ProfileFor("Twin_Cam", kPathA, 44));
+  EXPECT_EQ(Run({"-silent", "-file:d.ccs"}).exitCode, kExitApplied);
+  EXPECT_EQ(Brightness(0), 44);
 }
 
 struct LookupCase {

@@ -298,6 +298,22 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"FileMissing", nullptr, 16}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(LumorawebProgram, ASilentRunTakesAFolderForNoFileAndNamesInAnyLetterCase) {
+  fs::create_directories(fs::path(dir_.Path()) / "d.ccs");
+  Program folder({"--headless", "-file:" + (fs::path(dir_.Path()) / "d.ccs").string(), "-silent"},
+                 Env());
+  EXPECT_EQ(folder.Wait(20s), 16) << folder.Output();
+
+  std::ofstream(fs::path(dir_.Path()) / "B\u00FCro_\u65E5\u672C_\u0416.ccs") << kCamBProfile;
+  Program unicode(
+      {"--headless",
+       "-file:" + (fs::path(dir_.Path()) / "b\u00FCro_\u65E5\u672C_\u0436.ccs").string(),
+       "-silent"},
+      Env());
+  EXPECT_EQ(unicode.Wait(20s), 0) << unicode.Output();
+  EXPECT_EQ(sim_.Control(1, "videoProcAmp", "Contrast")["value"], 7);
+}
+
 const char kCamBProfile[] =
     "[Camera Settings]\r\nCamera Name=Cam_B\r\n"
     "Camera Path=\\\\?\\usb#vid_1234&pid_0002&mi_00#test\r\nContrast=7\r\n";

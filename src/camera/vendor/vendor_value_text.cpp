@@ -2,17 +2,16 @@
 
 #include <charconv>
 
+#include "model/case_folding.h"
+
 namespace lumora::vendor {
 namespace {
 
-// Trimmed of blanks, ASCII letters in lower case.
+// Trimmed of blanks, letter case folded (labels may be in any script).
 std::string Lower(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+  return model::FoldCase(s);
 }
 
 std::string ChoiceList(const VendorControlState& state) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/utf8.h"
 #include "profiles/files/unicode_classes.h"
 
 namespace lumora::profiles {
@@ -18,12 +19,12 @@ std::string_view TrimBlanks(std::string_view text) {
 
 std::string MakeSafeFileName(std::string_view text) {
   struct Piece {
-    DecodedCharacter c;
+    model::DecodedCharacter c;
     std::string_view bytes;
   };
   std::vector<Piece> pieces;
   for (std::string_view rest = text; !rest.empty();) {
-    const DecodedCharacter c = DecodeUtf8(rest);
+    const model::DecodedCharacter c = model::DecodeUtf8(rest);
     pieces.push_back({c, rest.substr(0, c.length)});
     rest.remove_prefix(c.length);
   }

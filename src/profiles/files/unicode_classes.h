@@ -3,8 +3,6 @@
 #pragma once
 
 #include <span>
-#include <string>
-#include <string_view>
 
 namespace lumora::profiles {
 
@@ -23,15 +21,5 @@ std::span<const CodeRange> SpaceRanges();
 bool IsWordCharacter(char32_t c);
 // Blanks other than the ASCII one: no-break space, ideographic space and their kind.
 bool IsSpaceSeparator(char32_t c);
-
-// One character of UTF-8 text: the code point and how many bytes it took. A byte that starts
-// no valid character (stray, overlong, surrogate, beyond U+10FFFF) reads as itself with
-// `valid` false and length 1.
-struct DecodedCharacter {
-  char32_t code = 0;
-  size_t length = 1;
-  bool valid = false;
-};
-DecodedCharacter DecodeUtf8(std::string_view text);
 
 }  // namespace lumora::profiles

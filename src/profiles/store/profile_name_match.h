@@ -1,5 +1,6 @@
 // Finding a profile by the name a user or client gives. Linux file names tell letter case apart,
-// so "Stage" and "stage" can both exist; a lookup picks exactly one of them.
+// so "Stage" and "stage" can both exist; a lookup picks exactly one of them. Letter case is
+// Unicode's simple case folding (model/case_folding.h): "büro" finds "Büro", "ж" finds "Ж".
 #pragma once
 
 #include <string>

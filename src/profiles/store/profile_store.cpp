@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/text.h"
+#include "model/case_folding.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/data_folder.h"
 #include "profiles/files/atomic_file.h"
@@ -38,13 +38,17 @@ std::vector<std::string> ListProfileNames(const fs::path& folder) {
     if (!entry.is_regular_file(ec)) continue;
     names.push_back(file.substr(0, file.size() - kProfileExtension.size()));
   }
-  std::sort(names.begin(), names.end(), ProfileListingOrder);
+  SortInListingOrder(names);
   return names;
 }
 
-bool ProfileListingOrder(const std::string& a, const std::string& b) {
-  const std::string la = model::ToLowerAscii(a), lb = model::ToLowerAscii(b);
-  return la != lb ? la < lb : a < b;
+void SortInListingOrder(std::vector<std::string>& names) {
+  // Each name folded once, not at every comparison.
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names) keyed.emplace_back(model::FoldCase(name), std::move(name));
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
 }
 
 ProfileStore::ProfileStore(camera::CameraControl& cameras, fs::path profileRoot)

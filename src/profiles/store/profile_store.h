@@ -32,8 +32,9 @@ int32_t RoundHalfEven(double value);
 // The profile names in `folder`: plain files ending in ".ccs", hidden ones excluded, without the
 // extension, alphabetical without regard to letter case. Throws std::filesystem errors.
 std::vector<std::string> ListProfileNames(const std::filesystem::path& folder);
-// That order: alphabetical without regard to letter case, "Stage" before "stage".
-bool ProfileListingOrder(const std::string& a, const std::string& b);
+// Sorts names in that order: alphabetical without regard to letter case (model::FoldCase),
+// "Stage" before "stage".
+void SortInListingOrder(std::vector<std::string>& names);
 
 class ProfileStore {
  public:

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "model/text.h"
+#include "model/case_folding.h"
 
 namespace lumora::profiles {
 namespace {
@@ -23,7 +23,7 @@ std::vector<std::string> WriteOrder(
     const std::vector<std::pair<std::string, std::string>>& wanted,
     const std::map<std::string, const VendorControlState*>& offered) {
   std::map<std::string, std::string> value;
-  for (const auto& [key, text] : wanted) value[key] = model::ToLowerAscii(text);
+  for (const auto& [key, text] : wanted) value[key] = model::FoldCase(text);
   // first[b] holds the keys written before b.
   std::map<std::string, std::vector<std::string>> first;
   for (const auto& [key, text] : wanted) {
@@ -75,7 +75,7 @@ VendorApplication ApplyVendorSection(camera::CameraControl& cameras, int cam,
   std::vector<std::pair<std::string, std::string>> given;
   for (const std::string& key : profile.KeyNames(kVendorSection)) {
     const std::optional<std::string> text = profile.Find(kVendorSection, key);
-    if (text && !text->empty()) given.emplace_back(model::ToLowerAscii(key), *text);
+    if (text && !text->empty()) given.emplace_back(model::FoldCase(key), *text);
   }
   if (given.empty()) return result;
 
@@ -100,7 +100,7 @@ VendorApplication ApplyVendorSection(camera::CameraControl& cameras, int cam,
   std::map<std::string, std::string> text(wanted.begin(), wanted.end());
   for (const std::string& key : WriteOrder(wanted, offered)) {
     const VendorControlState& s = *offered.at(key);
-    if (s.Known && model::ToLowerAscii(s.ValueText()) == model::ToLowerAscii(text[key])) continue;
+    if (s.Known && model::FoldCase(s.ValueText()) == model::FoldCase(text[key])) continue;
     const camera::VendorWrite write = cameras.SetVendorControl(cam, key, text[key]);
     if (write.Ok()) {
       ++result.written;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "camera/camera_snapshot.h"
+#include "model/case_folding.h"
 #include "model/feature_table.h"
 #include "model/text.h"
 #include "profiles/store/profile_name_match.h"
@@ -41,6 +42,7 @@ struct Refusal {
   std::string message;
 };
 
+// `command` is folded (model::FoldCase); the words are in lower case.
 bool IsOneOf(const std::string& command, std::initializer_list<const char*> words) {
   for (const char* w : words)
     if (command == w) return true;
@@ -167,12 +169,12 @@ class ApiSet {
 
   // Applies one pair; a refusal when it was not applied.
   std::optional<Refusal> Apply(const TCommandSet& pair) {
-    const std::string command = model::ToUpperAscii(pair.CName);
-    if (IsOneOf(command, {"PROFILE", "PR", "PROF"})) return Profile(pair.CValueString);
-    if (IsOneOf(command, {"CAMERA", "CA", "CAM"})) return Camera(pair);
+    const std::string command = model::FoldCase(pair.CName);
+    if (IsOneOf(command, {"profile", "pr", "prof"})) return Profile(pair.CValueString);
+    if (IsOneOf(command, {"camera", "ca", "cam"})) return Camera(pair);
     if (!ActiveCameraListed(ctx_)) return Refusal{404, "No camera is active"};
-    if (IsOneOf(command, {"FREQUENCY", "FR", "FREQ"})) return Frequency(pair.CValue);
-    if (IsOneOf(command, {"LOWLIGHTCOMPENSATION", "LL"})) return LowLight(pair.CValueString);
+    if (IsOneOf(command, {"frequency", "fr", "freq"})) return Frequency(pair.CValue);
+    if (IsOneOf(command, {"lowlightcompensation", "ll"})) return LowLight(pair.CValueString);
     if (const int feature = RowFeatureByNameOrAlias(state_, pair.CName))
       return Feature(feature, pair);
     if (IsVendorName(pair.CName)) return Vendor(VendorKey(pair.CName), pair.CValueString);
@@ -249,12 +251,12 @@ class ApiSet {
         return Refusal{409, "The camera refused the value"};
       return std::nullopt;
     }
-    const std::string value = model::ToUpperAscii(pair.CValueString);
-    if (value != "AUTOON" && value != "AUTOOFF")
+    const std::string value = model::FoldCase(pair.CValueString);
+    if (value != "autoon" && value != "autooff")
       return Refusal{400, "The value is a whole number, autoon or autooff"};
     if (!cams_.IsFeatureAutoCapable(cam(), feature))
       return Refusal{409, name + " has no automatic mode"};
-    const bool on = value == "AUTOON";
+    const bool on = value == "autoon";
     try {
       cams_.SetFeatureAuto(cam(), feature, on);
       if (cams_.GetFeatureAuto(cam(), feature) != on)

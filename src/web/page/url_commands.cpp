@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "model/case_folding.h"
 #include "model/text.h"
 #include "profiles/store/profile_name_match.h"
 #include "web/http/command_set.h"
@@ -13,6 +14,7 @@
 namespace lumora::web {
 namespace {
 
+// `command` is folded (model::FoldCase); the words are in lower case.
 bool IsOneOf(const std::string& command, std::initializer_list<const char*> words) {
   return std::any_of(words.begin(), words.end(), [&](const char* w) { return command == w; });
 }
@@ -38,10 +40,10 @@ void ApplyFeaturePair(WebContext& ctx, const TCommandSet& set, int feature) {
     if (cams.IsFeatureSupported(cam, feature)) SetFeatureAndTell(ctx, feature, set.CValue);
     return;
   }
-  const std::string value = model::ToUpperAscii(set.CValueString);
-  if (value != "AUTOON" && value != "AUTOOFF") return;
+  const std::string value = model::FoldCase(set.CValueString);
+  if (value != "autoon" && value != "autooff") return;
   if (cams.IsFeatureSupported(cam, feature) && cams.IsFeatureAutoCapable(cam, feature))
-    cams.SetFeatureAuto(cam, feature, value == "AUTOON");
+    cams.SetFeatureAuto(cam, feature, value == "autoon");
 }
 
 }  // namespace
@@ -79,18 +81,18 @@ bool ExecuteSetCommands(WebContext& ctx, const std::string& commands) {
         vendor.Apply(VendorKey(s.CName), s.CValueString);
         continue;
       }
-      const std::string command = model::ToUpperAscii(s.CName);
-      if (IsOneOf(command, {"PROFILE", "PR", "PROF"})) SetProfile(ctx, s.CValueString);
-      if (IsOneOf(command, {"CAMERA", "CA", "CAM"})) {
+      const std::string command = model::FoldCase(s.CName);
+      if (IsOneOf(command, {"profile", "pr", "prof"})) SetProfile(ctx, s.CValueString);
+      if (IsOneOf(command, {"camera", "ca", "cam"})) {
         if (s.CValue >= 0 && s.CValue <= state.CameraCount - 1) {
           state.ActiveCam = s.CValue;
           ctx.Log.SetLastmessage("Camera changed to " + cams.GetCameraIdentity(state.ActiveCam, 1));
         }
       }
-      if (IsOneOf(command, {"FREQUENCY", "FR", "FREQ"})) {
+      if (IsOneOf(command, {"frequency", "fr", "freq"})) {
         if (s.CValue == 50 || s.CValue == 60) cams.SetPowerLineHz(state.ActiveCam, s.CValue);
       }
-      if (IsOneOf(command, {"LOWLIGHTCOMPENSATION", "LL"})) {
+      if (IsOneOf(command, {"lowlightcompensation", "ll"})) {
         cams.SetFeatureValue(state.ActiveCam, model::Feature::LowLight,
                              model::EqualsIgnoreCase(s.CValueString, "on") ? 1 : 0);
       }

@@ -1,6 +1,7 @@
 #include "web/page/vendor_fields.h"
 
 #include "camera/vendor/vendor_value_text.h"
+#include "model/case_folding.h"
 #include "model/text.h"
 #include "web/http/html_escape.h"
 
@@ -66,7 +67,7 @@ bool IsVendorName(std::string_view name) {
 }
 
 std::string VendorKey(std::string_view name) {
-  return model::ToLowerAscii(name.substr(kVendorPrefix.size()));
+  return model::FoldCase(name.substr(kVendorPrefix.size()));
 }
 
 std::string VendorRows(const std::vector<VendorControlState>& states) {

@@ -98,5 +98,31 @@ TEST_F(RealDeck, APairLumoraDoesNotListEndsWithItsOwnCodeAndAMessage) {
   EXPECT_TRUE(Eventually([&] { return Brightness() == 30; })) << Brightness();
 }
 
+// A profile named in other scripts than Latin, addressed without regard to letter case by a
+// hand-written hotkey line and by the button-panel client.
+class RealLetterCaseBeyondAscii : public RealDeck {
+ protected:
+  std::string ExtraSettings() const override {
+    return "[Hotkeys]\r\nLumora Demo PTZ Camera - B\u00DCRO_\u65E5\u672C_\u0436=Alt+B\r\n";
+  }
+  void PrepareHome() override {
+    WriteDemoPtzProfile(home_.Path(), "B\u00FCro_\u65E5\u672C_\u0416", 77);
+    WriteDemoPtzProfile(home_.Path(), "Night", 30);
+  }
+};
+
+TEST_F(RealLetterCaseBeyondAscii, TheHotkeyLineAndTheClientFindTheProfile) {
+  x_->Xdotool({"key", "alt+b"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 77; })) << Brightness();
+
+  for (const char* given : {"lumora demo ptz camera - b\u00FCro_\u65E5\u672C_\u0436",
+                            "LUMORA DEMO PTZ CAMERA - B\u00DCRO_\u65E5\u672C_\u0416"}) {
+    ASSERT_EQ(Deck({"apply", "Lumora Demo PTZ Camera - Night"}).exitCode, 0);
+    EXPECT_TRUE(Eventually([&] { return Brightness() == 30; })) << Brightness();
+    EXPECT_EQ(Deck({"apply", given}).exitCode, 0) << given;
+    EXPECT_TRUE(Eventually([&] { return Brightness() == 77; })) << given << " " << Brightness();
+  }
+}
+
 }  // namespace
 }  // namespace lumora::testing

@@ -86,6 +86,25 @@ TEST(UrlCommands, ProfileNameMatchesItsLetterCaseFirst) {
   EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 50);
 }
 
+// Letter case in every script, as a bookmark or a button panel may spell a profile, in URL
+// commands and in the JSON API alike.
+TEST(UrlCommands, ProfileNamesInAnyScriptIgnoreLetterCase) {
+  WebHarness web;
+  web.Start();
+  web.Get("/set?bn=77");
+  web.Post("fname=B\u00FCro_\u65E5\u672C_\u0416&NewProfile=New+Profile");
+  web.Get("/set?bn=5");
+  web.Get("/set?pr=b\u00FCro_\u65E5\u672C_\u0436");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 77);
+  EXPECT_EQ(web.ActiveProfileName(), "B\u00FCro_\u65E5\u672C_\u0416");
+
+  web.Get("/set?bn=5");
+  auto r = web.Client().Post("/api/set", "PROF=B\u00DCRO_\u65E5\u672C_\u0416", "text/plain");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 77);
+}
+
 TEST(UrlCommands, ConcurrentRequestsAreHandledOneAtATime) {
   WebHarness web;
   web.Start();
