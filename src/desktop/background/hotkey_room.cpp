@@ -12,12 +12,12 @@
 #include <optional>
 #include <utility>
 
+#include "desktop/background/hotkey_lines.h"
 #include "desktop/profiles/pair_activation_room.h"
 #include "desktop/window/log_room.h"
 #include "desktop/window/options_panel_room.h"
 #include "profiles/files/ini_error.h"
 #include "profiles/files/ini_file.h"
-#include "profiles/store/profile_name_match.h"
 
 namespace lumora::desktop {
 namespace {
@@ -66,7 +66,7 @@ void HotkeyRoom::CreateHotkeyHandler() {
 }
 
 void HotkeyRoom::MarkRefused(QListWidgetItem& entry, const std::string& hotkey) {
-  // Shown like any other; only the tip and the log say why it does nothing.
+  PairListRoom::SetDetail(entry, Q(hotkey), PairListRoom::DetailLook::Refused);
   entry.setToolTip("The desktop refused this combination; another program may hold it");
   p_.log.SetLastmessage("Hotkey " + hotkey + " of " + entry.text().toStdString() +
                         " could not be registered: the desktop refused it");
@@ -103,57 +103,57 @@ bool HotkeyRoom::SelectorShown() const {
   return p_.ui.hotkeySelector->isVisible();
 }
 
-std::string HotkeyRoom::ReadIniHotkey(const std::string& entryText) const {
-  // "Cam - Studio" and "Cam - studio" are two pairs, each with a line of its own: the line
-  // spelt exactly as the pair, else one that differs only in letter case and belongs to no
-  // other pair (written by hand).
-  const profiles::IniDocument lines = profiles::IniFile(p_.settingsFile).Load().document;
-  std::optional<std::string> text = lines.Find(kSection, entryText, profiles::KeyCase::Counts);
-  if (!text) {
-    std::vector<std::string> pairs;
-    for (int i = 0; i < p_.ui.pairList->count(); ++i)
-      pairs.push_back(p_.ui.pairList->item(i)->text().toStdString());
-    for (const std::string& key : lines.KeyNames(kSection)) {
-      const int owner = profiles::FindProfileName(pairs, key);
-      if (owner >= 0 && pairs[size_t(owner)] == entryText) {
-        text = lines.Find(kSection, key, profiles::KeyCase::Counts);
-        break;
-      }
-    }
-  }
-  return !text || text->empty() ? std::string(platform::kHotkeyNotAssigned) : *text;
-}
-
 void HotkeyRoom::BeginRefresh() {
   if (registrar_) registrar_->UnregisterAll();
   table_.clear();
+  taken_.clear();
+  lineOf_.clear();
+  // The settings file is read once for the whole list, and each line finds its pair once.
+  const std::vector<std::pair<std::string, std::string>> lines =
+      profiles::IniFile(p_.settingsFile).Load().document.Entries(kSection);
+  QListWidget* list = p_.ui.pairList;
+  std::vector<std::string> pairs;
+  pairs.reserve(size_t(list->count()));
+  for (int i = 0; i < list->count(); ++i) pairs.push_back(list->item(i)->text().toStdString());
+  HotkeyLineAssignment assigned = AssignHotkeyLines(lines, pairs);
+  for (int i = 0; i < list->count(); ++i)
+    if (assigned.values[size_t(i)]) lineOf_.emplace(list->item(i), *assigned.values[size_t(i)]);
+  for (const DroppedHotkeyLine& line : assigned.dropped) {
+    // A line without a hotkey loses nothing; one for a camera not plugged in is told once.
+    if (line.value.empty() || line.value == platform::kHotkeyNotAssigned) continue;
+    const std::string text = "The line \"" + line.key + "=" + line.value + "\" of [" + kSection +
+                             "] in Lumora.ini is not used: " + line.reason;
+    if (reportedLines_.insert(text).second) p_.log.SetLastmessage(text);
+  }
 }
 
 void HotkeyRoom::Decorate(QListWidgetItem& entry) {
-  const std::string text = entry.text().toStdString();
-  const std::string detail = ReadIniHotkey(text);
+  const auto line = lineOf_.find(&entry);
+  const std::string detail = line == lineOf_.end() || line->second.empty()
+                                 ? std::string(platform::kHotkeyNotAssigned)
+                                 : line->second;
   const bool assigned = detail != platform::kHotkeyNotAssigned;
-  PairListRoom::SetDetail(entry, Q(detail), assigned);
+  using Look = PairListRoom::DetailLook;
+  PairListRoom::SetDetail(entry, Q(detail), assigned ? Look::Highlighted : Look::Plain);
   if (!assigned) return;
 
+  const std::string text = entry.text().toStdString();
   const platform::ParsedHotkey parsed = platform::ParseHotkeyText(detail);
   std::string skipped = parsed.problem;
   if (skipped.empty()) {
     // "Alt+Ctrl+S" and "Ctrl+Alt+S" are one combination.
-    for (const TCommandSet& earlier : table_) {
-      const platform::ParsedHotkey other = platform::ParseHotkeyText(earlier.HotKeyAsString);
-      if (other.combination->modifiers == parsed.combination->modifiers &&
-          other.combination->key == parsed.combination->key)
-        skipped = "it is already the hotkey of " + earlier.Profile;
-    }
+    const auto earlier = taken_.find({parsed.combination->modifiers, parsed.combination->key});
+    if (earlier != taken_.end()) skipped = "it is already the hotkey of " + earlier->second;
   }
   if (skipped.empty() && table_.size() >= kMaxHotkeys)
     skipped = "no more than " + std::to_string(kMaxHotkeys) + " hotkeys can be registered";
   if (!skipped.empty()) {
     p_.log.SetLastmessage("Hotkey " + detail + " of " + text + " is not registered: " + skipped);
+    PairListRoom::SetDetail(entry, Q(detail), Look::Refused);
     entry.setToolTip(Q("Not registered: " + skipped));
     return;
   }
+  taken_.emplace(std::make_pair(parsed.combination->modifiers, parsed.combination->key), text);
   TCommandSet command{text, detail, int(table_.size()) + 1, PairListRoom::CameraLabelOf(&entry),
                       PairListRoom::ProfileOf(&entry)};
   table_.push_back(command);
@@ -163,6 +163,7 @@ void HotkeyRoom::Decorate(QListWidgetItem& entry) {
 }
 
 void HotkeyRoom::EndRefresh() {
+  lineOf_.clear();
   if (!registrar_) return;
   registrar_->Commit();
   const std::string unavailable = registrar_->Unavailable();

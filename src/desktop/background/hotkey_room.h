@@ -5,8 +5,11 @@
 
 #include <QObject>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "desktop/profiles/pair_list_room.h"
@@ -64,9 +67,6 @@ class HotkeyRoom : public QObject, public PairListDecorator {
   // The registered hotkey `number` was pressed.
   void WMHotKey(int number);
 
-  // The hotkey text stored for the pair list's entry `entryText`, or "Hotkey not assigned".
-  std::string ReadIniHotkey(const std::string& entryText) const;
-
   // PairListDecorator
   void BeginRefresh() override;
   void Decorate(QListWidgetItem& entry) override;
@@ -91,6 +91,12 @@ class HotkeyRoom : public QObject, public PairListDecorator {
   std::unique_ptr<platform::GlobalHotkeys> registrar_;
   std::vector<TCommandSet> table_;
   std::string shownUnavailable_;  // what the registrar said last, when it said something
+  // While the list is decorated: each entry's line, and the combinations already registered
+  // with the entry that holds each.
+  std::unordered_map<const QListWidgetItem*, std::string> lineOf_;
+  std::map<std::pair<int, const platform::HotkeyKey*>, std::string> taken_;
+  // Unused lines already told in the log, so a refresh does not tell them again.
+  std::set<std::string> reportedLines_;
 };
 
 }  // namespace lumora::desktop

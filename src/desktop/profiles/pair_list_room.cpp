@@ -18,7 +18,7 @@ constexpr int kCameraRole = Qt::UserRole + 1;
 constexpr int kProfileRole = Qt::UserRole + 2;
 constexpr int kMarkedRole = Qt::UserRole + 3;
 constexpr int kDetailRole = Qt::UserRole + 4;
-constexpr int kHighlightRole = Qt::UserRole + 5;
+constexpr int kLookRole = Qt::UserRole + 5;
 constexpr int kCameraLabelRole = Qt::UserRole + 6;
 constexpr int kEntryHeight = 40;
 
@@ -55,14 +55,28 @@ class PairEntryDelegate final : public QStyledItemDelegate {
     painter->save();
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.9);
-    painter->setFont(small);
+    const auto look = static_cast<PairListRoom::DetailLook>(index.data(kLookRole).toInt());
     // Red marks a hotkey; otherwise the theme's text colour, the highlighted one on the selection.
     const bool selected = option.state & QStyle::State_Selected;
-    painter->setPen(
-        index.data(kHighlightRole).toBool() && !selected
-            ? QColor(0xFF, 0, 0)
-            : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(below, Qt::AlignLeft | Qt::AlignTop, detail);
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    if (look == PairListRoom::DetailLook::Refused) {
+      // Struck through, with words that say so: a hotkey that does nothing must not look like
+      // one that works.
+      QFont struck = small;
+      struck.setStrikeOut(true);
+      painter->setFont(struck);
+      painter->setPen(text);
+      QRect used;
+      painter->drawText(below, Qt::AlignLeft | Qt::AlignTop, detail, &used);
+      painter->setFont(small);
+      painter->drawText(below.adjusted(used.width(), 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                        QStringLiteral("  not registered"));
+    } else {
+      painter->setFont(small);
+      painter->setPen(
+          look == PairListRoom::DetailLook::Highlighted && !selected ? QColor(0xFF, 0, 0) : text);
+      painter->drawText(below, Qt::AlignLeft | Qt::AlignTop, detail);
+    }
     painter->restore();
   }
 };
@@ -97,9 +111,16 @@ QString PairListRoom::Detail(const QListWidgetItem* entry) {
   return entry ? entry->data(kDetailRole).toString() : QString();
 }
 
-void PairListRoom::SetDetail(QListWidgetItem& entry, const QString& detail, bool highlighted) {
+PairListRoom::DetailLook PairListRoom::LookOf(const QListWidgetItem* entry) {
+  return entry ? static_cast<DetailLook>(entry->data(kLookRole).toInt()) : DetailLook::Plain;
+}
+
+void PairListRoom::SetDetail(QListWidgetItem& entry, const QString& detail, DetailLook look) {
   entry.setData(kDetailRole, detail);
-  entry.setData(kHighlightRole, highlighted);
+  entry.setData(kLookRole, static_cast<int>(look));
+  // What the line says, for screen readers too.
+  entry.setData(Qt::AccessibleDescriptionRole,
+                look == DetailLook::Refused ? detail + QStringLiteral(", not registered") : detail);
 }
 
 void PairListRoom::SetMarked(QListWidgetItem* entry, bool marked) {
@@ -123,7 +144,6 @@ QListWidgetItem* PairListRoom::Selected() const {
 
 void PairListRoom::RefreshHotKeyList() {
   QListWidget* list = p_.ui.pairList;
-  if (decorator_) decorator_->BeginRefresh();
   list->clear();
   const bool autoload = p_.ui.AutoloadingCheckbox->isChecked();
   for (int cam = 0; cam < p_.cameras.GetCameraCount(); ++cam) {
@@ -143,6 +163,7 @@ void PairListRoom::RefreshHotKeyList() {
   }
   // Once every entry is listed: what an entry's detail is can depend on the others.
   if (!decorator_) return;
+  decorator_->BeginRefresh();
   for (int i = 0; i < list->count(); ++i) decorator_->Decorate(*list->item(i));
   decorator_->EndRefresh();
 }

@@ -20,6 +20,7 @@ namespace lumora::desktop {
 class PairListDecorator {
  public:
   virtual ~PairListDecorator() = default;
+  // Called once the whole list is built, before its entries are decorated.
   virtual void BeginRefresh() = 0;
   // Called for each entry in list order, once the whole list is built.
   virtual void Decorate(QListWidgetItem& entry) = 0;
@@ -49,9 +50,13 @@ class PairListRoom : public QObject {
   // The camera as the camera list shows it (with its number for twins).
   static std::string CameraLabelOf(const QListWidgetItem* entry);
   static bool Marked(const QListWidgetItem* entry);
-  // The line under the entry's text, drawn red when `highlighted`.
+  // How the line under an entry's text is drawn: in the text colour, red (a working hotkey), or
+  // struck through and marked "not registered" (a hotkey that does nothing).
+  enum class DetailLook { Plain, Highlighted, Refused };
+  // The line under the entry's text.
   static QString Detail(const QListWidgetItem* entry);
-  static void SetDetail(QListWidgetItem& entry, const QString& detail, bool highlighted);
+  static DetailLook LookOf(const QListWidgetItem* entry);
+  static void SetDetail(QListWidgetItem& entry, const QString& detail, DetailLook look);
   void SetMarked(QListWidgetItem* entry, bool marked);
   // The selected entry, or null.
   QListWidgetItem* Selected() const;

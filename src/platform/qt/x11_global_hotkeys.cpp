@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
+#include <iterator>
 
 namespace lumora::platform {
 namespace {
@@ -52,46 +53,70 @@ uint8_t X11GlobalHotkeys::KeycodeOf(uint32_t keysym) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   const int first = setup->min_keycode;
   const int count = setup->max_keycode - setup->min_keycode + 1;
-  xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
-      c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
-  if (!reply) return 0;
-  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-  const int perCode = reply->keysyms_per_keycode;
-  uint8_t found = 0;
-  for (int code = 0; code < count && !found; ++code)
-    for (int level = 0; level < perCode; ++level)
-      if (syms[code * perCode + level] == keysym) {
-        found = uint8_t(first + code);
-        break;
-      }
-  std::free(reply);
-  return found;
+  if (keysyms_.empty()) {
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+    if (!reply) return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+    keysymsPerCode_ = reply->keysyms_per_keycode;
+    std::free(reply);
+  }
+  for (int code = 0; code < count && keysymsPerCode_ > 0; ++code)
+    for (int level = 0; level < keysymsPerCode_; ++level) {
+      const size_t at = size_t(code) * size_t(keysymsPerCode_) + size_t(level);
+      if (at < keysyms_.size() && keysyms_[at] == keysym) return uint8_t(first + code);
+    }
+  return 0;
 }
+
+static_assert(std::size(kLockVariants) == X11GlobalHotkeys::kLockStates);
 
 bool X11GlobalHotkeys::Register(int number, const HotkeyCombination& combination,
                                 const std::string& /*description*/) {
   if (!combination.key) return false;
   const uint8_t keycode = KeycodeOf(combination.key->keysym);
   if (!keycode) return false;
-  const Grab grab{number, keycode, XModifiers(combination.modifiers)};
+  PendingGrab pending{{number, keycode, XModifiers(combination.modifiers)}, {}};
   xcb_connection_t* c = Xcb(connection_);
-  bool refused = false;
-  for (uint16_t locks : kLockVariants) {
-    xcb_void_cookie_t cookie =
-        xcb_grab_key_checked(c, 1, root_, uint16_t(grab.modifiers | locks), keycode,
-                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    // BadAccess: another client holds this combination.
-    if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
-      refused = true;
-      std::free(error);
+  for (size_t i = 0; i < kLockStates; ++i)
+    pending.requests[i] =
+        xcb_grab_key_checked(c, 1, root_, uint16_t(pending.grab.modifiers | kLockVariants[i]),
+                             keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+            .sequence;
+  pending_.push_back(pending);
+  return true;
+}
+
+void X11GlobalHotkeys::Commit() {
+  for (int number : Settle()) Refused(number);
+}
+
+std::vector<int> X11GlobalHotkeys::Settle() {
+  xcb_connection_t* c = Xcb(connection_);
+  // The first check waits for the server once; the answers to everything sent before it have
+  // then arrived, and the other checks only read them.
+  std::vector<int> refused;
+  for (const PendingGrab& pending : pending_) {
+    bool held = false;
+    for (unsigned int request : pending.requests) {
+      // BadAccess: another client holds this combination.
+      if (xcb_generic_error_t* error = xcb_request_check(c, xcb_void_cookie_t{request})) {
+        held = true;
+        std::free(error);
+      }
+    }
+    if (held) {
+      Ungrab(pending.grab);
+      refused.push_back(pending.grab.number);
+    } else {
+      grabs_.push_back(pending.grab);
     }
   }
-  if (refused) {
-    Ungrab(grab);
-    return false;
-  }
-  grabs_.push_back(grab);
-  return true;
+  pending_.clear();
+  keysyms_.clear();
+  xcb_flush(c);
+  return refused;
 }
 
 void X11GlobalHotkeys::Ungrab(const Grab& grab) {
@@ -101,6 +126,7 @@ void X11GlobalHotkeys::Ungrab(const Grab& grab) {
 }
 
 void X11GlobalHotkeys::UnregisterAll() {
+  Settle();  // grabs still unanswered are released with the others, unreported
   for (const Grab& grab : grabs_) Ungrab(grab);
   grabs_.clear();
   xcb_flush(Xcb(connection_));

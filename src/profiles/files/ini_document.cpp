@@ -195,6 +195,18 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   return names;
 }
 
+std::vector<std::pair<std::string, std::string>> IniDocument::Entries(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
+  const size_t header = FindSection(section);
+  if (header == lines_.size()) return entries;
+  const size_t end = SectionEnd(header);
+  for (size_t i = header + 1; i < end; ++i)
+    if (lines_[i].kind == Kind::Key)
+      entries.emplace_back(lines_[i].name, std::string(Unquote(lines_[i].value)));
+  return entries;
+}
+
 void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value, KeyCase keyCase) {
   CheckSectionName(section);

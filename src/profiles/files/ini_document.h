@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "profiles/files/ini_error.h"
@@ -43,6 +44,9 @@ class IniDocument {
   // Section names in file order (each once), and the key names of a section.
   std::vector<std::string> SectionNames() const;
   std::vector<std::string> KeyNames(std::string_view section) const;
+  // The keys of a section with their values as Find gives them, in file order (every key,
+  // also a later one of a name already given).
+  std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
   // Overwrites the key in place (keeping the file's spelling of its name), else adds it after
   // the last key of its section, else adds the section at the end. Throws IniError for a name
