@@ -138,9 +138,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       AutoloadRoom::Parts{ui_, state_, *cameraList_, *profileBar_, *log_, *messages_, guard_,
                           settings_->SettingsFile()});
   pairList_ = std::make_unique<PairListRoom>(
-      PairListRoom::Parts{ui_, *cameras_, *profileStore_,
-                          [this](const std::string& camera, const std::string& profile) {
-                            return autoload_->IsAutoloadProfile(camera, profile);
+      PairListRoom::Parts{ui_, *cameras_, *profileStore_, [this](const std::string& camera) {
+                            return autoload_->GetCurrentAutoLoadProfileName(camera);
                           }});
   autoload_->SetPairList(pairList_.get());
   pairActivation_ = std::make_unique<PairActivationRoom>(

@@ -9,7 +9,7 @@ namespace lumora::desktop {
 
 HotkeyLineAssignment AssignHotkeyLines(
     const std::vector<std::pair<std::string, std::string>>& lines,
-    const std::vector<std::string>& pairs) {
+    const std::vector<std::string>& pairs, const std::vector<std::string>& cameras) {
   // The first pair of each spelling and of each folded spelling, in list order.
   std::unordered_map<std::string, size_t> exact, folded;
   for (size_t i = 0; i < pairs.size(); ++i) {
@@ -37,11 +37,21 @@ HotkeyLineAssignment AssignHotkeyLines(
     taken[p] = exactLine[p] != kNone ? exactLine[p] : foldedLine[p];
     if (taken[p] != kNone) out.values[p] = lines[taken[p]].second;
   }
+  std::vector<std::string> cameraPrefixes;
+  for (const std::string& camera : cameras)
+    cameraPrefixes.push_back(model::FoldCase(camera + " - "));
+  const auto ofListedCamera = [&](const std::string& key) {
+    const std::string folding = model::FoldCase(key);
+    for (const std::string& prefix : cameraPrefixes)
+      if (folding.starts_with(prefix)) return true;
+    return false;
+  };
   for (size_t l = 0; l < lines.size(); ++l) {
     if (owner[l] != kNone && taken[owner[l]] == l) continue;
     const auto& [key, value] = lines[l];
+    if (owner[l] == kNone && !ofListedCamera(key)) continue;
     out.dropped.push_back({key, value,
-                           owner[l] == kNone ? "no camera and profile of that name are listed"
+                           owner[l] == kNone ? "the camera has no profile of that name"
                                              : "\"" + lines[taken[owner[l]]].first +
                                                    "\" is the line of " + pairs[owner[l]]});
   }

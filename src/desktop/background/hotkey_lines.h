@@ -2,7 +2,8 @@
 // Which "Hotkeys" line of the settings file belongs to which camera/profile pair. "Cam - Studio"
 // and "Cam - studio" are two pairs, each with a line of its own: a pair's line is the one spelt
 // exactly as the pair, else the first that differs from it only in letter case and spells no
-// other pair exactly (a line written by hand). Lines that no pair takes are the dropped ones.
+// other pair exactly (a line written by hand). Lines that no pair takes are dropped, except those
+// of cameras not listed now: they wait for the camera to be plugged in again.
 #pragma once
 
 #include <optional>
@@ -24,10 +25,11 @@ struct HotkeyLineAssignment {
   std::vector<DroppedHotkeyLine> dropped;
 };
 
-// `lines` as the section holds them (key, value) in file order, `pairs` the pair list's texts.
-// Costs one look-up per line and per pair, however long both are.
+// `lines` as the section holds them (key, value) in file order, `pairs` the pair list's texts,
+// `cameras` the camera list's texts (a pair's text is camera + " - " + profile). Costs a few
+// look-ups per line and per pair, however long both are.
 HotkeyLineAssignment AssignHotkeyLines(
     const std::vector<std::pair<std::string, std::string>>& lines,
-    const std::vector<std::string>& pairs);
+    const std::vector<std::string>& pairs, const std::vector<std::string>& cameras);
 
 }  // namespace lumora::desktop

@@ -112,14 +112,18 @@ void HotkeyRoom::BeginRefresh() {
   const std::vector<std::pair<std::string, std::string>> lines =
       profiles::IniFile(p_.settingsFile).Load().document.Entries(kSection);
   QListWidget* list = p_.ui.pairList;
-  std::vector<std::string> pairs;
+  std::vector<std::string> pairs, cameras;
   pairs.reserve(size_t(list->count()));
-  for (int i = 0; i < list->count(); ++i) pairs.push_back(list->item(i)->text().toStdString());
-  HotkeyLineAssignment assigned = AssignHotkeyLines(lines, pairs);
+  for (int i = 0; i < list->count(); ++i) {
+    pairs.push_back(list->item(i)->text().toStdString());
+    const std::string camera = PairListRoom::CameraLabelOf(list->item(i));
+    if (cameras.empty() || cameras.back() != camera) cameras.push_back(camera);
+  }
+  const HotkeyLineAssignment assigned = AssignHotkeyLines(lines, pairs, cameras);
   for (int i = 0; i < list->count(); ++i)
     if (assigned.values[size_t(i)]) lineOf_.emplace(list->item(i), *assigned.values[size_t(i)]);
   for (const DroppedHotkeyLine& line : assigned.dropped) {
-    // A line without a hotkey loses nothing; one for a camera not plugged in is told once.
+    // A line without a hotkey loses nothing; each other one is told once a run.
     if (line.value.empty() || line.value == platform::kHotkeyNotAssigned) continue;
     const std::string text = "The line \"" + line.key + "=" + line.value + "\" of [" + kSection +
                              "] in Lumora.ini is not used: " + line.reason;

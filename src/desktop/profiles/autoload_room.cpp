@@ -35,10 +35,6 @@ std::string AutoloadRoom::GetCurrentAutoLoadProfileName(const std::string& CamNa
   return ReadIniAutoLoad(CamName, "");
 }
 
-bool AutoloadRoom::IsAutoloadProfile(const std::string& camera, const std::string& profile) const {
-  return ReadIniAutoLoad(camera, profile) == profile;
-}
-
 bool AutoloadRoom::StoreMark(const std::string& camera, const std::string& profile) {
   try {
     WriteIniAutoLoad(camera, profile);

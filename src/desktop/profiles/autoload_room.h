@@ -44,7 +44,6 @@ class AutoloadRoom : public QObject {
   void WriteIniAutoLoad(const std::string& CamName, const std::string& ProfileName);
   std::string ReadIniAutoLoad(const std::string& CamName, const std::string& ProfileName) const;
   std::string GetCurrentAutoLoadProfileName(const std::string& CamName) const;
-  bool IsAutoloadProfile(const std::string& camera, const std::string& profile) const;
 
   void MakeAutostartClick();
   void RemoveAutostartClick();

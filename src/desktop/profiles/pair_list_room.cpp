@@ -152,12 +152,14 @@ void PairListRoom::RefreshHotKeyList() {
     const std::string camera = p_.cameras.GetCameraIdentity(cam, 1);
     // The camera list's text, which tells twins apart.
     const std::string label = p_.cameras.GetCameraLabel(cam);
+    // Read once per camera, not once per profile.
+    const std::string autoloaded = autoload ? p_.autoloadProfileOf(camera) : std::string();
     for (const std::string& profile : names) {
       auto* entry = new QListWidgetItem(QString::fromStdString(label + " - " + profile));
       entry->setData(kCameraRole, QString::fromStdString(camera));
       entry->setData(kCameraLabelRole, QString::fromStdString(label));
       entry->setData(kProfileRole, QString::fromStdString(profile));
-      SetMarked(entry, autoload && p_.isAutoloadProfile(camera, profile));
+      SetMarked(entry, autoload && !autoloaded.empty() && autoloaded == profile);
       list->addItem(entry);
     }
   }

@@ -34,8 +34,8 @@ class PairListRoom : public QObject {
     FormControls& ui;
     camera::CameraControl& cameras;
     profiles::ProfileStore& store;
-    // Whether the entry is its camera's autoload profile.
-    std::function<bool(const std::string& camera, const std::string& profile)> isAutoloadProfile;
+    // The camera's autoload profile; empty when it has none.
+    std::function<std::string(const std::string& camera)> autoloadProfileOf;
   };
   explicit PairListRoom(Parts parts);
   void SetDecorator(PairListDecorator* decorator) { decorator_ = decorator; }

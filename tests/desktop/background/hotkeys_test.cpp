@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -195,6 +196,77 @@ TEST_F(Hotkeys, HandEditedLinesThatCannotBeReadAreSkippedWithALogLineAndTheRestR
   // Shown as written, so the user sees what to mend; an empty value means none.
   EXPECT_EQ(Detail(kPtzName + " - a"), "Shift+F1");
   EXPECT_EQ(Detail(kPtzName + " - g"), "Hotkey not assigned");
+}
+
+// A line written by hand that no pair takes is told in the log, once a run; one whose camera is
+// not plugged in waits for it quietly.
+TEST_F(Hotkeys, AHandWrittenLineThatNoPairTakesIsToldInTheLogOnce) {
+  SaveProfile(kPtz, "Studio", 150);
+  SaveProfile(kPtz, "B\u00FCro_\u65E5\u672C_\u0416", 70);
+  HandWrite({{kPtzName + " - Studio", "Alt+S"},
+             {kPtzName + " - STUDIO", "Alt+T"},
+             {kPtzName + " - Stuido", "Alt+U"},
+             {kPtzName + " - b\u00DCRO_\u65E5\u672C_\u0436", "Alt+B"},
+             {"Unplugged Cam - Day", "Alt+D"}});
+  EXPECT_EQ(Detail(kPtzName + " - B\u00FCro_\u65E5\u672C_\u0416"), "Alt+B");
+  EXPECT_EQ(desktop.registered, (std::vector<Registration>{{1, kAlt, 'B'}, {2, kAlt, 'S'}}));
+  ASSERT_TRUE(desktop.Press(kAlt, 'B'));
+  EXPECT_EQ(Brightness(kPtz), 70);
+
+  const std::string told = "\" of [Hotkeys] in Lumora.ini is not used: ";
+  w.Form().PairList().RefreshHotKeyList();
+  EXPECT_EQ(w.LogCount("The line \"" + kPtzName + " - STUDIO=Alt+T" + told + "\"" + kPtzName +
+                       " - Studio\" is the line of " + kPtzName + " - Studio"),
+            1);
+  EXPECT_EQ(w.LogCount("The line \"" + kPtzName + " - Stuido=Alt+U" + told +
+                       "the camera has no profile of that name"),
+            1);
+  EXPECT_EQ(w.LogCount("Unplugged Cam - Day"), 0);
+}
+
+// What a person sees of a hotkey that does nothing: struck through and marked, never red like a
+// working one, with the reason in its tip.
+TEST_F(Hotkeys, ARefusedHotkeyIsShownAsRefusedWithTheReasonInItsTip) {
+  for (const char* name : {"a", "b", "c", "d"}) SaveProfile(kPtz, name, 100);
+  desktop.heldElsewhere = {{kCtrl, kF1}};
+  HandWrite({{kPtzName + " - a", "Ctrl+Alt+S"},
+             {kPtzName + " - b", "Alt+Ctrl+S"},
+             {kPtzName + " - c", "Shift+F1"},
+             {kPtzName + " - d", "Ctrl+F1"}});
+  using Look = desktop::PairListRoom::DetailLook;
+  EXPECT_EQ(desktop::PairListRoom::LookOf(Entry(kPtzName + " - a")), Look::Highlighted);
+  for (const char* refused : {"b", "c", "d"})
+    EXPECT_EQ(desktop::PairListRoom::LookOf(Entry(kPtzName + " - " + refused)), Look::Refused)
+        << refused;
+  EXPECT_EQ(Entry(kPtzName + " - b")->toolTip().toStdString(),
+            "Not registered: it is already the hotkey of " + kPtzName + " - a");
+  EXPECT_EQ(Entry(kPtzName + " - d")->toolTip().toStdString(),
+            "The desktop refused this combination; another program may hold it");
+  EXPECT_EQ(Entry(kPtzName + " - b")->data(Qt::AccessibleDescriptionRole).toString().toStdString(),
+            "Alt+Ctrl+S, not registered");
+
+  // Drawn: red under the working one only.
+  w.Ui().HotkeyButton->click();
+  QListWidget* list = w.Ui().pairList;
+  list->setCurrentRow(-1);
+  list->doItemsLayout();
+  const QImage picture = list->viewport()->grab().toImage();
+  const auto inkUnder = [&](const std::string& text, bool red) {
+    const QRect rect = list->visualItemRect(Entry(text));
+    int count = 0;
+    for (int y = rect.center().y(); y <= rect.bottom(); ++y)
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        const bool isRed = c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        count += red ? isRed : !isRed && c.lightness() < 128;
+      }
+    return count;
+  };
+  EXPECT_GT(inkUnder(kPtzName + " - a", true), 10);
+  for (const char* refused : {"b", "c", "d"}) {
+    EXPECT_EQ(inkUnder(kPtzName + " - " + refused, true), 0) << refused;
+    EXPECT_GT(inkUnder(kPtzName + " - " + refused, false), 10) << refused;
+  }
 }
 
 TEST_F(Hotkeys, AHotkeyForAnotherCameraLoadsItThereAndLeavesTheWindowAsItWas) {

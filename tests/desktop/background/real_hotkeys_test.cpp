@@ -3,6 +3,7 @@
 // its window is hidden; lumora-deck lists and applies pairs through the exchange files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +57,38 @@ class RealHotkeysLetterCase : public RealHotkeys {
 TEST_F(RealHotkeysLetterCase, EachProfileGetsItsOwnHotkey) {
   x_->Xdotool({"key", "alt+t"});
   EXPECT_TRUE(Eventually([&] { return Brightness() == 60; })) << Brightness();
+  x_->Xdotool({"key", "ctrl+alt+s"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
+}
+
+// A second lumora of another user on the same desktop wants a combination the first one holds:
+// the first keeps it, and the second's other hotkeys, grabbed in the same go, still work.
+class RealHotkeysHeldByAnotherProgram : public RealHotkeys {
+ protected:
+  void TearDown() override {
+    KillChild(second_);
+    RealHotkeys::TearDown();
+  }
+  TempDir secondHome_;
+  pid_t second_ = -1;
+};
+
+TEST_F(RealHotkeysHeldByAnotherProgram, TheFirstKeepsItAndTheOthersStillWork) {
+  PrepareLumoraHome(secondHome_.Path(),
+                    "[Hotkeys]\r\nLumora Demo PTZ Camera - Other=Ctrl+Alt+S\r\n"
+                    "Lumora Demo PTZ Camera - Jump=Alt+J\r\n");
+  WriteDemoPtzProfile(secondHome_.Path(), "Other", 90);
+  WriteDemoPtzProfile(secondHome_.Path(), "Jump", 40);
+  second_ = SpawnLumora(secondHome_.Path(), cams_->Path(), x_->Display());
+  // Both windows are up, so both have grabbed their keys.
+  ASSERT_TRUE(Eventually([&] {
+    const std::string shown =
+        x_->Xdotool({"search", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
+    return std::count(shown.begin(), shown.end(), '\n') == 1;
+  })) << "the second window did not appear";
+
+  x_->Xdotool({"key", "alt+j"});
+  EXPECT_TRUE(Eventually([&] { return Brightness() == 40; })) << Brightness();
   x_->Xdotool({"key", "ctrl+alt+s"});
   EXPECT_TRUE(Eventually([&] { return Brightness() == 150; })) << Brightness();
 }
