@@ -122,7 +122,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       CameraListRoom::Parts{ui_, state_, *cameras_, tracer_, *log_, *rows_, *history_, *orderLocks_,
                             *profileBar_, guard_});
   history_->SetCaptionRefresher([this] { cameraList_->SetFormCaption(); });
-  preview_ = std::make_unique<PreviewRoom>(PreviewRoom::Parts{ui_, state_, *cameras_});
+  preview_ =
+      std::make_unique<PreviewRoom>(PreviewRoom::Parts{ui_, state_, *cameras_, *messages_, *log_});
   // After the camera list's own handler, which sets the active camera.
   connect(ui_.ComboBoxCameras, &QComboBox::currentIndexChanged, this,
           [this] { preview_->FollowActiveCamera(); });

@@ -44,6 +44,15 @@ class ScriptedPresenter : public desktop::MessagePresenter {
     inputs.pop_front();
     return a;
   }
+  // Answers with the next scripted path (nothing = Cancel); the suggested paths are kept.
+  std::optional<std::string> AskPictureFileName(const std::string&,
+                                                const std::string& suggestedPath) override {
+    pictureNamesSuggested.push_back(suggestedPath);
+    if (pictureNames.empty()) return std::nullopt;
+    std::optional<std::string> a = pictureNames.front();
+    pictureNames.pop_front();
+    return a;
+  }
   struct InputBoxShown {
     std::string caption, prompt, defaultText;
   };
@@ -52,6 +61,8 @@ class ScriptedPresenter : public desktop::MessagePresenter {
   std::deque<desktop::Answer> answers;
   std::vector<InputBoxShown> inputBoxes;
   std::deque<std::optional<std::string>> inputs;
+  std::vector<std::string> pictureNamesSuggested;
+  std::deque<std::optional<std::string>> pictureNames;
 };
 
 class RecordingLifetime : public desktop::AppLifetime {

@@ -1,6 +1,7 @@
 // The preview: the tool-bar button opens a separate window with the active camera's live
 // picture, which follows camera switches, stops while the camera access is rebuilt and shows
-// why when there is no picture (another program streams, the camera has gone).
+// why when there is no picture (another program streams, the camera has gone). Its save button
+// and Ctrl+S keep the frame shown as a PNG or JPEG file.
 #pragma once
 
 #include <QObject>
@@ -8,10 +9,13 @@
 
 #include "camera/camera_control.h"
 #include "desktop/preview/preview_window.h"
+#include "desktop/program/message_presenter.h"
 #include "desktop/window/form_controls.h"
 #include "desktop/window/form_state.h"
 
 namespace lumora::desktop {
+
+class LogRoom;
 
 class PreviewRoom : public QObject {
   Q_OBJECT
@@ -20,6 +24,8 @@ class PreviewRoom : public QObject {
     FormControls& ui;
     FormState& state;
     camera::CameraControl& cameras;
+    MessagePresenter& messages;
+    LogRoom& log;
   };
   explicit PreviewRoom(Parts parts);
   ~PreviewRoom() override;
@@ -30,6 +36,8 @@ class PreviewRoom : public QObject {
   // The camera access is about to close (refresh, program end): the stream ends first.
   void CameraAccessClosing();
   void Close();
+  // The frame shown now, into a file the user names.
+  void SavePictureClick();
 
   bool Open() const { return window_ && window_->isVisible(); }
   // Null until first opened.

@@ -1,11 +1,17 @@
 #include "desktop/preview/preview_window.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "desktop/preview/frame_image.h"
+#include "desktop/widgets/app_icons.h"
 
 namespace lumora::desktop {
 
@@ -14,17 +20,77 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(kPreviewTitle);
   setMinimumSize(160, 120);
   resize(640, 480);
-  message_ = new QLabel(this);
+  // The picture is drawn on the window in the area above the bar; the message sits there too.
+  auto* pictureArea = new QWidget(this);
+  message_ = new QLabel(pictureArea);
   message_->setObjectName("PreviewMessage");
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
   message_->setStyleSheet("color: white; font-size: 13px; padding: 12px;");
+
+  auto* areaLayout = new QVBoxLayout(pictureArea);
+  areaLayout->addWidget(message_);
+
+  // The bar keeps the theme's colours (not the window's black), so its button and text read as
+  // everywhere else.
+  bar_ = new QWidget(this);
+  bar_->setObjectName("PreviewBar");
+  bar_->setAutoFillBackground(true);
+  QPalette themed = QApplication::palette(bar_);
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    themed.setColor(group, QPalette::Window, themed.color(group, QPalette::Window));
+  bar_->setPalette(themed);
+  saveButton_ = new QToolButton(bar_);
+  saveButton_->setObjectName(kPreviewSaveButtonObjectName);
+  saveButton_->setText("Save picture…");
+  saveButton_->setIcon(IconFor(AppIcon::SaveProfileAs));
+  saveButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  saveButton_->setToolTip("Save the picture shown as PNG or JPEG (Ctrl+S)");
+  saveButton_->setEnabled(false);
+  saveStatus_ = new QLabel(bar_);
+  saveStatus_->setObjectName("PreviewSaveStatus");
+  saveStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* barLayout = new QHBoxLayout(bar_);
+  barLayout->setContentsMargins(6, 3, 6, 3);
+  barLayout->addWidget(saveStatus_, 1);
+  barLayout->addWidget(saveButton_);
+  connect(saveButton_, &QToolButton::clicked, this, [this] { emit saveRequested(); });
+  auto* save = new QAction(this);
+  save->setShortcut(QKeySequence::Save);
+  save->setShortcutContext(Qt::WindowShortcut);
+  connect(save, &QAction::triggered, this, [this] {
+    if (saveButton_->isEnabled()) emit saveRequested();
+  });
+  addAction(save);
+
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(message_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(pictureArea, 1);
+  layout->addWidget(bar_);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);
   setPalette(pal);
   setAutoFillBackground(true);
+}
+
+void PreviewWindow::SetSaveStatus(const QString& text) {
+  saveStatus_->setText(text);
+  saveStatus_->setToolTip(text);
+}
+
+QString PreviewWindow::SaveStatus() const {
+  return saveStatus_->text();
+}
+
+QRect PreviewWindow::PictureArea() const {
+  return QRect(0, 0, width(), height() - bar_->height());
+}
+
+void PreviewWindow::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  saveButton_->setEnabled(!picture_.isNull());
 }
 
 PreviewWindow::~PreviewWindow() {
@@ -44,7 +110,7 @@ void PreviewWindow::StopStream() {
 
 void PreviewWindow::ShowMessage(const QString& text) {
   StopStream();
-  picture_ = QImage();
+  SetPicture(QImage());
   message_->setText(text);
   message_->show();
   update();
@@ -57,7 +123,7 @@ QString PreviewWindow::MessageText() const {
 void PreviewWindow::ShowCamera(std::unique_ptr<camera::TFCamera> camera,
                                const QString& cameraLabel) {
   StopStream();
-  picture_ = QImage();
+  SetPicture(QImage());
   lastSkipReason_.clear();  // no capture thread runs now
   setWindowTitle(cameraLabel.isEmpty() ? QString(kPreviewTitle)
                                        : cameraLabel + " - " + kPreviewTitle);
@@ -119,7 +185,7 @@ void PreviewWindow::TakePendingFrame() {
     pending_ = QImage();
   }
   if (image.isNull() || !camera_) return;
-  picture_ = std::move(image);
+  SetPicture(std::move(image));
   ++framesShown_;
   message_->hide();
   update();
@@ -141,10 +207,11 @@ void PreviewWindow::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
   if (picture_.isNull()) return;
   QPainter painter(this);
-  // The whole picture, as large as the window allows, in its own proportions.
-  const QSize scaled = picture_.size().scaled(size(), Qt::KeepAspectRatio);
-  const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
-                     scaled);
+  // The whole picture, as large as the area above the bar allows, in its own proportions.
+  const QRect area = PictureArea();
+  const QSize scaled = picture_.size().scaled(area.size(), Qt::KeepAspectRatio);
+  const QRect target(
+      QPoint((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2), scaled);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, picture_);
 }

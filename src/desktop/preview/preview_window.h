@@ -1,6 +1,7 @@
 // The live picture of one camera in a window of its own, resizable, beside the main window.
 // Frames are converted on the camera's capture thread and handed to the window's thread one at
-// a time: a window that falls behind skips frames rather than queueing them.
+// a time: a window that falls behind skips frames rather than queueing them. A bar under the
+// picture has the button (and Ctrl+S) that saves the frame shown.
 #pragma once
 
 #include <QImage>
@@ -13,10 +14,12 @@
 #include "desktop/preview/frame_image.h"
 
 class QLabel;
+class QToolButton;
 
 namespace lumora::desktop {
 
 inline constexpr const char* kPreviewTitle = "Lumora - Preview";
+inline constexpr const char* kPreviewSaveButtonObjectName = "PreviewSaveButton";
 
 class PreviewWindow : public QWidget {
   Q_OBJECT
@@ -34,9 +37,15 @@ class PreviewWindow : public QWidget {
   QImage Picture() const { return picture_; }
   QString MessageText() const;
   long FramesShown() const { return framesShown_; }
+  QToolButton* SaveButton() const { return saveButton_; }
+  // The line beside the save button (where the last picture went).
+  void SetSaveStatus(const QString& text);
+  QString SaveStatus() const;
 
  signals:
   void closed();
+  // The save button or Ctrl+S, while a picture is shown.
+  void saveRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,9 +59,15 @@ class PreviewWindow : public QWidget {
   // Window thread: a frame could not be shown; until one is, the window says why.
   void FrameSkipped(const QString& reason);
   void StreamEnded(const QString& reason);
+  // Where the picture is drawn: the window above the bar.
+  QRect PictureArea() const;
+  void SetPicture(QImage picture);
 
   std::unique_ptr<camera::TFCamera> camera_;
   QLabel* message_;
+  QWidget* bar_;
+  QToolButton* saveButton_;
+  QLabel* saveStatus_;
   QImage picture_;
   long framesShown_ = 0;
   std::mutex pendingMutex_;

@@ -24,6 +24,13 @@ class MessagePresenter {
   // Nothing when the user cancels.
   virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                               const std::string& defaultText) = 0;
+  // The file chooser for a new picture, starting at `suggestedPath`: the path chosen, or nothing
+  // when the user cancels (and where no one can choose).
+  virtual std::optional<std::string> AskPictureFileName(const std::string& caption,
+                                                        const std::string& suggestedPath) {
+    (void)caption, (void)suggestedPath;
+    return std::nullopt;
+  }
 };
 
 }  // namespace lumora::desktop

@@ -1,5 +1,7 @@
 #include "desktop/program/qt_message_presenter.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -47,6 +49,17 @@ std::optional<std::string> QtMessagePresenter::InputBox(const std::string& capti
                                                QLineEdit::Normal, Text(defaultText), &ok);
   if (!ok) return std::nullopt;
   return answer.toStdString();
+}
+
+std::optional<std::string> QtMessagePresenter::AskPictureFileName(
+    const std::string& caption, const std::string& suggestedPath) {
+  // Over the window it was asked from (the preview), else over the main window.
+  QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : parent_;
+  const QString chosen =
+      QFileDialog::getSaveFileName(over, Text(caption), QString::fromStdString(suggestedPath),
+                                   QStringLiteral("PNG or JPEG picture (*.png *.jpg *.jpeg)"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
 }
 
 }  // namespace lumora::desktop

@@ -16,6 +16,8 @@ class QtMessagePresenter final : public MessagePresenter {
   Answer AskYesNo(const std::string& text) override;
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& defaultText) override;
+  std::optional<std::string> AskPictureFileName(const std::string& caption,
+                                                const std::string& suggestedPath) override;
 
  private:
   QWidget* parent_;

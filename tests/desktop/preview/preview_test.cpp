@@ -5,7 +5,10 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QImage>
+#include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 
 #include "desktop/preview/frame_image.h"
@@ -101,6 +104,83 @@ TEST_F(Preview, FramesThatCannotBeDecodedSayWhyInsteadOfWaitingForever) {
       << Window()->MessageText().toStdString();
   EXPECT_TRUE(Window()->Streaming());
   EXPECT_TRUE(Window()->Picture().isNull());
+}
+
+// The save button and Ctrl+S keep the frame shown, in the format the name's extension says.
+TEST_F(Preview, TheSaveButtonAndCtrlSKeepTheFrameAsTheNamesExtensionSays) {
+  TempDir dir;
+  w.Ui().previewButton->click();
+  ASSERT_TRUE(FramesArrive());
+  QToolButton* save = Window()->SaveButton();
+  ASSERT_TRUE(save->isEnabled());
+  EXPECT_EQ(save->objectName().toStdString(), desktop::kPreviewSaveButtonObjectName);
+
+  const auto magic = [](const std::string& path, size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(n, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(n));
+    return head;
+  };
+  w.messages.pictureNames = {dir.File("still.png")};
+  save->click();
+  EXPECT_EQ(magic(dir.File("still.png"), 8), "\x89PNG\r\n\x1a\n");
+  // The frame on screen, every pixel (no event ran since the click, so it is still shown).
+  EXPECT_EQ(
+      QImage(QString::fromStdString(dir.File("still.png"))).convertToFormat(QImage::Format_RGB32),
+      Window()->Picture().convertToFormat(QImage::Format_RGB32));
+  ASSERT_EQ(w.messages.pictureNamesSuggested.size(), 1u);
+  const std::string suggested = w.messages.pictureNamesSuggested[0];
+  EXPECT_NE(suggested.find("Lumora_Demo_PTZ_Camera "), std::string::npos) << suggested;
+  EXPECT_TRUE(suggested.ends_with(".png")) << suggested;
+  EXPECT_EQ(Window()->SaveStatus().toStdString(), "Saved as still.png");
+  EXPECT_EQ(w.LogCount("Picture saved as " + dir.File("still.png")), 1);
+
+  // Ctrl+S in the preview window, as a person presses it there.
+  Window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  w.messages.pictureNames = {dir.File("still.JPG")};
+  QTest::keyClick(Window(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(magic(dir.File("still.JPG"), 3), "\xFF\xD8\xFF");
+  EXPECT_EQ(QImage(QString::fromStdString(dir.File("still.JPG"))).size(), QSize(640, 480));
+
+  // No extension: PNG. Another extension: said, and the chooser opens again.
+  w.messages.pictureNames = {dir.File("plain")};
+  save->click();
+  EXPECT_EQ(magic(dir.File("plain.png"), 4), "\x89PNG");
+  w.messages.pictureNames = {dir.File("still.bmp"), std::nullopt};
+  save->click();
+  EXPECT_EQ(w.messages.messages,
+            std::vector<std::string>{
+                "A picture is saved as PNG (.png) or JPEG (.jpg, .jpeg): \"still.bmp\" names "
+                "neither"});
+  EXPECT_EQ(w.messages.pictureNamesSuggested.back(), dir.File("still.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("still.bmp")));
+}
+
+TEST_F(Preview, APictureThatCannotBeWrittenIsToldAndLeavesNoFile) {
+  TempDir dir;
+  w.Ui().previewButton->click();
+  ASSERT_TRUE(FramesArrive());
+  w.messages.pictureNames = {dir.File("missing/folder/still.png")};
+  Window()->SaveButton()->click();
+  ASSERT_EQ(w.messages.messages.size(), 1u);
+  EXPECT_EQ(
+      w.messages.messages[0].rfind(
+          "The picture could not be saved as " + dir.File("missing/folder/still.png") + ": ", 0),
+      0u)
+      << w.messages.messages[0];
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+  EXPECT_TRUE(Window()->SaveStatus().isEmpty());
+}
+
+TEST_F(Preview, WithoutAPictureThereIsNothingToSave) {
+  w.Sim().Edit([](json& doc) { doc["cameras"][0]["inUse"] = true; });
+  w.Ui().previewButton->click();
+  EXPECT_FALSE(Window()->SaveButton()->isEnabled());
+  Window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  QTest::keyClick(Window(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(w.messages.pictureNamesSuggested.empty());
 }
 
 TEST(PreviewFrames, JpegIsDecodedAndIncompleteFramesGiveNoPicture) {
