@@ -120,6 +120,7 @@ void BM_YuyvToRgb(benchmark::State& state, YuyvPath path) {
     }
     benchmark::DoNotOptimize(image.bits());
   }
+  if (path == YuyvPath::Window) state.SetLabel(lumora::desktop::YuyvToRgb32Path());
   state.counters["frames_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -252,6 +253,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  // Which of the window's conversions runs here; libyuv picks its own from the same processor.
+  benchmark::AddCustomContext("yuyv_to_rgb32_path", lumora::desktop::YuyvToRgb32Path());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -65,47 +65,46 @@ int RowEightAtATime(const uint8_t* s, uint8_t* d, int pairs) {
   return done;
 }
 
-// The same sixteen pixels at a time, for processors with AVX2. Shuffles and unpacks work within
-// each 128-bit half, so the halves are put back in order at the end.
-__attribute__((target("avx2"))) inline __m256i Scaled256(__m256i difference, __m256i factor) {
-  const __m256i high = _mm256_mulhi_epi16(difference, factor);
-  const __m256i low = _mm256_mullo_epi16(difference, factor);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i roundedDown =
-      _mm256_andnot_si256(_mm256_cmpeq_epi16(low, zero), _mm256_cmpgt_epi16(zero, high));
-  return _mm256_sub_epi16(high, roundedDown);
-}
-
+// Sixteen pixels at a time, for processors with AVX2, in fewer steps than the SSE2 rows: the
+// products are rounded to the nearest (one instruction, within 1 of the tables for blue and red,
+// 2 for green), each pair's terms go to both its pixels in one byte shuffle, and the input is
+// reordered once so that the output needs no reordering.
 __attribute__((target("avx2"))) int RowSixteenAtATime(const uint8_t* s, uint8_t* d, int pairs) {
   const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
   const __m256i half = _mm256_set1_epi16(128);
-  const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xff));
+  const __m256i opaque = _mm256_set1_epi16(0x00ff);
+  // With the chroma difference scaled by 32, a rounded high product (mulhrs) is the table's
+  // entry to the nearest.
   const __m256i buRv = _mm256_setr_epi16(kBu, kRv, kBu, kRv, kBu, kRv, kBu, kRv, kBu, kRv, kBu, kRv,
                                          kBu, kRv, kBu, kRv);
   const __m256i guGv = _mm256_setr_epi16(kGu, kGv, kGu, kGv, kGu, kGv, kGu, kGv, kGu, kGv, kGu, kGv,
                                          kGu, kGv, kGu, kGv);
+  // The even (U's, pair-wise B and G) or odd (V's, R) 16-bit lane of each pair, for both pixels.
+  const __m256i evens = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1,
+                                         0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+  const __m256i odds = _mm256_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15, 2,
+                                        3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15);
   int done = 0;
   for (; done + 8 <= pairs; done += 8, s += 32, d += 64) {
-    const __m256i yuyv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    // Quarters 0 2 1 3: the low half holds pixels 0-3 and 8-11, the high half 4-7 and 12-15,
+    // so the two unpacked results below are pixels 0-7 and 8-15, in the order they are stored.
+    const __m256i yuyv =
+        _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), 0xd8);
     const __m256i y = _mm256_and_si256(yuyv, lowBytes);
-    const __m256i uv = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_srli_epi16(yuyv, 8), half), 6);
-    const __m256i blueRed = Scaled256(uv, buRv);
-    const __m256i greens = Scaled256(uv, guGv);
-    const __m256i green = _mm256_add_epi16(greens, _mm256_srli_epi32(greens, 16));
-    const __m256i b =
-        _mm256_add_epi16(y, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(blueRed, 0xa0), 0xa0));
-    const __m256i r =
-        _mm256_add_epi16(y, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(blueRed, 0xf5), 0xf5));
-    const __m256i g =
-        _mm256_add_epi16(y, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(green, 0xa0), 0xa0));
-    const __m256i bg = _mm256_unpacklo_epi8(_mm256_packus_epi16(b, b), _mm256_packus_epi16(g, g));
-    const __m256i ra = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, r), opaque);
-    const __m256i first = _mm256_unpacklo_epi16(bg, ra);   // pixels 0-3 and 8-11
-    const __m256i second = _mm256_unpackhi_epi16(bg, ra);  // pixels 4-7 and 12-15
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                        _mm256_permute2x128_si256(first, second, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32),
-                        _mm256_permute2x128_si256(first, second, 0x31));
+    const __m256i uv = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_srli_epi16(yuyv, 8), half), 5);
+    const __m256i blueRed = _mm256_mulhrs_epi16(uv, buRv);
+    const __m256i greens = _mm256_mulhrs_epi16(uv, guGv);
+    const __m256i green = _mm256_add_epi16(greens, _mm256_srli_epi32(greens, 16));  // even lanes
+    const __m256i b = _mm256_add_epi16(y, _mm256_shuffle_epi8(blueRed, evens));
+    const __m256i r = _mm256_add_epi16(y, _mm256_shuffle_epi8(blueRed, odds));
+    const __m256i g = _mm256_add_epi16(y, _mm256_shuffle_epi8(green, evens));
+    // Saturated to 0..255: B0..B7 R0..R7 and G0..G7 255.. per half, then B G R A.
+    const __m256i blueRed8 = _mm256_packus_epi16(b, r);
+    const __m256i greenOpaque8 = _mm256_packus_epi16(g, opaque);
+    const __m256i bg = _mm256_unpacklo_epi8(blueRed8, greenOpaque8);
+    const __m256i ra = _mm256_unpackhi_epi8(blueRed8, greenOpaque8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_unpacklo_epi16(bg, ra));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_unpackhi_epi16(bg, ra));
   }
   return done;
 }
@@ -114,6 +113,14 @@ const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 #endif
+
+const char* YuyvToRgb32Path() {
+#ifdef __SSE2__
+  return kHasAvx2 ? "AVX2, 16 pixels at a time" : "SSE2, 8 pixels at a time";
+#else
+  return "tables, one pixel at a time";
+#endif
+}
 
 void YuyvToRgb32(const uint8_t* src, size_t srcStride, int width, int height, uint8_t* dst,
                  ptrdiff_t dstStride) {

@@ -1,6 +1,7 @@
 // YUYV frames to QImage's RGB32 pixels (bytes B, G, R, 255) at the speed of a live picture:
-// eight pixels at a time in SSE2, in fixed point. Colours stay within 2 of the still images'
-// integer tables (ConvertYuyvToBgra), which remain the rule for saved pictures.
+// sixteen pixels at a time with AVX2, else eight with SSE2, in fixed point. Colours stay within
+// 2 of the still images' integer tables (ConvertYuyvToBgra), which remain the rule for saved
+// pictures.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +13,8 @@ namespace lumora::desktop {
 // colour.
 void YuyvToRgb32(const uint8_t* src, size_t srcStride, int width, int height, uint8_t* dst,
                  ptrdiff_t dstStride);
+
+// The instructions YuyvToRgb32 uses on this processor, in words ("AVX2, 16 pixels at a time").
+const char* YuyvToRgb32Path();
 
 }  // namespace lumora::desktop
