@@ -29,9 +29,9 @@ class IniDocument {
   // Never fails: lines end at CR LF, LF or CR; a UTF-8 byte-order mark is kept aside.
   static IniDocument Parse(std::string_view text);
 
-  // Section and key names compare without regard to ASCII letter case; the first section and
-  // the first key of that name count. The value is trimmed of blanks and of one pair of
-  // enclosing quotes. Nothing when the key is missing.
+  // Section and key names compare without regard to letter case (model::EqualsIgnoreCase, every
+  // script alike); the first section and the first key of that name count. The value is trimmed
+  // of blanks and of one pair of enclosing quotes. Nothing when the key is missing.
   std::optional<std::string> Find(std::string_view section, std::string_view key,
                                   KeyCase keyCase = KeyCase::Ignored) const;
   std::string ReadString(std::string_view section, std::string_view key,
