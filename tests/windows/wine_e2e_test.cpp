@@ -292,17 +292,25 @@ TEST_F(WindowsLumoraweb, SilentFileRunsMatchTheDevicePathOfTheSystemThatSaved) {
   EXPECT_EQ(json::parse(in), LinuxCameras());
 }
 
-// What exists but is no profile ends a silent run of the Windows program with 8, unread: a
-// text without the profile's section, a folder, a file over 1 MiB.
+// A file that is there but is no profile ends a silent run of the Windows program with 8,
+// unread: a text without the profile's section, a file over 1 MiB.
 TEST_F(WindowsLumoraweb, SilentRunOfWhatIsNoProfileEndsWithEight) {
   const fs::path folder = w.work / "not-a-profile";
-  fs::create_directories(folder / "Folder.ccs");
+  fs::create_directories(folder);
   std::ofstream(folder / "Notes.ccs", std::ios::binary) << "Camera Name=Cam_A\r\nBrightness=9\r\n";
   std::ofstream(folder / "Huge.ccs", std::ios::binary)
       << "[Camera Settings]\r\nCamera Name=Cam_A\r\nBrightness=9\r\n"
       << std::string(1024 * 1024, ';');
-  for (const char* name : {"Notes.ccs", "Folder.ccs", "Huge.ccs"})
+  for (const char* name : {"Notes.ccs", "Huge.ccs"})
     EXPECT_EQ(SilentRun(WindowsCommand(w), w.sim, w.docs, folder / name), 8) << name;
+  EXPECT_EQ(Sim(), StartCameras());
+}
+
+// A folder is no file: named like a profile, it ends the silent run with 16, "not found".
+TEST_F(WindowsLumoraweb, SilentRunOfAFolderNamedLikeTheProfileEndsWithSixteen) {
+  const fs::path folder = w.work / "folders";
+  fs::create_directories(folder / "Folder.ccs");
+  EXPECT_EQ(SilentRun(WindowsCommand(w), w.sim, w.docs, folder / "Folder.ccs"), 16);
   EXPECT_EQ(Sim(), StartCameras());
 }
 
