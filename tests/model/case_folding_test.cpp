@@ -57,7 +57,7 @@ TEST(CaseFoldTable, IsSortedAndMapsEveryUpperCaseLetterOfTheCommonScripts) {
                              [](const CaseFold& a, const CaseFold& b) { return a.from < b.from; }));
   for (char32_t c = 0x410; c <= 0x42F; ++c) EXPECT_EQ(FoldCase(c), c + 0x20) << int(c);  // А..Я
   for (char32_t c = 0x391; c <= 0x3A9; ++c) {
-    if (c == 0x3A2) continue;  // no capital final sigma
+    if (c == 0x3A2) continue;                    // no capital final sigma
     EXPECT_EQ(FoldCase(c), c + 0x20) << int(c);  // Α..Ω
   }
   EXPECT_EQ(FoldCase(U'\u00E4'), U'\u00E4');
