@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/background/hotkey_lines.h"
 
+#include <string>
 #include <unordered_map>
 
 #include "model/case_folding.h"
@@ -50,10 +51,14 @@ HotkeyLineAssignment AssignHotkeyLines(
     if (owner[l] != kNone && taken[owner[l]] == l) continue;
     const auto& [key, value] = lines[l];
     if (owner[l] == kNone && !ofListedCamera(key)) continue;
-    out.dropped.push_back({key, value,
-                           owner[l] == kNone ? "the camera has no profile of that name"
-                                             : "\"" + lines[taken[owner[l]]].first +
-                                                   "\" is the line of " + pairs[owner[l]]});
+    std::string reason;
+    if (owner[l] == kNone)
+      reason = "the camera has no profile of that name";
+    else if (lines[taken[owner[l]]].first == key)
+      reason = "an earlier line of that name counts";
+    else
+      reason = "\"" + lines[taken[owner[l]]].first + "\" is the line of " + pairs[owner[l]];
+    out.dropped.push_back({key, value, reason});
   }
   return out;
 }

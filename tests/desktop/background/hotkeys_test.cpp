@@ -206,6 +206,7 @@ TEST_F(Hotkeys, AHandWrittenLineThatNoPairTakesIsToldInTheLogOnce) {
   HandWrite({{kPtzName + " - Studio", "Alt+S"},
              {kPtzName + " - STUDIO", "Alt+T"},
              {kPtzName + " - Stuido", "Alt+U"},
+             {kPtzName + " - Studio", "Alt+V"},
              {kPtzName + " - b\u00DCRO_\u65E5\u672C_\u0436", "Alt+B"},
              {"Unplugged Cam - Day", "Alt+D"}});
   EXPECT_EQ(Detail(kPtzName + " - B\u00FCro_\u65E5\u672C_\u0416"), "Alt+B");
@@ -220,6 +221,9 @@ TEST_F(Hotkeys, AHandWrittenLineThatNoPairTakesIsToldInTheLogOnce) {
             1);
   EXPECT_EQ(w.LogCount("The line \"" + kPtzName + " - Stuido=Alt+U" + told +
                        "the camera has no profile of that name"),
+            1);
+  EXPECT_EQ(w.LogCount("The line \"" + kPtzName + " - Studio=Alt+V" + told +
+                       "an earlier line of that name counts"),
             1);
   EXPECT_EQ(w.LogCount("Unplugged Cam - Day"), 0);
 }
