@@ -126,22 +126,41 @@ std::vector<std::string> ProfileStore::ProfileNames(int cam) {
 
 void ProfileStore::WriteProfile(int cam, std::string_view name,
                                 const std::function<int32_t(int)>& valueOf) {
+  lastSaveNotes_.clear();
   const fs::path path = ProfilePath(cam, name);
   EnsureFolder(path.parent_path());
   const auto vendorValues = VendorProfileValues(cameras_, cam);
+  // A feature that cannot be read now is left out, as the page leaves it out, rather than losing
+  // the whole save: the file then keeps what it held for it.
+  const auto leftOut = [this](std::string_view feature, const std::exception& e) {
+    lastSaveNotes_.push_back(std::string(feature) + " was left out: it could not be read (" +
+                             e.what() + ")");
+  };
   IniFile(path).Update([&](IniDocument& doc) {
     doc.WriteString(kProfileSection, kCameraNameKey,
                     MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
     doc.WriteString(kProfileSection, kCameraPathKey, cameras_.GetCameraIdentity(cam, 2));
     for (int f = 1; f <= model::kRowFeatureCount; ++f) {
       if (!cameras_.IsFeatureSupported(cam, f)) continue;
-      const int32_t value = valueOf(f);
-      if (cameras_.IsFeatureAutoCapable(cam, f))
-        doc.WriteBool(kProfileSection, FeatureAutoKey(f), cameras_.GetFeatureAuto(cam, f));
+      int32_t value = 0;
+      std::optional<bool> automatic;
+      try {
+        value = valueOf(f);
+        if (cameras_.IsFeatureAutoCapable(cam, f)) automatic = cameras_.GetFeatureAuto(cam, f);
+      } catch (const std::exception& e) {
+        leftOut(model::FeatureName(f), e);
+        continue;
+      }
+      if (automatic) doc.WriteBool(kProfileSection, FeatureAutoKey(f), *automatic);
       doc.WriteInteger(kProfileSection, FeatureKey(f), value);
     }
-    if (cameras_.IsFeatureSupported(cam, model::Feature::Frequency))
-      doc.WriteInteger(kProfileSection, kFrequencyKey, cameras_.GetPowerLineHz(cam));
+    if (cameras_.IsFeatureSupported(cam, model::Feature::Frequency)) {
+      try {
+        doc.WriteInteger(kProfileSection, kFrequencyKey, cameras_.GetPowerLineHz(cam));
+      } catch (const std::exception& e) {
+        leftOut(kFrequencyKey, e);
+      }
+    }
     int32_t lowLight = 0;
     try {
       lowLight = cameras_.GetFeatureValue(cam, model::Feature::LowLight);
