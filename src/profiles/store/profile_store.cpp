@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/text.h"
+#include "platform/files/folders.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/data_folder.h"
 #include "profiles/files/atomic_file.h"
@@ -30,12 +31,14 @@ int32_t RoundHalfEven(double value) {
 
 std::vector<std::string> ListProfileNames(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const std::string file = platform::Utf8FromPath(entry.path().filename());
+  std::error_code ec;
+  const std::vector<platform::FolderEntry> entries = platform::ListFolder(folder, ec);
+  if (ec) throw fs::filesystem_error("cannot list the profiles", folder, ec);
+  for (const platform::FolderEntry& entry : entries) {
+    const std::string file = platform::Utf8FromPath(entry.name);
     if (file.empty() || file.front() == '.') continue;  // hidden
     if (!file.ends_with(kProfileExtension) || file.size() == kProfileExtension.size()) continue;
-    std::error_code ec;
-    if (!entry.is_regular_file(ec)) continue;
+    if (entry.kind != platform::PathKind::File) continue;
     names.push_back(file.substr(0, file.size() - kProfileExtension.size()));
   }
   std::sort(names.begin(), names.end(), ProfileListingOrder);
@@ -56,9 +59,9 @@ fs::path ProfileStore::CameraFolder(int cam) const {
   // Earlier versions dropped letters outside ASCII from the folder's name: a camera whose
   // profiles are still there keeps finding them.
   const std::string earlier = MakeAsciiSafeFileName(name);
-  std::error_code ec;
   if (!earlier.empty() && root_ / platform::PathFromUtf8(earlier) != folder &&
-      !fs::exists(folder, ec) && fs::is_directory(root_ / platform::PathFromUtf8(earlier), ec))
+      platform::KindOf(folder) == platform::PathKind::Missing &&
+      platform::KindOf(root_ / platform::PathFromUtf8(earlier)) == platform::PathKind::Folder)
     return root_ / platform::PathFromUtf8(earlier);
   return folder;
 }
@@ -84,8 +87,7 @@ bool ProfileStore::Deleteprofile(int cam, std::string_view name) {
   lastErrorDetail_.clear();
   try {
     const fs::path path = ProfilePath(cam, name);
-    std::error_code ec;
-    if (fs::exists(path, ec)) fs::remove(path, ec);
+    if (platform::KindOf(path) != platform::PathKind::Missing) platform::RemoveFile(path);
     return true;
   } catch (const std::exception& e) {
     Failed(e);
@@ -111,9 +113,8 @@ std::vector<std::string> ProfileStore::ProfileNames(int cam) {
   const fs::path folder = CameraFolder(cam);
   if (const auto it = listed_.find(folder); it != listed_.end() && folderChanges_.Unchanged(folder))
     return it->second;
-  std::error_code ec;
   // The folder exists nearly always; it is made only when listing finds it missing.
-  if (!fs::is_directory(folder, ec)) EnsureFolder(folder);
+  if (platform::KindOf(folder) != platform::PathKind::Folder) EnsureFolder(folder);
   // Watched before it is read: a file made meanwhile counts as a change.
   const bool watched = folderChanges_.Watch(folder);
   std::vector<std::string> names = ListProfileNames(folder);
