@@ -51,10 +51,13 @@ fi
 printf '[Camera Settings]\r\nCamera Name=Studio Cam\r\nCamera Path=\\\\?\\usb#vid_1#studio\r\nBrightness=10\r\n' >"$out/Studio.ccs"
 XDG_DOCUMENTS_DIR="$docs" run silent-no-camera 4 \
   wine "$windows/src/web/lumoraweb.exe" "-file:$out/Studio.ccs" -silent || true
-if run help 0 wine "$windows/src/web/lumoraweb.exe" --help; then
-  grep -q "^URL commands" "$out/help.txt" ||
-    { echo "wine: lumoraweb.exe --help did not list the URL commands"; cat "$out/help.txt"; failed=1; }
-fi
+# --help, and Windows' own /?, print the help and end.
+for switch in --help /?; do
+  if run help 0 wine "$windows/src/web/lumoraweb.exe" "$switch"; then
+    grep -q "^URL commands" "$out/help.txt" ||
+      { echo "wine: lumoraweb.exe $switch did not list the URL commands"; cat "$out/help.txt"; failed=1; }
+  fi
+done
 
 # lumoraweb.exe headless on simulated cameras, reached from Linux on 127.0.0.1.
 port=
