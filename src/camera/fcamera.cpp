@@ -665,8 +665,33 @@ void TFCamera::ShowPropertyDialog() {
     if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, pages, controls);
   } else {
     CheckDirectShowResult(frame);
+    ShowVendorControlsAfterFrame();
   }
   Logme(" ");
+}
+
+namespace {
+
+// The driver's own controls when its pages live in the system's frame: none to list here.
+class NoDriverControls final : public capture::PropertyPages {
+ public:
+  HRESULT GetPages(std::vector<capture::DeviceControl>& controls) override {
+    controls.clear();
+    return capture::hr::kOk;
+  }
+  HRESULT SetControl(uint32_t, int64_t) override { return capture::hr::kPropIdUnsupported; }
+};
+
+}  // namespace
+
+void TFCamera::ShowVendorControlsAfterFrame() {
+  // The system's frame has no room for them: the vendor controls follow in a dialog of their
+  // own, under the heading they have beside the driver's controls elsewhere.
+  if (!settings_.Presenter || !settings_.VendorMappings) return;
+  VendorPropertyPages pages(std::make_shared<NoDriverControls>(), *this);
+  std::vector<capture::DeviceControl> controls;
+  if (capture::Failed(pages.GetPages(controls)) || controls.empty()) return;
+  settings_.Presenter->ShowModal(FDeviceName, pages, controls);
 }
 
 // ---- vendor controls ----

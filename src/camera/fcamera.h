@@ -362,6 +362,7 @@ class TFCamera {
   capture::ControlInterface& CheckCameraControl();
 
   vendor::VendorControlSet* CheckVendorControls();
+  void ShowVendorControlsAfterFrame();
   void LogVendorNotes();
 
   std::array<uint8_t, 8> GetPropertySetData(const capture::Guid& set);
