@@ -16,7 +16,7 @@
 #include "web/window_program.h"
 
 int main(int argc, char** argv) {
-  lumora::platform::UseUtf8Console();
+  const lumora::platform::Utf8Console console;
   std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
   // "--help" (and Windows' "/?") alone prints and ends; the automation's "-help" logs and keeps
   // the server running.

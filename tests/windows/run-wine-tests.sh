@@ -41,6 +41,16 @@ run() {  # name expected-exit-code command...
 run core-tests 0 wine "$windows/tests/lumora_core_tests.exe" --gtest_brief=1 &&
   grep -E '^\[  PASSED  \]' "$out/core-tests.txt" | sed 's/^/windows core tests: /'
 
+# The console's code page is given back after a run: only a program on a console shows it, and
+# Wine gives one only on a terminal (script(1) makes one).
+if command -v script >/dev/null; then
+  script -qec "wine '$windows/tests/lumora_core_tests.exe' --gtest_filter='Utf8Console.*' --gtest_color=no" \
+    /dev/null >"$out/console.txt" 2>&1 || true
+  tr -d '\r' <"$out/console.txt" | sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' |
+    grep -q "OK.*Utf8Console.TheCodePageFoundIsGivenBackAtTheEnd" ||
+    { echo "wine: the console's code page was not given back"; tail -20 "$out/console.txt"; failed=1; }
+fi
+
 # Wine's DirectShow without a camera: every program says so and changes nothing.
 docs="$out/docs"
 mkdir -p "$docs"

@@ -335,7 +335,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  lumora::platform::UseUtf8Console();
+  const lumora::platform::Utf8Console console;
   const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
   bool asJson = false, withControls = false, withFormats = false, web = false;
   std::optional<std::string> snapshotFile;
