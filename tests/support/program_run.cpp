@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/program_run.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +31,9 @@ class PosixRun final : public ProgramRun {
     code_ = ReapChild(pid_, limitMs);
     pid_ = -1;
     return code_;
+  }
+  void Interrupt() override {
+    if (pid_ > 0) ::kill(pid_, SIGINT);
   }
   std::string Output() const override { return ReadFileBytes(out_); }
   std::string Errors() const override { return ReadFileBytes(err_); }

@@ -22,6 +22,8 @@ class ProgramRun {
   virtual ~ProgramRun() = default;
   // Waits for its end, killing it after `limitMs`: its exit code, -1 when it was killed.
   virtual int Wait(int limitMs) = 0;
+  // Asks it to stop as Ctrl+C would (SIGINT; on Windows it is ended).
+  virtual void Interrupt() = 0;
   // What it wrote to standard output and standard error, once it has ended.
   virtual std::string Output() const = 0;
   virtual std::string Errors() const = 0;

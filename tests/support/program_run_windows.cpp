@@ -87,6 +87,9 @@ class WindowsRun final : public ProgramRun {
     process_.hProcess = nullptr;
     return code_;
   }
+  void Interrupt() override {
+    if (process_.hProcess) ::TerminateProcess(process_.hProcess, 1);
+  }
   std::string Output() const override { return ReadFileBytes(out_); }
   std::string Errors() const override { return ReadFileBytes(err_); }
 
