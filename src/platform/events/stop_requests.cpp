@@ -4,22 +4,14 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <mutex>
 #include <thread>
+
+#include "platform/events/stop_gate.h"
 
 namespace lumora::platform {
 
 struct StopRequests::State {
-  std::mutex mutex;
-  std::function<void(const char*)> stop;
-  bool finished = false;
-
-  bool Deliver(const char* reason) {
-    std::lock_guard lock(mutex);
-    if (finished || !stop) return false;
-    stop(reason);
-    return true;
-  }
+  StopGate gate;
   sigset_t signals;
   std::thread waiter;
 };
@@ -37,10 +29,7 @@ StopRequests::~StopRequests() {
 }
 
 void StopRequests::Watch(std::function<void(const char*)> stop) {
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->stop = std::move(stop);
-  }
+  state_->gate.Open(std::move(stop));
   state_->waiter = std::thread([this] {
     int signal = 0;
     sigwait(&state_->signals, &signal);
@@ -49,13 +38,11 @@ void StopRequests::Watch(std::function<void(const char*)> stop) {
 }
 
 void StopRequests::Finished() {
-  std::lock_guard lock(state_->mutex);
-  state_->finished = true;
-  state_->stop = nullptr;
+  state_->gate.Close();
 }
 
 bool StopRequests::Deliver(const char* reason) {
-  return state_->Deliver(reason);
+  return state_->gate.Deliver(reason);
 }
 
 }  // namespace lumora::platform

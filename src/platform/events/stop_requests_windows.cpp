@@ -5,21 +5,13 @@
 
 #include <mutex>
 
+#include "platform/events/stop_gate.h"
 #include "platform/events/stop_requests.h"
 
 namespace lumora::platform {
 
 struct StopRequests::State {
-  std::mutex mutex;
-  std::function<void(const char*)> stop;
-  bool finished = false;
-
-  bool Deliver(const char* reason) {
-    std::lock_guard lock(mutex);
-    if (finished || !stop) return false;
-    stop(reason);
-    return true;
-  }
+  StopGate gate;
   HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);  // set once it has finished
 
   ~State() {
@@ -41,8 +33,8 @@ BOOL WINAPI OnConsoleEvent(DWORD type) {
     state = current;
   }
   if (!state) return FALSE;
-  state->Deliver(type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? "Interrupted - stopping"
-                                                                  : "Terminated - stopping");
+  state->gate.Deliver(type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? "Interrupted - stopping"
+                                                                       : "Terminated - stopping");
   // Wait until the settings are written (at most 5 s); the state outlives the program's object.
   ::WaitForSingleObject(state->done, 5000);
   return TRUE;
@@ -65,24 +57,19 @@ StopRequests::~StopRequests() {
 }
 
 void StopRequests::Watch(std::function<void(const char*)> stop) {
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->stop = std::move(stop);
-  }
+  state_->gate.Open(std::move(stop));
   std::lock_guard lock(current_mutex);
   current = state_;
   ::SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
 }
 
 void StopRequests::Finished() {
-  std::lock_guard lock(state_->mutex);
-  state_->finished = true;
-  state_->stop = nullptr;
+  state_->gate.Close();
   if (state_->done) ::SetEvent(state_->done);
 }
 
 bool StopRequests::Deliver(const char* reason) {
-  return state_->Deliver(reason);
+  return state_->gate.Deliver(reason);
 }
 
 }  // namespace lumora::platform

@@ -74,6 +74,22 @@ class DirectShowPicture : public ::testing::Test {
     if (monikers.empty() || capture::Failed(monikers[0]->BindToObject(filter))) return nullptr;
     return filter->QueryVideoStream();
   }
+  // DirectShow's streaming thread: `sample` again and again until the camera has a frame; false
+  // when none arrived within 5 s.
+  bool StreamUntilAFrameArrives(TFCamera& camera, const std::vector<uint8_t>& sample,
+                                double firstTime) {
+    std::atomic<bool> done = false;
+    std::thread streaming([&] {
+      for (double t = firstTime; !done; t += 1.0 / 30) {
+        com.graph.Deliver(sample, t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    const bool arrived = camera.WaitForNextImage(5000);
+    done = true;
+    streaming.join();
+    return arrived;
+  }
   bool Logged(const std::string& call) const {
     const auto& calls = com.graph.calls;
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -136,18 +152,7 @@ TEST_F(DirectShowPicture, GrabbedYuy2BufferReachesTheCallerAsAFrame) {
     EXPECT_EQ(com.graph.grabberSubtype, MEDIASUBTYPE_YUY2);  // nothing converts in between
     camera->Run();
     EXPECT_EQ(camera->State(), TFCameraState::CsRunning);
-    // DirectShow's streaming thread: samples until the camera has one.
-    std::atomic<bool> done = false;
-    std::thread streaming([&] {
-      for (double t = 10.0; !done; t += 1.0 / 30) {
-        com.graph.Deliver(yuy2, t);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-    const bool arrived = camera->WaitForNextImage(5000);
-    done = true;
-    streaming.join();
-    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(StreamUntilAFrameArrives(*camera, yuy2, 10.0));
 
     std::vector<uint8_t> bytes;
     capture::VideoMode mode;
@@ -209,17 +214,7 @@ TEST_F(DirectShowPicture, APinOfferingOnlyTheSecondHeaderKindListsItsFormatsAndS
   camera->SetActive(true);
   EXPECT_EQ(com.graph.grabberFormatType, FORMAT_VideoInfo2);  // the camera's own kind
   camera->Run();
-  std::atomic<bool> done = false;
-  std::thread streaming([&] {
-    for (double t = 1.0; !done; t += 1.0 / 30) {
-      com.graph.Deliver(nv12, t);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
-  const bool arrived = camera->WaitForNextImage(5000);
-  done = true;
-  streaming.join();
-  ASSERT_TRUE(arrived);
+  ASSERT_TRUE(StreamUntilAFrameArrives(*camera, nv12, 1.0));
   const auto bitmap = camera->CurrentImageToBitmap();
   ASSERT_EQ(bitmap.Bytes.size(), kBitmapFileHeaderSize + kBitmapInfoHeaderSize + 4 * 64 * 48);
   EXPECT_EQ(bitmap.Bytes[54], 224);
