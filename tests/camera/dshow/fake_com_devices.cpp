@@ -205,7 +205,7 @@ class FakeFilter final : public IBaseFilter,
     return S_OK;
   }
 
-  // IKsTopologyInfo over the spec's nodes.
+  // IKsTopologyInfo over the device's nodes.
   HRESULT STDMETHODCALLTYPE get_NumCategories(DWORD* count) override {
     *count = 0;
     return S_OK;
