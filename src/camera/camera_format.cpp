@@ -50,6 +50,8 @@ int32_t BitsPerPixelOf(uint32_t pixelFormat) {
     case MakeFourCC('N', 'V', '2', '1'):
     case MakeFourCC('Y', 'U', '1', '2'):
     case MakeFourCC('Y', 'V', '1', '2'):
+    case MakeFourCC('I', '4', '2', '0'):
+    case MakeFourCC('I', 'Y', 'U', 'V'):
       return 12;
     case MakeFourCC('G', 'R', 'E', 'Y'):
       return 8;
@@ -73,8 +75,11 @@ TFCameraFormat FormatOfMode(const capture::VideoMode& mode) {
   // Sizes in 64 bits: a driver may describe absurd frames, and the fields are 32-bit.
   const int64_t pixels = static_cast<int64_t>(mode.Width) * mode.Height;
   int64_t sample = mode.SizeImage != 0 ? mode.SizeImage : pixels * f.BitsPerPixel / 8;
-  if (mode.BytesPerLine != 0 && !mode.Compressed)
+  if (mode.BytesPerLine != 0 && !mode.Compressed) {
     sample = static_cast<int64_t>(mode.BytesPerLine) * mode.Height;
+    // 4:2:0 formats give the luma plane's rows; their chroma adds half as much.
+    if (f.BitsPerPixel == 12) sample = sample * 3 / 2;
+  }
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   f.SampleSize = static_cast<int32_t>(std::clamp<int64_t>(sample, 0, kMax));
   if (mode.FrameTime > 0) {

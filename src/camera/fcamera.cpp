@@ -138,6 +138,19 @@ TFVideoCaptureDevices TFCamera::Devices() {
 
 std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& name,
                                                             const std::string& path) {
+  FBindFailure = capture::hr::kOk;
+  // A device that answers to the name or path but cannot be bound: its answer is kept, so the
+  // caller can tell "in use by another program" from "not there".
+  const auto bind = [this](capture::Moniker& moniker) -> std::shared_ptr<capture::CaptureFilter> {
+    std::shared_ptr<capture::CaptureFilter> filter;
+    const HRESULT result = moniker.BindToObject(filter);
+    if (capture::Succeeded(result) && filter) {
+      FBindFailure = capture::hr::kOk;
+      return filter;
+    }
+    FBindFailure = capture::Failed(result) ? result : capture::hr::kNoInterface;
+    return nullptr;
+  };
   // The device as the last listing found it; when it cannot be bound from there (gone since),
   // the devices are enumerated again.
   const std::vector<ListedDevice> listed = std::move(FListedDevices);
@@ -145,8 +158,7 @@ std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& n
   if (!path.empty()) {
     for (const ListedDevice& device : listed) {
       if (device.Path != path || !device.Moniker) continue;
-      std::shared_ptr<capture::CaptureFilter> filter;
-      if (capture::Succeeded(device.Moniker->BindToObject(filter)) && filter) return filter;
+      if (auto filter = bind(*device.Moniker)) return filter;
       break;
     }
   }
@@ -158,26 +170,24 @@ std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& n
   } catch (...) {
     return nullptr;
   }
+  // Only a device found again says how binding it ends now.
+  FBindFailure = capture::hr::kOk;
   for (const auto& moniker : monikers) {
     if (!moniker) continue;
     std::shared_ptr<capture::PropertyBag> bag;
     if (capture::Failed(moniker->BindToStorage(bag)) || !bag) continue;
-    std::shared_ptr<capture::CaptureFilter> filter;
     std::string text;
     if (!path.empty()) {
       // A device path names one device; its name may be shared with a twin.
-      if (capture::Succeeded(bag->Read(capture::kDevicePath, text)) && text == path &&
-          capture::Succeeded(moniker->BindToObject(filter)) && filter)
-        return filter;
+      if (capture::Succeeded(bag->Read(capture::kDevicePath, text)) && text == path)
+        if (auto filter = bind(*moniker)) return filter;
       continue;
     }
-    if (capture::Succeeded(bag->Read(capture::kFriendlyName, text)) && text == name &&
-        capture::Succeeded(moniker->BindToObject(filter)) && filter)
-      return filter;
+    if (capture::Succeeded(bag->Read(capture::kFriendlyName, text)) && text == name)
+      if (auto filter = bind(*moniker)) return filter;
     text.clear();
-    if (capture::Succeeded(bag->Read(capture::kDevicePath, text)) && text == name &&
-        capture::Succeeded(moniker->BindToObject(filter)) && filter)
-      return filter;
+    if (capture::Succeeded(bag->Read(capture::kDevicePath, text)) && text == name)
+      if (auto filter = bind(*moniker)) return filter;
   }
   return nullptr;
 }
@@ -214,6 +224,7 @@ void TFCamera::ReleaseGraph() {
     FFrame.clear();
     FFrameMode = {};
   }
+  FBindFailure = capture::hr::kOk;
   FControlEvents.reset();
   FControlEventsAsked = false;
   FVendorControls.reset();
@@ -253,7 +264,43 @@ std::shared_ptr<capture::ControlEvents> TFCamera::ControlChangeEvents() {
 
 void TFCamera::CheckDeviceSelected() {
   if (FDeviceName.empty()) throw EFCameraError("Camera device not selected");
-  if (!CaptureFilter()) throw EFCameraError("Camera device '" + FDeviceName + "' not found");
+  if (CaptureFilter()) return;
+  const HRESULT failure = FBindFailure;
+  // A device that is gone answers as one that was never there.
+  if (capture::Succeeded(failure) || capture::IsDeviceGone(failure))
+    throw EFCameraError("Camera device '" + FDeviceName + "' not found");
+  std::string text = capture::CaptureErrorText(failure);
+  if (text.empty()) text = capture::SystemErrorMessage(failure);
+  const std::string code = " (" + capture::FormatResultCode(failure) + ")";
+  if (capture::IsDeviceInUse(failure))
+    throw EOleSysError("Camera device '" + FDeviceName +
+                           "' is in use by another program and cannot be opened: " + text + code,
+                       failure);
+  // Some capture filters (Wine's) refuse a device another program streams from with no more
+  // than a generic failure.
+  if (failure == capture::hr::kFail)
+    throw EOleSysError("Camera device '" + FDeviceName +
+                           "' could not be opened; it may be in use by another program: " + text +
+                           code,
+                       failure);
+  throw EOleSysError("Camera device '" + FDeviceName + "' could not be opened: " + text + code,
+                     failure);
+}
+
+void TFCamera::ForgetIfGone(HRESULT result) {
+  if (!capture::IsDeviceGone(result) || !FCaptureFilter) return;
+  Logme("Camera device '" + FDeviceName + "' went away; it is bound again at its next use");
+  ReleaseGraph();
+}
+
+template <typename Operation>
+auto TFCamera::ForgettingGoneDevice(Operation&& operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (const EOleSysError& e) {
+    ForgetIfGone(e.ErrorCode());
+    throw;
+  }
 }
 
 // ---- the two control families: identical but for the interface and its name ----
@@ -274,10 +321,24 @@ capture::ControlInterface& TFCamera::CheckCameraControl() {
 
 namespace {
 
-bool ProbeSupported(capture::ControlInterface* itf, int32_t id) {
-  if (!itf) return false;
+// A property is supported unless the driver says otherwise, to a read of its value or of its
+// range: some drivers fail the value of a property they lack with a generic error and say what it
+// is only to the range. The snapshot reads both the same way, so every program shows the same.
+// A device that went away answers with its code.
+HRESULT ProbeSupported(capture::ControlInterface* itf, int32_t id, bool& supported) {
+  supported = false;
+  if (!itf) return capture::hr::kOk;
   int32_t value = 0, flags = 0;
-  return !capture::IsPropertyUnsupported(itf->Get(id, value, flags));
+  const HRESULT got = itf->Get(id, value, flags);
+  if (capture::IsPropertyUnsupported(got)) return got;
+  if (capture::IsDeviceGone(got)) {
+    supported = true;  // it was there; the reads that follow say that it went away
+    return got;
+  }
+  int32_t min = 0, max = 0, step = 0, def = 0, caps = 0;
+  const HRESULT range = itf->GetRange(id, min, max, step, def, caps);
+  supported = !capture::IsPropertyUnsupported(range);
+  return range;
 }
 
 int32_t GetValue(capture::ControlInterface& itf, int32_t id) {
@@ -325,6 +386,11 @@ std::vector<TFControlReading> TFCamera::ReadControls(TFControlFamily family,
   if (!itf) return readings;  // a device without the family has none of its controls
   std::vector<capture::PropertyReading> raw;
   itf->ReadProperties(ids, raw);
+  for (const capture::PropertyReading& r : raw) {
+    if (!capture::IsDeviceGone(r.Result)) continue;
+    ForgetIfGone(r.Result);  // the readings stay; the next read binds again
+    break;
+  }
   for (size_t i = 0; i < ids.size() && i < raw.size(); ++i) {
     const capture::PropertyReading& r = raw[i];
     TFControlReading& reading = readings[i];
@@ -353,42 +419,46 @@ std::vector<TFControlReading> TFCamera::ReadControls(TFControlFamily family,
 
 bool TFCamera::VideoProcAmpSupported(int32_t id) {
   CheckDeviceSelected();
-  return ProbeSupported(AMVideoProcAmp().get(), id);
+  bool supported = false;
+  ForgetIfGone(ProbeSupported(AMVideoProcAmp().get(), id, supported));
+  return supported;
 }
 int32_t TFCamera::VideoProcAmpGet(int32_t id) {
-  return GetValue(CheckVideoProcAmp(), id);
+  return ForgettingGoneDevice([&] { return GetValue(CheckVideoProcAmp(), id); });
 }
 void TFCamera::VideoProcAmpSet(int32_t id, int32_t v) {
-  SetValueKeepingFlags(CheckVideoProcAmp(), id, v);
+  ForgettingGoneDevice([&] { SetValueKeepingFlags(CheckVideoProcAmp(), id, v); });
 }
 bool TFCamera::VideoProcAmpGetAuto(int32_t id) {
-  return GetAuto(CheckVideoProcAmp(), id);
+  return ForgettingGoneDevice([&] { return GetAuto(CheckVideoProcAmp(), id); });
 }
 void TFCamera::VideoProcAmpSetAuto(int32_t id, bool b) {
-  SetAutoKeepingValue(CheckVideoProcAmp(), id, b);
+  ForgettingGoneDevice([&] { SetAutoKeepingValue(CheckVideoProcAmp(), id, b); });
 }
 TFRange TFCamera::VideoProcAmpGetRange(int32_t id) {
-  return GetRange(CheckVideoProcAmp(), id);
+  return ForgettingGoneDevice([&] { return GetRange(CheckVideoProcAmp(), id); });
 }
 
 bool TFCamera::CameraControlSupported(int32_t id) {
   CheckDeviceSelected();
-  return ProbeSupported(AMCameraControl().get(), id);
+  bool supported = false;
+  ForgetIfGone(ProbeSupported(AMCameraControl().get(), id, supported));
+  return supported;
 }
 int32_t TFCamera::CameraControlGet(int32_t id) {
-  return GetValue(CheckCameraControl(), id);
+  return ForgettingGoneDevice([&] { return GetValue(CheckCameraControl(), id); });
 }
 void TFCamera::CameraControlSet(int32_t id, int32_t v) {
-  SetValueKeepingFlags(CheckCameraControl(), id, v);
+  ForgettingGoneDevice([&] { SetValueKeepingFlags(CheckCameraControl(), id, v); });
 }
 bool TFCamera::CameraControlGetAuto(int32_t id) {
-  return GetAuto(CheckCameraControl(), id);
+  return ForgettingGoneDevice([&] { return GetAuto(CheckCameraControl(), id); });
 }
 void TFCamera::CameraControlSetAuto(int32_t id, bool b) {
-  SetAutoKeepingValue(CheckCameraControl(), id, b);
+  ForgettingGoneDevice([&] { SetAutoKeepingValue(CheckCameraControl(), id, b); });
 }
 TFRange TFCamera::CameraControlGetRange(int32_t id) {
-  return GetRange(CheckCameraControl(), id);
+  return ForgettingGoneDevice([&] { return GetRange(CheckCameraControl(), id); });
 }
 
 // ---- extended controls ----
@@ -448,28 +518,36 @@ void TFCamera::SetScanMode(TFScanMode value) {
 
 std::array<uint8_t, 8> TFCamera::GetPropertySetData(const capture::Guid& set) {
   CheckDeviceSelected();
-  std::array<uint8_t, 8> data{};
-  std::shared_ptr<capture::KsPropertySet> ks;
-  CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
-  uint32_t returned = 0;
-  CheckComResult(ks->Get(set, 0, data.data(), static_cast<uint32_t>(data.size()), returned));
-  return data;
+  return ForgettingGoneDevice([&] {
+    std::array<uint8_t, 8> data{};
+    std::shared_ptr<capture::KsPropertySet> ks;
+    CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
+    uint32_t returned = 0;
+    CheckComResult(ks->Get(set, 0, data.data(), static_cast<uint32_t>(data.size()), returned));
+    return data;
+  });
 }
 
 void TFCamera::SetPropertySetData(const capture::Guid& set, const std::array<uint8_t, 8>& data) {
   CheckDeviceSelected();
-  std::shared_ptr<capture::KsPropertySet> ks;
-  CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
-  CheckComResult(ks->Set(set, 0, data.data(), static_cast<uint32_t>(data.size())));
+  ForgettingGoneDevice([&] {
+    std::shared_ptr<capture::KsPropertySet> ks;
+    CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
+    CheckComResult(ks->Set(set, 0, data.data(), static_cast<uint32_t>(data.size())));
+  });
 }
 
 bool TFCamera::PropertySetSupported(const capture::Guid& set) {
   CheckDeviceSelected();
-  std::shared_ptr<capture::KsPropertySet> ks;
-  CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
-  uint8_t probe = 0;
-  uint32_t returned = 0;
-  return !capture::IsPropertyUnsupported(ks->Get(set, 0, &probe, 1, returned));
+  return ForgettingGoneDevice([&] {
+    std::shared_ptr<capture::KsPropertySet> ks;
+    CheckComResult(CaptureFilter()->QueryKsPropertySet(ks));
+    uint8_t probe = 0;
+    uint32_t returned = 0;
+    const HRESULT result = ks->Get(set, 0, &probe, 1, returned);
+    if (capture::IsDeviceGone(result)) CheckComResult(result);
+    return !capture::IsPropertyUnsupported(result);
+  });
 }
 
 TFFlashMode TFCamera::FlashMode() {
@@ -587,8 +665,33 @@ void TFCamera::ShowPropertyDialog() {
     if (settings_.Presenter) settings_.Presenter->ShowModal(FDeviceName, pages, controls);
   } else {
     CheckDirectShowResult(frame);
+    ShowVendorControlsAfterFrame();
   }
   Logme(" ");
+}
+
+namespace {
+
+// The driver's own controls when its pages live in the system's frame: none to list here.
+class NoDriverControls final : public capture::PropertyPages {
+ public:
+  HRESULT GetPages(std::vector<capture::DeviceControl>& controls) override {
+    controls.clear();
+    return capture::hr::kOk;
+  }
+  HRESULT SetControl(uint32_t, int64_t) override { return capture::hr::kPropIdUnsupported; }
+};
+
+}  // namespace
+
+void TFCamera::ShowVendorControlsAfterFrame() {
+  // The system's frame has no room for them: the vendor controls follow in a dialog of their
+  // own, under the heading they have beside the driver's controls elsewhere.
+  if (!settings_.Presenter || !settings_.VendorMappings) return;
+  VendorPropertyPages pages(std::make_shared<NoDriverControls>(), *this);
+  std::vector<capture::DeviceControl> controls;
+  if (capture::Failed(pages.GetPages(controls)) || controls.empty()) return;
+  settings_.Presenter->ShowModal(FDeviceName, pages, controls);
 }
 
 // ---- vendor controls ----
@@ -614,7 +717,7 @@ std::vector<vendor::VendorControlState> TFCamera::VendorControls(bool values) {
   std::vector<vendor::VendorControlState> states;
   const capture::HRESULT r = set->Read(states, values);
   LogVendorNotes();
-  CheckDirectShowResult(r);
+  ForgettingGoneDevice([&] { CheckDirectShowResult(r); });
   return states;
 }
 
@@ -624,7 +727,7 @@ void TFCamera::SetVendorControl(const std::string& key, int64_t value) {
   LogVendorNotes();
   if (r == capture::hr::kPropIdUnsupported)
     throw EFCameraError("Unknown vendor control '" + key + "'");
-  CheckDirectShowResult(r);
+  ForgettingGoneDevice([&] { CheckDirectShowResult(r); });
 }
 
 }  // namespace lumora::camera

@@ -20,6 +20,7 @@
 #include "camera/capture/device_enumerator.h"
 #include "camera/capture/property_ids.h"
 #include "camera/property_dialog.h"
+#include "camera/still_image_file.h"
 #include "camera/vendor/vendor_control_set.h"
 #include "platform/debug_output.h"
 
@@ -124,8 +125,16 @@ class TFCamera {
   // The device path the selection is bound to; empty when it was made by name.
   const std::string& DevicePath() const { return FDevicePath; }
 
-  // The bound device, bound on first use; null when no device has that name or path.
+  // The bound device, bound on first use; null when no device has that name or path, or when
+  // binding it failed (BindFailure() says how).
   std::shared_ptr<capture::CaptureFilter> CaptureFilter();
+  // What the last failed bind of the selected device answered; kOk when it was bound or when no
+  // device answers to the name or path.
+  capture::HRESULT BindFailure() const { return FBindFailure; }
+  // The check that opens every control operation: EFCameraError "Camera device not selected" or
+  // "Camera device '<name>' not found"; EOleSysError when the device is there but refused to be
+  // bound (in use by another program, or another failure), with the system's code.
+  void CheckDeviceSelected();
   std::shared_ptr<capture::ControlInterface> AMVideoProcAmp();
   std::shared_ptr<capture::ControlInterface> AMCameraControl();
   // The bound device's notice of other programs' control changes, asked once per binding and
@@ -209,6 +218,10 @@ class TFCamera {
     TFImageFormat Format = TFImageFormat::IfBmp;
   };
   TFStillImage CurrentImageToBitmap();
+  // The current frame as a file of `kind`, whatever the camera delivers: what a file name's
+  // extension asks for. Raises EFCameraError as CurrentImageToStream, and when the frame cannot
+  // become that kind on this system.
+  std::vector<uint8_t> CurrentImageAs(StillImageKind kind);
   // A copy of the latest frame and its mode; false before the first frame. Any thread.
   bool CopyCurrentFrame(std::vector<uint8_t>& bytes, capture::VideoMode& mode,
                         double* sampleTime = nullptr) const;
@@ -317,7 +330,11 @@ class TFCamera {
   std::shared_ptr<capture::CaptureFilter> GetDevice(const std::string& name,
                                                     const std::string& path);
   void ReleaseGraph();
-  void CheckDeviceSelected();
+  // Runs a control operation; a result saying that the device went away drops the binding, so the
+  // next operation binds the device again (replugged, or back from sleep).
+  template <typename Operation>
+  auto ForgettingGoneDevice(Operation&& operation) -> decltype(operation());
+  void ForgetIfGone(capture::HRESULT result);
   void CheckInactive() const;
   void CheckActive() const;
   void CheckVmr9() const;
@@ -345,6 +362,7 @@ class TFCamera {
   capture::ControlInterface& CheckCameraControl();
 
   vendor::VendorControlSet* CheckVendorControls();
+  void ShowVendorControlsAfterFrame();
   void LogVendorNotes();
 
   std::array<uint8_t, 8> GetPropertySetData(const capture::Guid& set);
@@ -359,6 +377,7 @@ class TFCamera {
   std::string FDeviceName;
   std::string FDevicePath;
   std::shared_ptr<capture::CaptureFilter> FCaptureFilter;
+  capture::HRESULT FBindFailure = 0;
   std::shared_ptr<capture::ControlInterface> FAMVideoProcAmp;
   std::shared_ptr<capture::ControlInterface> FAMCameraControl;
   std::shared_ptr<capture::ControlEvents> FControlEvents;

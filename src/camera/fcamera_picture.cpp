@@ -278,6 +278,17 @@ TFCamera::TFStillImage TFCamera::CurrentImageToBitmap() {
   return EncodeCurrentImage();
 }
 
+std::vector<uint8_t> TFCamera::CurrentImageAs(StillImageKind kind) {
+  CheckActive();
+  capture::FrameView view;
+  std::lock_guard lock(FFrameMutex);
+  if (FFrame.empty()) throw EFCameraError("No picture has arrived from the camera yet");
+  view.Data = FFrame.data();
+  view.Size = FFrame.size();
+  view.Mode = FFrameMode;
+  return EncodeStillImageFile(view, FActiveFormat, kind);
+}
+
 namespace {
 void RefuseRecording(const std::string& name) {
   if (!name.empty())

@@ -40,10 +40,30 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+constexpr uint32_t kNv12 = capture::MakeFourCC('N', 'V', '1', '2');
+constexpr uint32_t kI420 = capture::MakeFourCC('I', '4', '2', '0');
+constexpr uint32_t kIyuv = capture::MakeFourCC('I', 'Y', 'U', 'V');
+constexpr uint32_t kYu12 = capture::MakeFourCC('Y', 'U', '1', '2');
+constexpr uint32_t kYv12 = capture::MakeFourCC('Y', 'V', '1', '2');
+
+bool IsPlanar420(uint32_t pixel) {
+  return pixel == kNv12 || pixel == kI420 || pixel == kIyuv || pixel == kYu12 || pixel == kYv12;
+}
+
+// Bytes per row; for planar formats, of the luma plane.
 size_t BytesPerLine(const capture::VideoMode& mode) {
   if (mode.BytesPerLine != 0) return mode.BytesPerLine;
+  if (IsPlanar420(mode.PixelFormat)) return static_cast<size_t>(mode.Width);
   return static_cast<size_t>(mode.Width) * static_cast<size_t>(BitsPerPixelOf(mode.PixelFormat)) /
          8;
+}
+
+// One pixel from its luma and its pair's chroma, with the bitmap rules' tables.
+inline void PutYuv(const YuvTables& t, int y, int u, int v, uint8_t* d) {
+  d[0] = Clamp(y + t.bu[u]);
+  d[1] = Clamp(y + t.gv[v] + t.gu[u]);
+  d[2] = Clamp(y + t.rv[v]);
+  d[3] = 255;
 }
 
 // File header and info header of a bottom-up uncompressed bitmap with `pixelBytes` of pixels.
@@ -73,7 +93,64 @@ bool FrameComplete(const capture::FrameView& frame) {
   if (m.Compressed) return frame.Size > 0;
   const size_t line = BytesPerLine(m);
   if (line == 0) return frame.Size > 0;  // a format we cannot measure: whole as given
-  return frame.Size / line >= static_cast<size_t>(m.Height);
+  const size_t rows = static_cast<size_t>(m.Height);
+  // The chroma planes add half the luma rows (rounded up for an odd height).
+  if (IsPlanar420(m.PixelFormat)) return frame.Size / line >= rows + (rows + 1) / 2;
+  return frame.Size / line >= rows;
+}
+
+bool IsConvertibleYuv(uint32_t pixel) {
+  return pixel == capture::kPixelYuyv || IsPlanar420(pixel);
+}
+
+void ConvertNv12ToBgra(const uint8_t* src, size_t stride, int width, int height, uint8_t* dst,
+                       ptrdiff_t dstStride) {
+  const YuvTables& t = Tables();
+  const uint8_t* chroma = src + stride * static_cast<size_t>(height);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* luma = src + static_cast<size_t>(y) * stride;
+    const uint8_t* uv = chroma + static_cast<size_t>(y / 2) * stride;
+    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
+    for (int x = 0; x < width; ++x, d += 4) {
+      const size_t pair = static_cast<size_t>(x / 2) * 2;
+      PutYuv(t, luma[x], uv[pair], uv[pair + 1], d);
+    }
+  }
+}
+
+void ConvertI420ToBgra(const uint8_t* src, size_t stride, int width, int height, bool vFirst,
+                       uint8_t* dst, ptrdiff_t dstStride) {
+  const YuvTables& t = Tables();
+  const size_t chromaStride = (stride + 1) / 2;
+  const size_t chromaRows = (static_cast<size_t>(height) + 1) / 2;
+  const uint8_t* first = src + stride * static_cast<size_t>(height);
+  const uint8_t* second = first + chromaStride * chromaRows;
+  const uint8_t* uPlane = vFirst ? second : first;
+  const uint8_t* vPlane = vFirst ? first : second;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* luma = src + static_cast<size_t>(y) * stride;
+    const uint8_t* u = uPlane + static_cast<size_t>(y / 2) * chromaStride;
+    const uint8_t* v = vPlane + static_cast<size_t>(y / 2) * chromaStride;
+    uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
+    for (int x = 0; x < width; ++x, d += 4) PutYuv(t, luma[x], u[x / 2], v[x / 2], d);
+  }
+}
+
+bool ConvertYuvFrameToBgra(const capture::FrameView& frame, uint8_t* dst, ptrdiff_t dstStride) {
+  const capture::VideoMode& m = frame.Mode;
+  const size_t line = BytesPerLine(m);
+  const size_t w = static_cast<size_t>(m.Width);
+  if (m.PixelFormat == capture::kPixelYuyv) {
+    if (line < ((w + 1) & ~size_t{1}) * 2) return false;
+    ConvertYuyvToBgra(frame.Data, line, m.Width, m.Height, dst, dstStride);
+    return true;
+  }
+  if (!IsPlanar420(m.PixelFormat) || line < w) return false;
+  if (m.PixelFormat == kNv12)
+    ConvertNv12ToBgra(frame.Data, line, m.Width, m.Height, dst, dstStride);
+  else
+    ConvertI420ToBgra(frame.Data, line, m.Width, m.Height, m.PixelFormat == kYv12, dst, dstStride);
+  return true;
 }
 
 void ConvertYuyvToBgra(const uint8_t* src, size_t srcStride, int width, int height, uint8_t* dst,
@@ -116,14 +193,13 @@ TFImageFormat EncodeStillImage(const capture::FrameView& frame, const TFCameraFo
   }
   const size_t srcLine = BytesPerLine(m);
   const size_t w = static_cast<size_t>(m.Width), h = static_cast<size_t>(m.Height);
-  if (m.PixelFormat == capture::kPixelYuyv && srcLine >= ((w + 1) & ~size_t{1}) * 2) {
+  if (IsConvertibleYuv(m.PixelFormat)) {
     const size_t dstLine = 4 * w;
     WriteBitmapHeaders(out, m.Width, m.Height, 32, format, dstLine * h);
     uint8_t* pixels = out.data() + kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
     // The first source row becomes the last bitmap row.
-    ConvertYuyvToBgra(frame.Data, srcLine, m.Width, m.Height, pixels + dstLine * (h - 1),
-                      -static_cast<ptrdiff_t>(dstLine));
-    return TFImageFormat::IfBmp;
+    if (ConvertYuvFrameToBgra(frame, pixels + dstLine * (h - 1), -static_cast<ptrdiff_t>(dstLine)))
+      return TFImageFormat::IfBmp;
   }
   if (m.PixelFormat == capture::kPixelBgr24 && srcLine >= 3 * w) {
     const size_t dstLine = (3 * w + 3) & ~size_t{3};
@@ -134,7 +210,7 @@ TFImageFormat EncodeStillImage(const capture::FrameView& frame, const TFCameraFo
     return TFImageFormat::IfBmp;
   }
   throw EFCameraError("Frames in format '" + FourCCText(FourCC(m.PixelFormat)) +
-                      "' cannot be saved as an image; choose a YUYV or MJPG format");
+                      "' cannot be saved as an image; choose a YUYV, NV12, RGB or MJPG format");
 }
 
 }  // namespace lumora::camera

@@ -20,8 +20,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return args;
 }
 
-void UseUtf8Console() {
-  ::SetConsoleOutputCP(CP_UTF8);
+Utf8Console::Utf8Console() {
+  const UINT found = ::GetConsoleOutputCP();
+  if (found == 0 || found == CP_UTF8) return;  // no console, or UTF-8 already
+  if (::SetConsoleOutputCP(CP_UTF8)) found_ = found;
+}
+
+Utf8Console::~Utf8Console() {
+  if (found_ != 0) ::SetConsoleOutputCP(found_);
 }
 
 }  // namespace lumora::platform

@@ -21,10 +21,4 @@ const Environment& ProcessEnvironment() {
   return env;
 }
 
-std::optional<std::string> FixedEnvironment::Get(std::string_view name) const {
-  auto it = vars_.find(name);
-  if (it == vars_.end()) return std::nullopt;
-  return it->second;
-}
-
 }  // namespace lumora::platform

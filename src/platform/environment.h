@@ -25,7 +25,11 @@ class FixedEnvironment final : public Environment {
   explicit FixedEnvironment(std::map<std::string, std::string, std::less<>> vars)
       : vars_(std::move(vars)) {}
   void Set(std::string name, std::string value) { vars_[std::move(name)] = std::move(value); }
-  std::optional<std::string> Get(std::string_view name) const override;
+  std::optional<std::string> Get(std::string_view name) const override {
+    auto it = vars_.find(name);
+    if (it == vars_.end()) return std::nullopt;
+    return it->second;
+  }
 
  private:
   std::map<std::string, std::string, std::less<>> vars_;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "model/feature_table.h"
+#include "platform/files/folders.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/files/safe_file_name.h"
@@ -33,9 +34,8 @@ constexpr const char* kFolderSeparators = "/";
 // A file of that name is there (a regular one, or another kind, which is then no profile). A
 // folder is no file: a name that finds only a folder is a file that does not exist.
 bool Exists(const fs::path& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  return !path.empty() && fs::exists(status) && !fs::is_directory(status);
+  const platform::PathKind kind = platform::KindOf(path);
+  return kind == platform::PathKind::File || kind == platform::PathKind::Other;
 }
 
 // `path` itself when it is a file; otherwise the file of its folder whose name equals its name
@@ -46,11 +46,8 @@ fs::path ExistingFileIgnoringCase(const fs::path& path) {
   const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code fileError;
-    if (it->is_regular_file(fileError))
-      names.push_back(platform::Utf8FromPath(it->path().filename()));
-  }
+  for (const platform::FolderEntry& entry : platform::ListFolder(folder, ec))
+    if (entry.kind == platform::PathKind::File) names.push_back(platform::Utf8FromPath(entry.name));
   SortInListingOrder(names);
   const int index = FindProfileName(names, platform::Utf8FromPath(path.filename()));
   return index >= 0 ? path.parent_path() / platform::PathFromUtf8(names[index]) : fs::path();

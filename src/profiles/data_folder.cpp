@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/files/documents_folder.h"
+#include "platform/files/folders.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/files/ini_error.h"
 
@@ -18,8 +19,7 @@ std::filesystem::path DataFolderPath(Edition edition, const platform::Environmen
 
 void EnsureFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec)
+  if (!platform::CreateFolders(folder, ec))
     throw IniError(
         "Unable to create folder " + platform::Utf8FromPath(folder) + ": " + ec.message(),
         "Unable to create the folder " + platform::Utf8FromPath(folder.filename()) + ": " +

@@ -16,10 +16,12 @@
 #include "web/window_program.h"
 
 int main(int argc, char** argv) {
-  lumora::platform::UseUtf8Console();
+  const lumora::platform::Utf8Console console;
   std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
-  // "--help" alone prints and ends; the automation's "-help" logs and keeps the server running.
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+  // "--help" (and Windows' "/?") alone prints and ends; the automation's "-help" logs and keeps
+  // the server running.
+  if (std::find_if(args.begin(), args.end(),
+                   [](const std::string& a) { return a == "--help" || a == "/?"; }) != args.end()) {
     for (const std::string& line : lumora::web::WebApp::HelpMemo()) std::puts(line.c_str());
     return 0;
   }

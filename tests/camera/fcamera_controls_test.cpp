@@ -87,10 +87,18 @@ TEST_F(Controls, SupportProbeAndFailures) {
       .WillOnce(Return(hr::kPropIdUnsupported))
       .WillOnce(Return(hr::kPropSetUnsupported))
       .WillOnce(Return(hr::kFail))
+      .WillOnce(Return(hr::kFail))
       .WillOnce(Return(hr::kFail));
+  // Asked only when the value did not say "unsupported".
+  EXPECT_CALL(*amp, GetRange(2, _, _, _, _, _))
+      .WillOnce(Return(hr::kOk))
+      .WillOnce(Return(hr::kPropIdUnsupported));
   EXPECT_FALSE(camera->HueSupported());
   EXPECT_FALSE(camera->HueSupported());
   EXPECT_TRUE(camera->HueSupported());  // a generic failure still counts as supported
+  // A driver that fails the value of a property it lacks, and says so only to the range (Wine's
+  // capture filter), lacks it: as the snapshot reads it.
+  EXPECT_FALSE(camera->HueSupported());
   try {
     camera->Hue();
     FAIL();

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "camera/bitmap_bytes.h"
 #include "camera/camera_control.h"
 #include "camera/still_image.h"
 #include "camera/v4l2/v4l2_capture_system.h"
@@ -28,27 +29,6 @@ using lumora::testing::TempDir;
 using nlohmann::json;
 
 constexpr int kWaitMs = 3000;
-
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-std::vector<uint8_t> Bytes(const std::string& s) {
-  return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-// Mean luma (BT.601) of a 32-bit bitmap file.
-double MeanLuma(const std::vector<uint8_t>& bmp) {
-  const size_t offset = U32(bmp, 10);
-  double sum = 0;
-  size_t n = 0;
-  for (size_t i = offset; i + 3 < bmp.size(); i += 4, ++n)
-    sum += 0.114 * bmp[i] + 0.587 * bmp[i + 1] + 0.299 * bmp[i + 2];
-  return n ? sum / static_cast<double>(n) : 0;
-}
 
 class FakeV4l2Picture : public ::testing::Test {
  protected:
@@ -342,129 +322,6 @@ TEST_F(FakeV4l2Picture, UnpluggingWhileStreamingEndsTheStreamAndItsThreadWithARe
   EXPECT_FALSE(camera->WaitForNextImage(50));
   EXPECT_NO_THROW(camera->SetActive(false));
   EXPECT_EQ(camera->State(), TFCameraState::CsInactive);
-}
-
-// ---- the conversion itself ----
-
-TEST(StillImageConversion, YuyvUsesTheTruncatedTablesAndClampsEachChannel) {
-  // Y 100, U 200, V 50: R = 100 - 106 (clamped to 0), G = 100 + 54 - 24, B = 100 + 124.
-  const uint8_t yuyv[4] = {100, 200, 100, 50};
-  uint8_t bgra[8] = {};
-  ConvertYuyvToBgra(yuyv, 4, 2, 1, bgra, 8);
-  const uint8_t expected[8] = {224, 130, 0, 255, 224, 130, 0, 255};
-  EXPECT_EQ(std::memcmp(bgra, expected, 8), 0);
-}
-
-TEST(StillImageConversion, TheFirstSourceRowBecomesTheLastBitmapRow) {
-  const uint8_t yuyv[8] = {50, 128, 50, 128, 200, 128, 200, 128};  // 2x2: dark row, light row
-  capture::FrameView frame;
-  frame.Data = yuyv;
-  frame.Size = sizeof yuyv;
-  frame.Mode = {capture::kPixelYuyv, 2, 2, 0, false, 4, 8};
-  std::vector<uint8_t> bmp;
-  EXPECT_EQ(EncodeStillImage(frame, {}, bmp), TFImageFormat::IfBmp);
-  ASSERT_EQ(bmp.size(), 54u + 16);
-  EXPECT_EQ(bmp[54], 200);  // bottom-up: the light row first
-  EXPECT_EQ(bmp[54 + 8], 50);
-  frame.Size = 7;  // a byte short
-  EXPECT_THROW(EncodeStillImage(frame, {}, bmp), EFCameraError);
-  frame.Size = 8;
-  frame.Mode.PixelFormat = capture::MakeFourCC('N', 'V', '1', '2');
-  EXPECT_THROW(EncodeStillImage(frame, {}, bmp), EFCameraError);
-}
-
-// ---- the simulated backend ----
-
-json PictureCamera() {
-  return {{"cameras",
-           {{{"name", "Sim Cam"},
-             {"path", "usb-sim-1"},
-             {"videoProcAmp", {{"Brightness", SimControl(0, 255, 128)}}},
-             {"formats",
-              {{{"fourcc", "YUYV"}, {"width", 64}, {"height", 48}, {"fps", 200}},
-               {{"fourcc", "YUYV"}, {"width", 0}, {"height", 48}, {"fps", 30}},
-               {{"fourcc", "MJPG"}, {"width", 64}, {"height", 48}, {"fps", 200}}}}}}}};
-}
-
-class SimPicture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    json doc = PictureCamera();
-    std::ofstream(dir.File("frame.jpg"), std::ios::binary) << "\xFF\xD8 a jpeg \xFF\xD9";
-    doc["cameras"][0]["formats"][2]["jpegFile"] = dir.File("frame.jpg");
-    sim = std::make_unique<SimCameras>(doc);
-    cams = sim->Open();
-    camera = cams->OpenPictureCamera(0);
-    ASSERT_NE(camera, nullptr);
-  }
-  std::vector<uint8_t> Snapshot() {
-    EXPECT_TRUE(camera->WaitForNextImage(kWaitMs));
-    EXPECT_TRUE(camera->WaitForNextImage(kWaitMs));
-    return camera->CurrentImageToBitmap().Bytes;
-  }
-
-  TempDir dir;
-  std::unique_ptr<SimCameras> sim;
-  std::unique_ptr<CameraControl> cams;
-  std::unique_ptr<TFCamera> camera;
-};
-
-TEST_F(SimPicture, OffersItsListedFormatsAndAPatternThatFollowsBrightness) {
-  const TFCameraFormats formats = camera->SupportedFormats();
-  ASSERT_EQ(formats.size(), 2u);  // the zero-width entry is left out
-  EXPECT_EQ(DescribeFormat(formats[0]), "YUY2 64x48 200 fps");
-  EXPECT_EQ(FourCCText(formats[1].Compression), "MJPG");
-  camera->SetActive(true);
-  camera->Run();
-  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 20));
-  const std::vector<uint8_t> dark = Snapshot();
-  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 235));
-  const std::vector<uint8_t> light = Snapshot();
-  ASSERT_EQ(dark.size(), 54u + 4 * 64 * 48);
-  EXPECT_LT(MeanLuma(dark) + 60, MeanLuma(light));
-}
-
-TEST_F(SimPicture, AnMjpgFormatSendsItsFileUnchanged) {
-  camera->SetFormat(camera->SupportedFormats()[1]);
-  camera->SetActive(true);
-  camera->Run();
-  ASSERT_TRUE(camera->WaitForNextImage(kWaitMs));
-  const TFCamera::TFStillImage image = camera->CurrentImageToBitmap();
-  EXPECT_EQ(image.Format, TFImageFormat::IfJpeg);
-  EXPECT_EQ(image.Bytes, Bytes(lumora::testing::ReadFileBytes(dir.File("frame.jpg"))));
-}
-
-TEST_F(SimPicture, ACameraMarkedInUseOrAlreadyStreamingGivesTheInUseMessage) {
-  auto first = cams->OpenPictureCamera(0);
-  first->SetActive(true);
-  EXPECT_THROW(
-      {
-        try {
-          camera->SetActive(true);
-        } catch (const EFCameraError& e) {
-          EXPECT_STREQ(e.what(), kCameraInUseMessage);
-          throw;
-        }
-      },
-      EFCameraError);
-  first.reset();
-  sim->Edit([](json& doc) { doc["cameras"][0]["inUse"] = true; });
-  EXPECT_THROW(camera->SetActive(true), EFCameraError);
-  EXPECT_TRUE(cams->SetFeatureValue(0, 2, 50));
-}
-
-TEST_F(SimPicture, UnpluggingEndsTheStream) {
-  std::atomic<bool> ended{false};
-  camera->SetOnStreamEnded([&](TFCamera&, const std::string&) { ended = true; });
-  camera->SetActive(true);
-  camera->Run();
-  ASSERT_TRUE(camera->WaitForNextImage(kWaitMs));
-  sim->Edit([](json& doc) { doc["cameras"][0]["present"] = false; });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (!ended && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(camera->State(), TFCameraState::CsUnknown);
 }
 
 }  // namespace

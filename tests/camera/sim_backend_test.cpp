@@ -1,11 +1,6 @@
 // The simulated cameras' file: shared between processes, atomic, and safe with bad input.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -13,12 +8,18 @@
 #include "camera/camera_control.h"
 #include "camera/sim/sim_camera_file.h"
 #include "camera/sim/sim_capture_system.h"
+#include "camera/vendor/vendor_folders.h"
+#include "platform/environment.h"
+#include "platform/files/utf8_path.h"
 #include "support/file_bytes.h"
+#include "support/program_run.h"
 #include "support/sim_fixture.h"
 
 namespace lumora::camera {
 namespace {
 
+using lumora::testing::BuiltProgram;
+using lumora::testing::RunProgram;
 using lumora::testing::SimCameras;
 using lumora::testing::SimControl;
 using lumora::testing::TempDir;
@@ -32,16 +33,9 @@ json OneCamera() {
               {{"Brightness", SimControl(0, 1000, 0)}, {"Contrast", SimControl(0, 1000, 0)}}}}}}};
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  ::pclose(p);
-  return out;
-}
+// The variable a test sets for the process that writes beside it.
+constexpr const char* kWriterVariable = "LUMORA_TEST_SIM_WRITER";
+constexpr int kWrites = 100;
 
 TEST(SimBackend, AWriteIsInTheFileAndSeenByAnotherProcess) {
   SimCameras sim(OneCamera());
@@ -49,8 +43,9 @@ TEST(SimBackend, AWriteIsInTheFileAndSeenByAnotherProcess) {
   ASSERT_TRUE(cams->SetFeatureValue(0, 2, 321));
   EXPECT_EQ(sim.Control(0, "videoProcAmp", "Brightness")["value"], 321);
 
-  const json probe = json::parse(RunCommand(
-      "LUMORA_SIM='" + sim.Path() + "' '" LUMORA_BINARY_DIR "/tools/probe/lumora-probe' --json"));
+  const json probe = json::parse(
+      RunProgram(BuiltProgram("tools/probe/lumora-probe"), {"--json"}, {{"LUMORA_SIM", sim.Path()}})
+          .output);
   EXPECT_EQ(probe["cameras"][0]["features"][1]["name"], "Brightness");
   EXPECT_EQ(probe["cameras"][0]["features"][1]["value"], 321);
 }
@@ -66,12 +61,17 @@ TEST(SimBackend, VendorControlsAreTheFilesAndLumoraProbeListsThem) {
   // A user's file that cannot be used is told on standard error, with its path; the shipped
   // files still load.
   TempDir home;
-  const std::string folder = home.Path() + "/.config/lumora/vendor-controls";
+  const lumora::testing::ProgramRun::Variables variables{{"HOME", home.Path()},
+                                                         {"XDG_CONFIG_HOME", ""},
+                                                         {"APPDATA", home.Path() + "/AppData"},
+                                                         {"LUMORA_SIM", sim->Path()}};
+  const std::filesystem::path folder = vendor::UserMappingFolder(
+      platform::FixedEnvironment({{"HOME", home.Path()}, {"APPDATA", home.Path() + "/AppData"}}));
   std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/mine.controls") << "[fov]\nname = Mine\nlength = 99999\n";
-  const std::string run = "HOME='" + home.Path() + "' XDG_CONFIG_HOME= LUMORA_SIM='" + sim->Path() +
-                          "' '" LUMORA_BINARY_DIR "/tools/probe/lumora-probe'";
-  const json probe = json::parse(RunCommand(run + " --json 2>/dev/null"));
+  std::ofstream(folder / "mine.controls") << "[fov]\nname = Mine\nlength = 99999\n";
+  const std::string probeProgram = BuiltProgram("tools/probe/lumora-probe");
+  const auto listing = RunProgram(probeProgram, {"--json"}, variables);
+  const json probe = json::parse(listing.output);
   const json vendor = probe["cameras"][0]["vendorControls"];
   ASSERT_EQ(vendor.size(), 4u) << vendor.dump(2);
   EXPECT_EQ(vendor[0]["key"], "fov");
@@ -79,13 +79,13 @@ TEST(SimBackend, VendorControlsAreTheFilesAndLumoraProbeListsThem) {
   EXPECT_EQ(vendor[0]["unitId"], 10);
   EXPECT_EQ(vendor[3]["range"], (json{{"min", 0}, {"max", 255}, {"step", 1}}));
   EXPECT_TRUE(probe["cameras"][1]["vendorControls"].empty());
-  const std::string errors = RunCommand(run + " 2>&1 >/dev/null");
-  EXPECT_NE(errors.find("lumora-probe: Vendor controls: " + folder +
-                        "/mine.controls:1: control "
-                        "\"fov\" left out"),
+  const std::string errors = listing.errors;
+  EXPECT_NE(errors.find("lumora-probe: Vendor controls: " +
+                        platform::Utf8FromPath(folder / "mine.controls") +
+                        ":1: control \"fov\" left out"),
             std::string::npos)
       << errors;
-  const std::string table = RunCommand(run + " --controls 2>/dev/null");
+  const std::string table = RunProgram(probeProgram, {"--controls"}, variables).output;
   EXPECT_NE(table.find("USB ids 046d:0943, extension units:"), std::string::npos) << table;
   EXPECT_NE(table.find("vendor.fov"), std::string::npos);
 }
@@ -109,22 +109,30 @@ TEST(SimBackend, EveryReadingSeesWhatAnotherProcessWroteBefore) {
 
 TEST(SimBackend, TwoProcessesWritingAtOnceLoseNoUpdate) {
   SimCameras sim(OneCamera());
-  constexpr int kWrites = 100;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto cams = sim.Open();
-    bool ok = true;
-    for (int i = 1; i <= kWrites; ++i) ok &= cams->SetFeatureValue(0, 4, i);
-    ::_exit(ok ? 0 : 1);
-  }
+  // The other writer is this program's next test, in a process of its own.
+  const auto writer = lumora::testing::ProgramRun::Start(
+      lumora::testing::ThisTestProgram(),
+      {"--gtest_filter=SimBackendWriter.WritesContrastAHundredTimes"},
+      {{kWriterVariable, sim.Path()}});
+  ASSERT_NE(writer, nullptr);
   auto cams = sim.Open();
   for (int i = 1; i <= kWrites; ++i) ASSERT_TRUE(cams->SetFeatureValue(0, 2, i));
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(writer->Wait(60000), 0) << writer->Output();
+  EXPECT_NE(writer->Output().find("[  PASSED  ] 1 test"), std::string::npos) << writer->Output();
   EXPECT_EQ(sim.Control(0, "videoProcAmp", "Brightness")["value"], kWrites);
   EXPECT_EQ(sim.Control(0, "videoProcAmp", "Contrast")["value"], kWrites);
+}
+
+// The second writer of the test above; on its own it has nothing to do.
+TEST(SimBackendWriter, WritesContrastAHundredTimes) {
+  const std::optional<std::string> file = platform::ProcessEnvironment().Get(kWriterVariable);
+  if (!file)
+    GTEST_SKIP() << "the second writer of SimBackend.TwoProcessesWritingAtOnceLoseNoUpdate";
+  CameraAccessSettings settings;
+  settings.OpenSystem = [path = *file] { return lumora::sim::OpenSimCaptureSystem(path); };
+  CameraControl cams(settings);
+  cams.OpenCameraAccess();
+  for (int i = 1; i <= kWrites; ++i) ASSERT_TRUE(cams.SetFeatureValue(0, 4, i));
 }
 
 TEST(SimBackend, MalformedOrMissingFileListsNoCamerasAndIsNeverOverwritten) {
@@ -151,7 +159,7 @@ TEST(SimBackend, FileBrokenAfterStartFailsWritesWithoutTouchingIt) {
   auto cams = sim.Open();
   ASSERT_EQ(cams->GetFeatureValue(0, 2), 0);
   { std::ofstream(sim.Path() + ".edit") << "garbage"; }
-  std::rename((sim.Path() + ".edit").c_str(), sim.Path().c_str());
+  std::filesystem::rename(sim.Path() + ".edit", sim.Path());  // replacing, on every system
   EXPECT_FALSE(cams->SetFeatureValue(0, 2, 5));
   EXPECT_EQ(lumora::testing::ReadFileBytes(sim.Path()), "garbage");
 }

@@ -41,6 +41,16 @@ run() {  # name expected-exit-code command...
 run core-tests 0 wine "$windows/tests/lumora_core_tests.exe" --gtest_brief=1 &&
   grep -E '^\[  PASSED  \]' "$out/core-tests.txt" | sed 's/^/windows core tests: /'
 
+# The console's code page is given back after a run: only a program on a console shows it, and
+# Wine gives one only on a terminal (script(1) makes one).
+if command -v script >/dev/null; then
+  script -qec "wine '$windows/tests/lumora_core_tests.exe' --gtest_filter='Utf8Console.*' --gtest_color=no" \
+    /dev/null >"$out/console.txt" 2>&1 || true
+  tr -d '\r' <"$out/console.txt" | sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' |
+    grep -q "OK.*Utf8Console.TheCodePageFoundIsGivenBackAtTheEnd" ||
+    { echo "wine: the console's code page was not given back"; tail -20 "$out/console.txt"; failed=1; }
+fi
+
 # Wine's DirectShow without a camera: every program says so and changes nothing.
 docs="$out/docs"
 mkdir -p "$docs"
@@ -51,10 +61,13 @@ fi
 printf '[Camera Settings]\r\nCamera Name=Studio Cam\r\nCamera Path=\\\\?\\usb#vid_1#studio\r\nBrightness=10\r\n' >"$out/Studio.ccs"
 XDG_DOCUMENTS_DIR="$docs" run silent-no-camera 4 \
   wine "$windows/src/web/lumoraweb.exe" "-file:$out/Studio.ccs" -silent || true
-if run help 0 wine "$windows/src/web/lumoraweb.exe" --help; then
-  grep -q "^URL commands" "$out/help.txt" ||
-    { echo "wine: lumoraweb.exe --help did not list the URL commands"; cat "$out/help.txt"; failed=1; }
-fi
+# --help, and Windows' own /?, print the help and end.
+for switch in --help /?; do
+  if run help 0 wine "$windows/src/web/lumoraweb.exe" "$switch"; then
+    grep -q "^URL commands" "$out/help.txt" ||
+      { echo "wine: lumoraweb.exe $switch did not list the URL commands"; cat "$out/help.txt"; failed=1; }
+  fi
+done
 
 # lumoraweb.exe headless on simulated cameras, reached from Linux on 127.0.0.1.
 port=

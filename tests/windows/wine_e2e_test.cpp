@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -194,7 +198,13 @@ class ServerProcess {
           << settings;
     for (const char* arg : {"--headless", "--bind", "127.0.0.1", "--port"}) program.push_back(arg);
     program.push_back(std::to_string(port_));
-    pid_ = SpawnChild(program, ProgramEnvironment(folder, sim_, docs_));
+    // Its log goes to a file: a pipe would stay open as long as Wine's server.
+    log_ = folder / "log.txt";
+    ChildOptions options;
+    options.stdoutFd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    options.stderrFd = options.stdoutFd;
+    pid_ = SpawnChild(program, ProgramEnvironment(folder, sim_, docs_), options);
+    if (options.stdoutFd >= 0) ::close(options.stdoutFd);
   }
   ~ServerProcess() {
     if (pid_ > 0) ::kill(pid_, SIGINT);  // Ctrl+C; Wine passes it on to a console program
@@ -227,8 +237,13 @@ class ServerProcess {
     return json::parse(in)["cameras"][cam][kVpa][name];
   }
   fs::path Profiles() const { return docs_ / "Lumoraweb"; }
+  std::string Log() const {
+    std::ifstream in(log_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
  private:
+  fs::path log_;
   fs::path sim_;
   fs::path docs_;
   int port_;
@@ -345,6 +360,41 @@ TEST_F(WindowsLumoraweb, OtherSitesAreKeptOutAndTheAccessKeyIsAsked) {
   ASSERT_TRUE(byCookie);
   EXPECT_EQ(byCookie->status, 200);
   EXPECT_EQ(keyed.Control(0, "Brightness")["value"], 12);
+  // The settings file holds the key. Only what was done is told: Wine keeps a file's access list
+  // as its Unix bits say, so here it cannot be made private and the log says so, every start.
+  const std::string log = keyed.Log();
+  EXPECT_EQ(log.find("it is now readable by you only"), std::string::npos) << log;
+  EXPECT_NE(log.find("holds the access key but could not be made private"), std::string::npos)
+      << log;
+}
+
+// A port another program holds is told as taken, whatever words the system has for it.
+TEST_F(WindowsLumoraweb, APortAnotherProgramHoldsIsToldAsInUse) {
+  const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  int port = 0;
+  for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+    const int candidate = FreePort();
+    address.sin_port = htons(static_cast<uint16_t>(candidate));
+    if (::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+      port = candidate;
+  }
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  const fs::path folder = w.work / "taken";
+  fs::create_directories(folder / "Documents");
+  const ChildRun run =
+      RunChild({w.wine.string(), w.exe.string(), "--headless", "--port", std::to_string(port)},
+               ProgramEnvironment(folder, w.sim, folder / "Documents"), 60000);
+  ::close(holder);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(
+      run.output.find("It would seem that port " + std::to_string(port) + " is already in use"),
+      std::string::npos)
+      << run.output;
 }
 
 }  // namespace

@@ -11,12 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#ifdef LUMORA_PROBE_PNG
-#include <QByteArray>
-#include <QImage>
-#endif
-
 #include "camera/camera_control.h"
+#include "camera/still_image_file.h"
+#include "camera/vendor/vendor_folders.h"
 #include "camera/vendor/vendor_mapping.h"
 #include "model/feature_table.h"
 #include "platform/command_line.h"
@@ -26,6 +23,14 @@ namespace {
 
 using lumora::camera::CameraControl;
 using nlohmann::json;
+
+// A camera number 0-999 from `text`; nothing for anything else.
+std::optional<int> CameraNumber(const std::string& text) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 0 || n > 999) return std::nullopt;
+  return static_cast<int>(n);
+}
 
 struct FeatureReport {
   int number = 0;
@@ -82,6 +87,18 @@ std::vector<lumora::capture::DeviceControl> AllControls(CameraControl& cams, int
     error = e.what();
   }
   return controls;
+}
+
+// Why camera `cam` cannot be reached now (in use by another program, gone); empty when it can.
+std::string BindError(CameraControl& cams, int cam) {
+  try {
+    auto* camera = cams.SharedCamera();
+    camera->SelectDevice(cams.GetCameraIdentity(cam, 1), cams.GetCameraIdentity(cam, 2));
+    camera->CheckDeviceSelected();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
 }
 
 // The camera's USB ids and extension units, what a new vendor-control file is written from.
@@ -155,8 +172,10 @@ json FormatsOf(CameraControl& cams, int cam, std::string& error) {
       return list;
     }
     const lumora::camera::TFCameraFormat current = camera->Format();
+    int index = 0;
     for (const auto& f : camera->SupportedFormats()) {
-      list.push_back({{"compression", lumora::camera::FourCCText(f.Compression)},
+      list.push_back({{"index", index++},
+                      {"compression", lumora::camera::FourCCText(f.Compression)},
                       {"width", f.Width},
                       {"height", f.Height},
                       {"avgTimePerFrame", f.AvgTimePerFrame},
@@ -169,14 +188,6 @@ json FormatsOf(CameraControl& cams, int cam, std::string& error) {
     error = e.what();
   }
   return list;
-}
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  if (s.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
-      return false;
-  return true;
 }
 
 // The driver's own settings dialog of camera `cam`, modal; 0, or 1 with a message on standard
@@ -208,8 +219,35 @@ int ShowDialog(CameraControl& cams, int cam) {
   }
 }
 
-// One still image of camera `cam` to `file`; 0, or 1 with a message on standard error.
-int TakeSnapshot(CameraControl& cams, int cam, const std::string& file) {
+// Whether `format` is the one `spec` asks for: its number in the camera's list, or its
+// compression and/or size ("NV12", "640x480", "NV12:1280x720").
+bool FormatMatches(const lumora::camera::TFCameraFormat& format, int index,
+                   const std::string& spec) {
+  if (const std::optional<int> n = CameraNumber(spec)) return *n == index;
+  std::string compression = spec, size;
+  if (const size_t colon = spec.find(':'); colon != std::string::npos) {
+    compression = spec.substr(0, colon);
+    size = spec.substr(colon + 1);
+  } else if (spec.find('x') != std::string::npos && !spec.empty() &&
+             std::isdigit(static_cast<unsigned char>(spec[0]))) {
+    compression.clear();
+    size = spec;
+  }
+  const auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  if (!compression.empty() &&
+      upper(compression) != upper(lumora::camera::FourCCText(format.Compression)))
+    return false;
+  return size.empty() || size == std::to_string(format.Width) + "x" + std::to_string(format.Height);
+}
+
+// One still image of camera `cam` to `file`, in the kind the file's name asks for, from the
+// camera's format `formatSpec` (its current one when empty); 0, or 1 with a message on standard
+// error.
+int TakeSnapshot(CameraControl& cams, int cam, const std::string& file,
+                 lumora::camera::StillImageKind kind, const std::string& formatSpec) {
   if (cam < 0 || cam >= cams.GetCameraCount()) {
     std::fprintf(stderr, "lumora-probe: there is no camera %d (%d found)\n", cam,
                  cams.GetCameraCount());
@@ -218,6 +256,21 @@ int TakeSnapshot(CameraControl& cams, int cam, const std::string& file) {
   try {
     auto camera = cams.OpenPictureCamera(cam);
     if (!camera) throw std::runtime_error("the camera has no name and cannot be opened");
+    if (!formatSpec.empty()) {
+      const lumora::camera::TFCameraFormats formats = camera->SupportedFormats();
+      int index = 0;
+      const lumora::camera::TFCameraFormat* chosen = nullptr;
+      for (const auto& f : formats) {
+        if (FormatMatches(f, index++, formatSpec)) {
+          chosen = &f;
+          break;
+        }
+      }
+      if (!chosen)
+        throw std::runtime_error("the camera offers no format " + formatSpec +
+                                 " (lumora-probe --formats lists them)");
+      camera->SetFormat(*chosen);
+    }
     camera->SetActive(true);
     camera->Run();
     // The first frames of a stream may still show the state before it started.
@@ -229,30 +282,17 @@ int TakeSnapshot(CameraControl& cams, int cam, const std::string& file) {
                                                 : "the stream ended: " + reason);
       }
     }
-    const auto image = camera->CurrentImageToBitmap();
-    const char* kind = image.Format == lumora::camera::TFImageFormat::IfJpeg ? "JPEG" : "BMP";
+    const lumora::camera::TFCameraFormat format = camera->Format();
+    const std::vector<uint8_t> bytes = camera->CurrentImageAs(kind);
     camera->SetActive(false);
-    if (EndsWith(file, ".png")) {
-#ifdef LUMORA_PROBE_PNG
-      QImage decoded;
-      if (!decoded.loadFromData(QByteArray(reinterpret_cast<const char*>(image.Bytes.data()),
-                                           static_cast<qsizetype>(image.Bytes.size())),
-                                kind))
-        throw std::runtime_error(std::string("the camera's ") + kind + " image cannot be decoded");
-      if (!decoded.save(QString::fromStdString(file), "PNG"))
-        throw std::runtime_error("cannot write " + file);
-      std::printf("%s: PNG %dx%d\n", file.c_str(), decoded.width(), decoded.height());
-      return 0;
-#else
-      throw std::runtime_error("this build cannot write PNG files; use .bmp or .jpg");
-#endif
-    }
     std::ofstream out(lumora::platform::PathFromUtf8(file), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.Bytes.data()),
-              static_cast<std::streamsize>(image.Bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw std::runtime_error("cannot write " + file);
-    std::printf("%s: %s, %zu bytes\n", file.c_str(), kind, image.Bytes.size());
+    std::printf("%s: %s %dx%d from %s, %zu bytes\n", file.c_str(),
+                lumora::camera::StillImageKindName(kind), format.Width, format.Height,
+                lumora::camera::FourCCText(format.Compression).c_str(), bytes.size());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lumora-probe: no still image of camera %d: %s\n", cam, e.what());
@@ -267,7 +307,7 @@ std::string Opt(const std::optional<int32_t>& v) {
 void PrintUsage() {
   std::puts(
       "Usage: lumora-probe [--json] [--controls] [--formats] [--web]\n"
-      "       lumora-probe --snapshot FILE [--camera N]\n"
+      "       lumora-probe --snapshot FILE [--camera N] [--format F]\n"
 #ifdef _WIN32
       "       lumora-probe --dialog N\n"
 #endif
@@ -276,34 +316,30 @@ void PrintUsage() {
       "  --json      print JSON instead of a table\n"
       "  --controls  also list every control the driver offers, the camera's USB ids and\n"
       "              extension units, and its vendor controls (field of view, HDR, LED...)\n"
-      "  --formats   also list every video format (size, frame rate, compression)\n"
+      "  --formats   also list every video format (number, size, frame rate, compression)\n"
       "  --web       list cameras as the web edition does (USB cameras only)\n"
-      "  --snapshot FILE  write one still image of camera N (default 0): JPEG or BMP as the\n"
-      "                   camera delivers, PNG when FILE ends in .png; exit 1 on failure\n"
+      "  --snapshot FILE  write one still image of camera N (default 0) as the name's\n"
+      "                   extension says: .bmp, .jpg (or .jpeg) or .png; exit 1 on failure,\n"
+      "                   2 for a name with another extension\n"
+      "  --format F  take the still image in the camera's format F: its number in --formats,\n"
+      "              or its compression and size (NV12:1280x720, YUY2, 640x480)\n"
 #ifdef _WIN32
       "  --dialog N  open the driver's own settings dialog of camera N; exit 1 on failure\n"
 #endif
-      "  -h, --help  print this text\n"
-      "Vendor controls come from share/lumora/vendor-controls and\n"
-      "~/.config/lumora/vendor-controls (see vendor-controls.md).\n"
-      "LUMORA_SIM=cameras.json uses simulated cameras instead of the system's.");
+      "  -h, --help  print this text");
+  std::printf("Vendor controls come from %s and %s (see vendor-controls.md).\n",
+              lumora::vendor::ShippedMappingFolderHint(), lumora::vendor::UserMappingFolderHint());
+  std::puts("LUMORA_SIM=cameras.json uses simulated cameras instead of the system's.");
 }
 
 }  // namespace
 
-// A camera number 0-999 from `text`; nothing for anything else.
-std::optional<int> CameraNumber(const std::string& text) {
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || n < 0 || n > 999) return std::nullopt;
-  return static_cast<int>(n);
-}
-
 int main(int argc, char** argv) {
-  lumora::platform::UseUtf8Console();
+  const lumora::platform::Utf8Console console;
   const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
   bool asJson = false, withControls = false, withFormats = false, web = false;
   std::optional<std::string> snapshotFile;
+  std::string snapshotFormat;
   int snapshotCamera = 0;
   std::optional<int> dialogCamera;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -315,6 +351,8 @@ int main(int argc, char** argv) {
       withFormats = true;
     else if (a == "--snapshot" && hasValue)
       snapshotFile = args[++i];
+    else if (a == "--format" && hasValue)
+      snapshotFormat = args[++i];
     else if ((a == "--camera" || a == "--dialog") && hasValue) {
       const std::optional<int> n = CameraNumber(args[++i]);
       if (!n) {
@@ -336,6 +374,22 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!snapshotFormat.empty() && !snapshotFile) {
+    std::fprintf(stderr, "lumora-probe: --format chooses the format of --snapshot\n");
+    return 2;
+  }
+  std::optional<lumora::camera::StillImageKind> snapshotKind;
+  if (snapshotFile) {
+    snapshotKind = lumora::camera::StillImageKindOf(*snapshotFile);
+    if (!snapshotKind) {
+      std::fprintf(stderr,
+                   "lumora-probe: %s: the name must end in .bmp, .jpg, .jpeg or .png, the kind "
+                   "of picture to write\n",
+                   snapshotFile->c_str());
+      return 2;
+    }
+  }
+
   lumora::camera::CameraAccessSettings settings;
   settings.Filter = web ? lumora::camera::DeviceFilter::Web : lumora::camera::DeviceFilter::Desktop;
   settings.Notice = [](const std::string& line) {
@@ -350,7 +404,7 @@ int main(int argc, char** argv) {
   }
 
   if (snapshotFile) {
-    const int rc = TakeSnapshot(cams, snapshotCamera, *snapshotFile);
+    const int rc = TakeSnapshot(cams, snapshotCamera, *snapshotFile, *snapshotKind, snapshotFormat);
     cams.CloseCameraAccess();
     return rc;
   }
@@ -378,6 +432,7 @@ int main(int argc, char** argv) {
   }
   for (int cam = 0; cam < cams.GetCameraCount(); ++cam) {
     const bool configurable = cams.IsCameraConfigurable(cam, "lumora-probe", false);
+    const std::string bindError = configurable ? std::string() : BindError(cams, cam);
     int twinOf = -1;  // twins share their profile folder and settings, which go by name
     for (int other = 0; other < cam && twinOf < 0; ++other)
       if (cams.GetCameraIdentity(other, 1) == cams.GetCameraIdentity(cam, 1)) twinOf = other;
@@ -388,11 +443,13 @@ int main(int argc, char** argv) {
                {"configurable", configurable},
                {"features", json::array()}};
     if (twinOf >= 0) jc["sameNameAs"] = twinOf;
+    if (!bindError.empty()) jc["error"] = bindError;
     if (!asJson) {
       std::printf("\nCamera %d: %s\n  Description:  %s\n  Path:         %s\n  Configurable: %s\n",
                   cam, cams.GetCameraIdentity(cam, 1).c_str(),
                   cams.GetCameraIdentity(cam, 3).c_str(), cams.GetCameraIdentity(cam, 2).c_str(),
                   configurable ? "yes" : "no");
+      if (!bindError.empty()) std::printf("  Error:        %s\n", bindError.c_str());
       if (twinOf >= 0)
         std::printf(
             "  Note:         same name as camera %d; both share one profile folder and one set "
@@ -487,9 +544,9 @@ int main(int argc, char** argv) {
       if (!asJson) {
         std::printf("  Video formats%s%s:\n", error.empty() ? "" : " - ", error.c_str());
         for (const json& f : jc["formats"])
-          std::printf("    %-26s %2d bits  sample %9d%s\n", f["text"].get<std::string>().c_str(),
-                      f["bitsPerPixel"].get<int>(), f["sampleSize"].get<int>(),
-                      f["current"].get<bool>() ? "  (current)" : "");
+          std::printf("    %3d  %-26s %2d bits  sample %9d%s\n", f["index"].get<int>(),
+                      f["text"].get<std::string>().c_str(), f["bitsPerPixel"].get<int>(),
+                      f["sampleSize"].get<int>(), f["current"].get<bool>() ? "  (current)" : "");
       }
     }
     out["cameras"].push_back(jc);

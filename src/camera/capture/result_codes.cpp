@@ -19,6 +19,15 @@ bool IsPropertyUnsupported(HRESULT code) {
   return code == hr::kPropSetUnsupported || code == hr::kPropIdUnsupported;
 }
 
+bool IsDeviceGone(HRESULT code) {
+  return code == hr::kDeviceNotConnected || code == hr::kDeviceRemoved ||
+         code == hr::kDeviceMissing;
+}
+
+bool IsDeviceInUse(HRESULT code) {
+  return code == hr::kBusy || code == hr::kNoSystemResources || code == hr::kCannotConnect;
+}
+
 std::string CaptureErrorText(HRESULT code) {
 #ifdef _WIN32
   // DirectShow's own codes get DirectShow's text; device and system codes keep the clearer
@@ -32,6 +41,8 @@ std::string CaptureErrorText(HRESULT code) {
     case hr::kPropSetUnsupported:
       return "The camera does not support this property set.";
     case hr::kDeviceNotConnected:
+    case hr::kDeviceRemoved:
+    case hr::kDeviceMissing:
       return "The camera is not connected any more.";
     case hr::kBusy:
       return "The camera is busy and refused the request.";
@@ -88,6 +99,12 @@ std::string SystemErrorMessage(HRESULT code) {
       return "The data is invalid.";
     case hr::kNotReady:
       return "The device is not ready.";
+    case hr::kDeviceRemoved:
+      return "The device has been removed.";
+    case hr::kDeviceMissing:
+      return "The specified network resource or device is no longer available.";
+    case hr::kNoSystemResources:
+      return "Insufficient system resources exist to complete the requested service.";
     default:
 #ifdef _WIN32
       return platform::SystemMessage(static_cast<unsigned long>(code));

@@ -36,6 +36,10 @@ inline constexpr HRESULT kTimeout = static_cast<HRESULT>(0x800705B4);
 inline constexpr HRESULT kOutOfRange = static_cast<HRESULT>(0x8007000D);  // invalid data
 inline constexpr HRESULT kNotReady = static_cast<HRESULT>(0x80070015);
 inline constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154);
+inline constexpr HRESULT kDeviceRemoved = static_cast<HRESULT>(0x80070651);
+inline constexpr HRESULT kDeviceMissing = static_cast<HRESULT>(0x80070037);  // ERROR_DEV_NOT_EXIST
+inline constexpr HRESULT kNoSystemResources = static_cast<HRESULT>(0x800705AA);
+inline constexpr HRESULT kCannotConnect = static_cast<HRESULT>(0x80040217);  // VFW_E_CANNOT_CONNECT
 }  // namespace hr
 
 // True for DirectShow's own codes (VFW_E_*, VFW_S_*).
@@ -43,6 +47,13 @@ bool IsDirectShowCode(HRESULT code);
 
 // True for the two codes a driver gives for a property it does not have.
 bool IsPropertyUnsupported(HRESULT code);
+
+// True for the codes of a device that went away (unplugged, removed, asleep): a binding that got
+// one is dead and must be bound again.
+bool IsDeviceGone(HRESULT code);
+
+// True for the codes with which a device refuses to be opened because another program holds it.
+bool IsDeviceInUse(HRESULT code);
 
 // The text for a failure code: DirectShow's (AMGetErrorText) for DirectShow's own codes on
 // Windows, else the capture layer's own; empty when there is none.

@@ -59,7 +59,11 @@ class DshowMoniker final : public capture::Moniker {
     ComPtr<IBaseFilter> bound;
     const HRESULT hr = moniker_->BindToObject(nullptr, nullptr, IID_IBaseFilter, bound.PutVoid());
     if (FAILED(hr) || !bound) return FAILED(hr) ? hr : E_NOINTERFACE;
-    filter = WrapCaptureFilter(std::move(bound), factory_);
+    // The device path carries the USB ids the vendor controls are chosen by.
+    std::string path;
+    std::shared_ptr<capture::PropertyBag> bag;
+    if (SUCCEEDED(BindToStorage(bag)) && bag) bag->Read(capture::kDevicePath, path);
+    filter = WrapCaptureFilter(std::move(bound), factory_, std::move(path));
     return S_OK;
   }
 

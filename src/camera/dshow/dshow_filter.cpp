@@ -5,6 +5,7 @@
 
 #include "camera/dshow/dshow_capture_pin.h"
 #include "camera/dshow/dshow_controls.h"
+#include "camera/dshow/dshow_extension_units.h"
 #include "camera/dshow/dshow_video_stream.h"
 #include "platform/files/wide_text.h"
 
@@ -45,8 +46,8 @@ class DshowPropertyPages final : public capture::PropertyPages {
 
 class DshowFilter final : public capture::CaptureFilter {
  public:
-  DshowFilter(ComPtr<IBaseFilter> filter, ComFactory& factory)
-      : filter_(std::move(filter)), factory_(factory) {}
+  DshowFilter(ComPtr<IBaseFilter> filter, ComFactory& factory, std::string devicePath)
+      : filter_(std::move(filter)), factory_(factory), devicePath_(std::move(devicePath)) {}
 
   std::shared_ptr<capture::ControlInterface> QueryVideoProcAmp() override {
     ComPtr<IAMVideoProcAmp> amp;
@@ -83,20 +84,25 @@ class DshowFilter final : public capture::CaptureFilter {
     return MakeDshowVideoStream(filter_, std::move(pin), factory_);
   }
 
-  // Extension units would be reached through IKsControl on the unit's topology node; until that
-  // is built, a DirectShow camera offers no vendor controls (profiles keep their vendor section).
-  std::shared_ptr<capture::ExtensionUnits> QueryExtensionUnits() override { return nullptr; }
+  // Null for a filter without a topology (Wine's capture filter has none): no vendor controls.
+  std::shared_ptr<capture::ExtensionUnits> QueryExtensionUnits() override {
+    ComPtr<IKsTopologyInfo> topology;
+    if (FAILED(filter_.As(kIidKsTopologyInfo, topology)) || !topology) return nullptr;
+    return MakeDshowExtensionUnits(std::move(topology), devicePath_);
+  }
 
  private:
   ComPtr<IBaseFilter> filter_;
   ComFactory& factory_;
+  std::string devicePath_;
 };
 
 }  // namespace
 
 std::shared_ptr<capture::CaptureFilter> WrapCaptureFilter(ComPtr<IBaseFilter> filter,
-                                                          ComFactory& factory) {
-  return std::make_shared<DshowFilter>(std::move(filter), factory);
+                                                          ComFactory& factory,
+                                                          std::string devicePath) {
+  return std::make_shared<DshowFilter>(std::move(filter), factory, std::move(devicePath));
 }
 
 }  // namespace lumora::dshow

@@ -6,6 +6,7 @@
 #include <strmif.h>
 
 #include <memory>
+#include <string>
 
 #include "camera/capture/capture_filter.h"
 #include "camera/dshow/com_factory.h"
@@ -13,7 +14,9 @@
 
 namespace lumora::dshow {
 
+// `devicePath` is the device's "DevicePath" (its USB ids for the vendor controls); may be empty.
 std::shared_ptr<capture::CaptureFilter> WrapCaptureFilter(ComPtr<IBaseFilter> filter,
-                                                          ComFactory& factory);
+                                                          ComFactory& factory,
+                                                          std::string devicePath = {});
 
 }  // namespace lumora::dshow

@@ -1,7 +1,11 @@
 #include "camera/dshow/dshow_media_type.h"
 
+#include "camera/camera_format.h"
+
 #include <objbase.h>
 #include <uuids.h>
+// After amvideo.h (through dshow_media_type.h), which it builds on.
+#include <dvdmedia.h>
 
 #include <algorithm>
 #include <climits>
@@ -40,11 +44,20 @@ void OwnedMediaType::Reset() {
   type_ = nullptr;
 }
 
-const VIDEOINFOHEADER* VideoInfoOf(const AM_MEDIA_TYPE& type) {
-  if (!IsEqualGUID(type.formattype, FORMAT_VideoInfo) || !type.pbFormat ||
-      type.cbFormat < sizeof(VIDEOINFOHEADER))
-    return nullptr;
-  return reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+VideoHeader VideoHeaderOf(const AM_MEDIA_TYPE& type) {
+  VideoHeader header;
+  if (!type.pbFormat) return header;
+  if (IsEqualGUID(type.formattype, FORMAT_VideoInfo) && type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat);
+    header.frameTime = &info->AvgTimePerFrame;
+    header.bitmap = &info->bmiHeader;
+  } else if (IsEqualGUID(type.formattype, FORMAT_VideoInfo2) &&
+             type.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+    auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type.pbFormat);
+    header.frameTime = &info->AvgTimePerFrame;
+    header.bitmap = &info->bmiHeader;
+  }
+  return header;
 }
 
 std::optional<uint32_t> PixelFormatOfSubtype(const GUID& subtype) {
@@ -57,11 +70,11 @@ std::optional<uint32_t> PixelFormatOfSubtype(const GUID& subtype) {
 }
 
 std::optional<capture::VideoMode> ModeOfMediaType(const AM_MEDIA_TYPE& type) {
-  const VIDEOINFOHEADER* info = VideoInfoOf(type);
-  if (!info) return std::nullopt;
+  const VideoHeader header = VideoHeaderOf(type);
+  if (!header) return std::nullopt;
   const std::optional<uint32_t> pixel = PixelFormatOfSubtype(type.subtype);
   if (!pixel) return std::nullopt;
-  const BITMAPINFOHEADER& bmi = info->bmiHeader;
+  const BITMAPINFOHEADER& bmi = *header.bitmap;
   // A negative height is a top-down RGB image; the size is the same.
   const LONG height = bmi.biHeight == LONG_MIN ? 0 : std::labs(bmi.biHeight);
   if (bmi.biWidth <= 0 || height <= 0 || bmi.biWidth > kMaxSide || height > kMaxSide)
@@ -70,7 +83,7 @@ std::optional<capture::VideoMode> ModeOfMediaType(const AM_MEDIA_TYPE& type) {
   mode.PixelFormat = *pixel;
   mode.Width = bmi.biWidth;
   mode.Height = height;
-  mode.FrameTime = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 0;
+  mode.FrameTime = *header.frameTime > 0 ? *header.frameTime : 0;
   mode.Compressed =
       type.bTemporalCompression || *pixel == capture::kPixelMjpg || *pixel == capture::kPixelJpeg;
   if (*pixel == capture::kPixelBgr24) {
@@ -78,6 +91,9 @@ std::optional<capture::VideoMode> ModeOfMediaType(const AM_MEDIA_TYPE& type) {
     mode.BytesPerLine = (static_cast<uint32_t>(mode.Width) * 3 + 3) & ~3u;
   } else if (*pixel == capture::kPixelYuyv) {
     mode.BytesPerLine = static_cast<uint32_t>(mode.Width) * 2;
+  } else if (camera::BitsPerPixelOf(*pixel) == 12) {
+    // 4:2:0 planes: the luma plane's rows, one byte a pixel (the chroma follows at half).
+    mode.BytesPerLine = static_cast<uint32_t>(mode.Width);
   }
   mode.SizeImage = bmi.biSizeImage;
   return mode;

@@ -40,9 +40,17 @@ class OwnedMediaType {
   AM_MEDIA_TYPE* type_ = nullptr;
 };
 
-// The video-info header of a media type; null unless its format type is FORMAT_VideoInfo with
-// a whole header.
-const VIDEOINFOHEADER* VideoInfoOf(const AM_MEDIA_TYPE& type);
+// The parts of a video format block both header kinds share: VIDEOINFOHEADER (FORMAT_VideoInfo)
+// and VIDEOINFOHEADER2 (FORMAT_VideoInfo2), which many current cameras offer alone.
+struct VideoHeader {
+  REFERENCE_TIME* frameTime = nullptr;  // AvgTimePerFrame, in the type's own block
+  BITMAPINFOHEADER* bitmap = nullptr;
+  explicit operator bool() const { return bitmap != nullptr; }
+};
+
+// The video header of a media type; empty unless its format type is one of the two with a whole
+// header.
+VideoHeader VideoHeaderOf(const AM_MEDIA_TYPE& type);
 
 // The capture layer's pixel code for a video subtype; none for a subtype it cannot name.
 std::optional<uint32_t> PixelFormatOfSubtype(const GUID& subtype);

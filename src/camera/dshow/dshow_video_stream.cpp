@@ -85,7 +85,7 @@ class GrabberCallback final : public ISampleGrabberCB {
 std::vector<int64_t> FrameTimesOf(const AM_MEDIA_TYPE& type, const VIDEO_STREAM_CONFIG_CAPS& caps) {
   std::vector<int64_t> times;
   for (const int64_t t :
-       {caps.MinFrameInterval, VideoInfoOf(type)->AvgTimePerFrame, caps.MaxFrameInterval})
+       {caps.MinFrameInterval, *VideoHeaderOf(type).frameTime, caps.MaxFrameInterval})
     if (t > 0) times.push_back(t);
   std::sort(times.begin(), times.end());
   times.erase(std::unique(times.begin(), times.end()), times.end());
@@ -128,7 +128,7 @@ class DshowVideoStream final : public capture::VideoStream {
     if (HRESULT r = StreamConfig(config); FAILED(r)) return r;
     OwnedMediaType type;
     if (HRESULT r = config->GetFormat(type.Put()); FAILED(r)) return r;
-    if (!type || !VideoInfoOf(*type) || !PixelFormatOfSubtype(type->subtype))
+    if (!type || !VideoHeaderOf(*type) || !PixelFormatOfSubtype(type->subtype))
       return hr::kInvalidArg;
     const std::optional<capture::VideoMode> mode = ModeOfMediaType(*type);
     if (!mode) {
@@ -139,8 +139,9 @@ class DshowVideoStream final : public capture::VideoStream {
     }
     out = *mode;
     subtype_ = type->subtype;
+    formatType_ = type->formattype;
     bottomUp_ =
-        mode->PixelFormat == capture::kPixelBgr24 && VideoInfoOf(*type)->bmiHeader.biHeight > 0;
+        mode->PixelFormat == capture::kPixelBgr24 && VideoHeaderOf(*type).bitmap->biHeight > 0;
     return hr::kOk;
   }
 
@@ -159,8 +160,7 @@ class DshowVideoStream final : public capture::VideoStream {
               (wanted.FrameTime < times.front() || wanted.FrameTime > times.back()))
             return false;
           // The type is a copy the pin made for us, ours to change before handing it back.
-          if (wanted.FrameTime > 0)
-            reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame = wanted.FrameTime;
+          if (wanted.FrameTime > 0) *VideoHeaderOf(type).frameTime = wanted.FrameTime;
           result = config->SetFormat(&type);
           return true;
         });
@@ -306,11 +306,12 @@ class DshowVideoStream final : public capture::VideoStream {
     if (HRESULT r = factory_.CreateNullRenderer(renderer_.Put()); FAILED(r) || !renderer_)
       return FAILED(r) ? r : hr::kNoInterface;
 
-    // The grabber takes the camera's own format, so nothing converts between them.
+    // The grabber takes the camera's own format, header kind and all, so nothing converts
+    // between them.
     AM_MEDIA_TYPE wanted{};
     wanted.majortype = MEDIATYPE_Video;
     wanted.subtype = subtype_;
-    wanted.formattype = FORMAT_VideoInfo;
+    wanted.formattype = formatType_;
     if (HRESULT r = grabber_->SetMediaType(&wanted); FAILED(r)) return r;
     if (HRESULT r = grabber_->SetBufferSamples(FALSE); FAILED(r)) return r;
     if (HRESULT r = grabber_->SetOneShot(FALSE); FAILED(r)) return r;
@@ -345,6 +346,7 @@ class DshowVideoStream final : public capture::VideoStream {
 
   capture::VideoMode mode_;
   GUID subtype_ = GUID_NULL;
+  GUID formatType_ = FORMAT_VideoInfo;
   bool bottomUp_ = false;
   std::vector<uint8_t> frame_, flipped_;
   double firstTime_ = -1;

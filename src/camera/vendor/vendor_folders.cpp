@@ -29,14 +29,6 @@ fs::path ShippedMappingFolder(const platform::ProcessPaths& paths) {
   return {};
 }
 
-fs::path UserMappingFolder(const platform::Environment& env) {
-  if (const auto config = env.Get("XDG_CONFIG_HOME"); config && fs::path(*config).is_absolute())
-    return fs::path(*config) / "lumora" / "vendor-controls";
-  if (const auto home = env.Get("HOME"); home && !home->empty())
-    return fs::path(*home) / ".config" / "lumora" / "vendor-controls";
-  return {};
-}
-
 std::vector<fs::path> DefaultMappingFolders(const platform::Environment& env,
                                             const platform::ProcessPaths& paths) {
   std::vector<fs::path> folders;

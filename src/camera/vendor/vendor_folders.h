@@ -15,9 +15,14 @@ namespace lumora::vendor {
 // share/vendor-controls for programs run from their build folder; empty when none exists.
 std::filesystem::path ShippedMappingFolder(const platform::ProcessPaths& paths);
 
-// $XDG_CONFIG_HOME/lumora/vendor-controls, else ~/.config/lumora/vendor-controls; empty when
-// there is no home folder.
+// The user's own folder: $XDG_CONFIG_HOME/lumora/vendor-controls, else
+// ~/.config/lumora/vendor-controls on Linux; %APPDATA%\Lumora\vendor-controls on Windows. Empty
+// when there is no such place.
 std::filesystem::path UserMappingFolder(const platform::Environment& env);
+
+// The two folders as help texts name them on this system.
+const char* ShippedMappingFolderHint();
+const char* UserMappingFolderHint();
 
 // Both, in reading order; a folder that does not exist is left out.
 std::vector<std::filesystem::path> DefaultMappingFolders(const platform::Environment& env,

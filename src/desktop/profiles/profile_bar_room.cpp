@@ -163,6 +163,7 @@ void ProfileBarRoom::SaveAsNewClick() {
         p_.messages.ShowMessage("Profile " + name + " could not be saved: " + e.what());
         return;
       }
+      for (const std::string& line : p_.store.LastSaveNotes()) Log(name + ": " + line);
       p_.messages.ShowNote(
           name +
           " saved. To make it load automatically at startup, press the \"Options & "
@@ -198,6 +199,7 @@ void ProfileBarRoom::SaveProfileButton_classicClick() {
         p_.messages.ShowMessage("Profile " + name + " could not be saved: " + e.what());
         return;  // the settings still differ from the file: keep them marked
       }
+      for (const std::string& line : p_.store.LastSaveNotes()) Log(name + ": " + line);
       if (saved) Log(name + " saved");
       p_.pump.ProcessMessages();
       LoadProfileGo();

@@ -13,6 +13,8 @@ class FileLock {
   FileLock(const std::string& utf8Path, Mode mode);
   ~FileLock();
   FileLock(const FileLock&) = delete;
+  // Whether the lock is held (false when the companion file could not be made).
+  bool Held() const { return handle_ != nullptr; }
   FileLock& operator=(const FileLock&) = delete;
 
  private:

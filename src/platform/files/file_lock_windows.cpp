@@ -1,13 +1,14 @@
 #include <windows.h>
 
 #include "platform/files/file_lock.h"
+#include "platform/files/system_path_windows.h"
 #include "platform/files/utf8_path.h"
 
 namespace lumora::platform {
 
 FileLock::FileLock(const std::string& utf8Path, Mode mode) {
   const std::filesystem::path lockFile = PathFromUtf8(utf8Path + ".lock");
-  HANDLE file = ::CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
+  HANDLE file = ::CreateFileW(SystemPath(lockFile).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/files/native_file.h"
+#include "platform/files/system_path_windows.h"
 #include "platform/files/wide_text.h"
 
 namespace lumora::platform {
@@ -24,7 +25,7 @@ class WindowsNewFile final : public NewFile {
   WindowsNewFile(fs::path path, HANDLE handle) : NewFile(std::move(path)), handle_(handle) {}
   ~WindowsNewFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-    if (!kept_) ::DeleteFileW(Path().c_str());
+    if (!kept_) ::DeleteFileW(SystemPath(Path()).c_str());
   }
 
   bool Write(std::string_view bytes, std::string& error) override {
@@ -69,8 +70,9 @@ ReadOutcome ReadFileBytes(const fs::path& path, size_t maxBytes, std::string& by
   bytes.clear();
   // Backup semantics let a folder open too, so that it is told apart from a file we may not
   // read. Opening a device or a pipe client never waits.
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadOutcome::Missing;
@@ -103,8 +105,8 @@ ReadOutcome ReadFileBytes(const fs::path& path, size_t maxBytes, std::string& by
 
 NewFile::Outcome NewFile::Create(const fs::path& path, std::unique_ptr<NewFile>& file,
                                  std::string& error) {
-  HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     file = std::make_unique<WindowsNewFile>(path, handle);
     return Outcome::Created;
@@ -119,13 +121,13 @@ void CopyPermissions(const fs::path&, const fs::path&) {}
 
 bool ReplaceFileWith(const fs::path& target, const fs::path& replacement, std::string& error) {
   // ReplaceFileW keeps the target's attributes, access rights and creation time.
-  if (::ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr))
+  const fs::path to = SystemPath(target), from = SystemPath(replacement);
+  if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr))
     return true;
   const DWORD code = ::GetLastError();
   // No target yet (or a file system without ReplaceFile): a plain move that may overwrite.
-  if (::MoveFileExW(replacement.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   error = SystemMessage(code == ERROR_FILE_NOT_FOUND ? ::GetLastError() : code);
   return false;

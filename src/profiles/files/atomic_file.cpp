@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/files/folders.h"
 #include "platform/files/native_file.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/files/ini_error.h"
@@ -66,14 +67,14 @@ bool IsOurTemporaryName(std::string_view name) {
 // Best effort: what cannot be read or removed stays for the next write.
 void RemoveStaleTemporaries(const fs::path& folder) {
   std::error_code ec;
-  const auto now = fs::file_time_type::clock::now();
-  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    if (!IsOurTemporaryName(Utf8FromPath(it->path().filename()))) continue;
-    std::error_code entryError;
-    if (!it->is_regular_file(entryError)) continue;
-    const auto written = it->last_write_time(entryError);
-    if (!entryError && now - written > kStaleTemporaryAge) fs::remove(it->path(), entryError);
+  const int64_t now = platform::SecondsNow();
+  const int64_t staleAge =
+      std::chrono::duration_cast<std::chrono::seconds>(kStaleTemporaryAge).count();
+  const fs::path listed = folder.empty() ? fs::path(".") : folder;
+  for (const platform::FolderEntry& entry : platform::ListFolder(listed, ec)) {
+    if (entry.kind != platform::PathKind::File) continue;
+    if (!IsOurTemporaryName(Utf8FromPath(entry.name))) continue;
+    if (now - entry.writtenSeconds > staleAge) platform::RemoveFile(listed / entry.name);
   }
 }
 
@@ -142,10 +143,8 @@ void WriteFileAtomically(const fs::path& requested, std::string_view bytes,
     const fs::path resolved = fs::canonical(path, ec);
     if (!ec) path = resolved;
   }
-  if (!path.parent_path().empty()) {
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) Fail(requested, ec.message());
-  }
+  if (!path.parent_path().empty() && !platform::CreateFolders(path.parent_path(), ec))
+    Fail(requested, ec.message());
 
   RemoveStaleTemporaries(path.parent_path());
   std::unique_ptr<platform::NewFile> temp = CreateTemporaryBeside(path);

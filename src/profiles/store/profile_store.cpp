@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "model/case_folding.h"
+#include "model/text.h"
+#include "platform/files/folders.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/data_folder.h"
 #include "profiles/files/atomic_file.h"
@@ -30,12 +32,14 @@ int32_t RoundHalfEven(double value) {
 
 std::vector<std::string> ListProfileNames(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const std::string file = platform::Utf8FromPath(entry.path().filename());
+  std::error_code ec;
+  const std::vector<platform::FolderEntry> entries = platform::ListFolder(folder, ec);
+  if (ec) throw fs::filesystem_error("cannot list the profiles", folder, ec);
+  for (const platform::FolderEntry& entry : entries) {
+    const std::string file = platform::Utf8FromPath(entry.name);
     if (file.empty() || file.front() == '.') continue;  // hidden
     if (!file.ends_with(kProfileExtension) || file.size() == kProfileExtension.size()) continue;
-    std::error_code ec;
-    if (!entry.is_regular_file(ec)) continue;
+    if (entry.kind != platform::PathKind::File) continue;
     names.push_back(file.substr(0, file.size() - kProfileExtension.size()));
   }
   SortInListingOrder(names);
@@ -60,9 +64,9 @@ fs::path ProfileStore::CameraFolder(int cam) const {
   // Earlier versions dropped letters outside ASCII from the folder's name: a camera whose
   // profiles are still there keeps finding them.
   const std::string earlier = MakeAsciiSafeFileName(name);
-  std::error_code ec;
   if (!earlier.empty() && root_ / platform::PathFromUtf8(earlier) != folder &&
-      !fs::exists(folder, ec) && fs::is_directory(root_ / platform::PathFromUtf8(earlier), ec))
+      platform::KindOf(folder) == platform::PathKind::Missing &&
+      platform::KindOf(root_ / platform::PathFromUtf8(earlier)) == platform::PathKind::Folder)
     return root_ / platform::PathFromUtf8(earlier);
   return folder;
 }
@@ -88,8 +92,7 @@ bool ProfileStore::Deleteprofile(int cam, std::string_view name) {
   lastErrorDetail_.clear();
   try {
     const fs::path path = ProfilePath(cam, name);
-    std::error_code ec;
-    if (fs::exists(path, ec)) fs::remove(path, ec);
+    if (platform::KindOf(path) != platform::PathKind::Missing) platform::RemoveFile(path);
     return true;
   } catch (const std::exception& e) {
     Failed(e);
@@ -115,9 +118,8 @@ std::vector<std::string> ProfileStore::ProfileNames(int cam) {
   const fs::path folder = CameraFolder(cam);
   if (const auto it = listed_.find(folder); it != listed_.end() && folderChanges_.Unchanged(folder))
     return it->second;
-  std::error_code ec;
   // The folder exists nearly always; it is made only when listing finds it missing.
-  if (!fs::is_directory(folder, ec)) EnsureFolder(folder);
+  if (platform::KindOf(folder) != platform::PathKind::Folder) EnsureFolder(folder);
   // Watched before it is read: a file made meanwhile counts as a change.
   const bool watched = folderChanges_.Watch(folder);
   std::vector<std::string> names = ListProfileNames(folder);
@@ -130,22 +132,41 @@ std::vector<std::string> ProfileStore::ProfileNames(int cam) {
 
 void ProfileStore::WriteProfile(int cam, std::string_view name,
                                 const std::function<int32_t(int)>& valueOf) {
+  lastSaveNotes_.clear();
   const fs::path path = ProfilePath(cam, name);
   EnsureFolder(path.parent_path());
   const auto vendorValues = VendorProfileValues(cameras_, cam);
+  // A feature that cannot be read now is left out, as the page leaves it out, rather than losing
+  // the whole save: the file then keeps what it held for it.
+  const auto leftOut = [this](std::string_view feature, const std::exception& e) {
+    lastSaveNotes_.push_back(std::string(feature) + " was left out: it could not be read (" +
+                             e.what() + ")");
+  };
   IniFile(path).Update([&](IniDocument& doc) {
     doc.WriteString(kProfileSection, kCameraNameKey,
                     MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
     doc.WriteString(kProfileSection, kCameraPathKey, cameras_.GetCameraIdentity(cam, 2));
     for (int f = 1; f <= model::kRowFeatureCount; ++f) {
       if (!cameras_.IsFeatureSupported(cam, f)) continue;
-      const int32_t value = valueOf(f);
-      if (cameras_.IsFeatureAutoCapable(cam, f))
-        doc.WriteBool(kProfileSection, FeatureAutoKey(f), cameras_.GetFeatureAuto(cam, f));
+      int32_t value = 0;
+      std::optional<bool> automatic;
+      try {
+        value = valueOf(f);
+        if (cameras_.IsFeatureAutoCapable(cam, f)) automatic = cameras_.GetFeatureAuto(cam, f);
+      } catch (const std::exception& e) {
+        leftOut(model::FeatureName(f), e);
+        continue;
+      }
+      if (automatic) doc.WriteBool(kProfileSection, FeatureAutoKey(f), *automatic);
       doc.WriteInteger(kProfileSection, FeatureKey(f), value);
     }
-    if (cameras_.IsFeatureSupported(cam, model::Feature::Frequency))
-      doc.WriteInteger(kProfileSection, kFrequencyKey, cameras_.GetPowerLineHz(cam));
+    if (cameras_.IsFeatureSupported(cam, model::Feature::Frequency)) {
+      try {
+        doc.WriteInteger(kProfileSection, kFrequencyKey, cameras_.GetPowerLineHz(cam));
+      } catch (const std::exception& e) {
+        leftOut(kFrequencyKey, e);
+      }
+    }
     int32_t lowLight = 0;
     try {
       lowLight = cameras_.GetFeatureValue(cam, model::Feature::LowLight);

@@ -77,6 +77,9 @@ class ProfileStore {
   // What applying the last profile's vendor controls has to tell (controls the camera lacks,
   // values it refused), a line each for the log; empty when there was nothing to say.
   const std::vector<std::string>& LastVendorLines() const { return lastVendorLines_; }
+  // The features the last save left out because the camera could not read them now, a line each
+  // for the log; empty when it saved every feature the camera has.
+  const std::vector<std::string>& LastSaveNotes() const { return lastSaveNotes_; }
 
  protected:
   // The profile's values for loading it onto camera `cam`; nullopt, with LastError() saying
@@ -84,7 +87,8 @@ class ProfileStore {
   std::optional<ProfileValues> ReadForLoad(int cam, std::string_view name);
 
   // Writes the camera's identity and the values of its supported features into the profile,
-  // with one replace of the file. `valueOf` gives the value saved for features 1..17.
+  // with one replace of the file. `valueOf` gives the value saved for features 1..17; a feature
+  // whose value or automatic mode cannot be read is left out (LastSaveNotes says which).
   void WriteProfile(int cam, std::string_view name, const std::function<int32_t(int)>& valueOf);
 
   // Records a failure: its reason for everyone, its full text for the local log.
@@ -118,6 +122,7 @@ class ProfileStore {
   platform::FolderChanges folderChanges_;
   std::map<std::filesystem::path, std::vector<std::string>> listed_;
   std::vector<std::string> lastVendorLines_;
+  std::vector<std::string> lastSaveNotes_;
 };
 
 }  // namespace lumora::profiles

@@ -1,18 +1,12 @@
 #include "web/app/headless_run.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-#include <signal.h>
-#endif
-
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <thread>
 
+#include "platform/events/stop_requests.h"
 #include "platform/files/utf8_path.h"
 #include "platform/log_line.h"
 #include "web/app/task_loop.h"
@@ -54,92 +48,28 @@ void CloseWhenIdle(WebApp& app, TaskLoop& loop) {
   loop.PostAfter(kLater, [&app, &loop] { CloseWhenIdle(app, loop); });
 }
 
-// The requests to stop: SIGINT and SIGTERM; on Windows Ctrl+C, Ctrl+Break, closing the console
-// window, signing out and shutting down. Made before any thread starts, so that every thread
-// inherits the blocked signals and one thread alone waits for them.
-class StopRequests {
+// Requests stop reaching the loop before it goes, however the run ends: a Ctrl+C right at the end
+// would otherwise be posted to a loop already destroyed.
+class FinishedAtEnd {
  public:
-  StopRequests();
-  ~StopRequests();
-  // Calls `stop` on a thread of its own with the log text of the request, once.
-  void Watch(std::function<void(const char* reason)> stop);
-  // The program has written its settings and is about to end.
-  void Finished();
+  explicit FinishedAtEnd(platform::StopRequests& requests) : requests_(requests) {}
+  ~FinishedAtEnd() { requests_.Finished(); }
+  FinishedAtEnd(const FinishedAtEnd&) = delete;
+  FinishedAtEnd& operator=(const FinishedAtEnd&) = delete;
 
  private:
-#ifdef _WIN32
-  static BOOL WINAPI OnConsoleEvent(DWORD type);
-  static StopRequests* current_;  // the console calls a plain function
-  std::function<void(const char*)> stop_;
-  HANDLE finished_ = nullptr;
-#else
-  sigset_t signals_;
-  std::thread waiter_;
-#endif
+  platform::StopRequests& requests_;
 };
-
-#ifdef _WIN32
-StopRequests* StopRequests::current_ = nullptr;
-
-StopRequests::StopRequests() : finished_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  current_ = this;
-}
-
-StopRequests::~StopRequests() {
-  ::SetConsoleCtrlHandler(&StopRequests::OnConsoleEvent, FALSE);
-  current_ = nullptr;
-  if (finished_) ::CloseHandle(finished_);
-}
-
-void StopRequests::Watch(std::function<void(const char*)> stop) {
-  stop_ = std::move(stop);
-  ::SetConsoleCtrlHandler(&StopRequests::OnConsoleEvent, TRUE);
-}
-
-void StopRequests::Finished() {
-  if (finished_) ::SetEvent(finished_);
-}
-
-BOOL WINAPI StopRequests::OnConsoleEvent(DWORD type) {
-  StopRequests* self = current_;
-  if (!self || !self->stop_) return FALSE;
-  self->stop_(type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? "Interrupted - stopping"
-                                                               : "Terminated - stopping");
-  // For a close, sign-out or shutdown the process ends when this returns: let the settings be
-  // written first.
-  ::WaitForSingleObject(self->finished_, 5000);
-  return TRUE;
-}
-#else
-StopRequests::StopRequests() {
-  sigemptyset(&signals_);
-  sigaddset(&signals_, SIGINT);
-  sigaddset(&signals_, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-}
-
-StopRequests::~StopRequests() {
-  if (waiter_.joinable()) waiter_.join();
-}
-
-void StopRequests::Watch(std::function<void(const char*)> stop) {
-  waiter_ = std::thread([this, stop = std::move(stop)] {
-    int signal = 0;
-    sigwait(&signals_, &signal);
-    stop(signal == SIGINT ? "Interrupted - stopping" : "Terminated - stopping");
-  });
-}
-
-void StopRequests::Finished() {}
-#endif
 
 }  // namespace
 
 int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& switches) {
-  StopRequests stopRequests;
+  // Before any thread starts (see StopRequests).
+  platform::StopRequests stopRequests;
 
   TaskLoop loop;
   ConsoleView view(loop);
+  const FinishedAtEnd finished(stopRequests);
   WebAppOptions options = ProgramOptions(args, switches, loop, loop);
   // The server runs on this thread: requests are never handed between threads.
   options.ServerContext = &loop.Context();
@@ -167,7 +97,6 @@ int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& swit
       });
     });
     loop.Run();
-    stopRequests.Finished();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lumoraweb: %s\n", e.what());

@@ -44,7 +44,7 @@ std::vector<std::string> ServerSwitchHelpLines() {
       "--headless - no window; the log goes to standard output",
       "--port PORT - listen on PORT for this run only",
       "--bind ADDRESS - listen on this IP address only, for this run only",
-      "--help - print this help and end",
+      "--help (or /? on Windows) - print this help and end",
       "Exit code 2 when --port or --bind has no value or a bad one",
       " ",
   };

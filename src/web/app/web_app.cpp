@@ -1,11 +1,10 @@
 #include "web/app/web_app.h"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 
 #include "platform/environment.h"
+#include "platform/files/private_file.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/data_folder.h"
@@ -162,7 +161,7 @@ void WebApp::SetPort() {
   std::string error;
   if (server_->Start(port_, error, BindAddress()))
     StopServerObject();
-  else if (error == std::strerror(EADDRINUSE) || BindAddress() == options_.BindHost)
+  else if (server_->PortTaken() || BindAddress() == options_.BindHost)
     view_.ShowMessage("It would seem that port " + settings_.Port + " is already in use");
   else
     view_.ShowMessage("Could not listen on " + BindAddress() + ": " + error);
@@ -207,17 +206,14 @@ bool WebApp::StartServer() {
 }
 
 void WebApp::KeepKeyPrivate() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::perms perms = fs::status(SettingsFile(), ec).permissions();
-  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
-  if (ec || (perms & others) == fs::perms::none) return;
-  fs::permissions(SettingsFile(), others, fs::perm_options::remove, ec);
-  log_.SetLastmessage(
-      ec ? std::string(kWebSettingsFileName) +
-               " holds the access key but could not be made private: " + ec.message()
-         : std::string(kWebSettingsFileName) +
-               " holds the access key: it is now readable by you only");
+  using Outcome = platform::PrivateFileResult::Outcome;
+  const platform::PrivateFileResult result = platform::KeepFilePrivate(SettingsFile());
+  if (result.outcome == Outcome::MadePrivate)
+    log_.SetLastmessage(std::string(kWebSettingsFileName) +
+                        " holds the access key: it is now readable by you only");
+  else if (result.outcome == Outcome::Failed)
+    log_.SetLastmessage(std::string(kWebSettingsFileName) +
+                        " holds the access key but could not be made private: " + result.error);
 }
 
 bool WebApp::LoopbackOnly() const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/net/listening_socket.h"
 #include "web/http/http_connection.h"
 #include "web/http/http_message.h"
 #include "web/http/request_workers.h"
@@ -105,7 +106,7 @@ class HttpServer::Core final : public ConnectionHost, public std::enable_shared_
     Stop(none);
   }
 
-  bool Start(const std::string& host, int port, std::string& error) {
+  bool Start(const std::string& host, int port, std::string& error, bool& portTaken) {
     boost::system::error_code ec;
     tcp::resolver resolver(io_);
     const auto endpoints =
@@ -116,9 +117,14 @@ class HttpServer::Core final : public ConnectionHost, public std::enable_shared_
     }
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
     acceptor_.open(endpoint.protocol(), ec);
-    // Address reuse only: port sharing would let a second server bind a port that is taken.
-    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(endpoint, ec);
+    // Never port sharing: a second server must not bind a port that is taken.
+    if (!ec)
+      if (const int failed = platform::PrepareListeningSocket(acceptor_.native_handle()))
+        ec.assign(failed, boost::system::system_category());
+    if (!ec) {
+      acceptor_.bind(endpoint, ec);
+      portTaken = ec && platform::IsPortTakenError(ec.value());
+    }
     if (!ec) acceptor_.listen(limits_.ListenBacklog, ec);
     if (ec) {
       error = ec.message();
@@ -342,7 +348,8 @@ HttpServer::~HttpServer() {
 bool HttpServer::Start(int port, std::string& error, const std::string& host) {
   if (running_) return true;
   auto core = std::make_shared<Core>(handler_, router_, limits_, hooks_);
-  if (!core->Start(host, port, error)) return false;
+  portTaken_ = false;
+  if (!core->Start(host, port, error, portTaken_)) return false;
   core_ = std::move(core);
   running_ = true;
   port_ = port;

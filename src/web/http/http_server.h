@@ -84,6 +84,8 @@ class HttpServer {
   // Binds `host`:`port` and serves on background threads. False when the port cannot be bound
   // or the network thread cannot start, with the reason in `error`.
   bool Start(int port, std::string& error, const std::string& host = "0.0.0.0");
+  // After a failed Start: whether another program holds the port.
+  bool PortTaken() const { return portTaken_; }
   // Stops serving and waits for the threads and the requests handed on; `pump` runs the
   // caller's pending work meanwhile, because a request may be waiting for the calling thread.
   // Answers already being written are still sent.
@@ -100,6 +102,7 @@ class HttpServer {
   ServerHooks hooks_;
   std::shared_ptr<Core> core_;
   bool running_ = false;
+  bool portTaken_ = false;
   int port_ = 0;
 };
 

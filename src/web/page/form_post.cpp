@@ -192,12 +192,18 @@ class FormPost {
     }
   }
 
+  // The page shows one line: what the save left out belongs in it.
+  std::string WithSaveNotes(std::string message) const {
+    for (const std::string& line : ctx_.Profiles.LastSaveNotes()) message += ". " + line;
+    return message;
+  }
+
   void NewProfile() {
     const std::string name = state_.NewProfileName;
     if (name.empty()) {
       ctx_.Log.SetLastmessage("Profile name cannot be blank");
     } else if (SaveAs(name)) {
-      ctx_.Log.SetLastmessage(name + " created and saved");
+      ctx_.Log.SetLastmessage(WithSaveNotes(name + " created and saved"));
       state_.ActiveProfileName = name;
     }
   }
@@ -207,7 +213,7 @@ class FormPost {
     const std::string name = TargetProfile("Profile name cannot be blank", "nothing saved");
     if (name.empty()) return;
     state_.ActiveProfileName = name;
-    if (SaveAs(name)) ctx_.Log.SetLastmessage(name + " saved");
+    if (SaveAs(name)) ctx_.Log.SetLastmessage(WithSaveNotes(name + " saved"));
   }
 
   void Load() {

@@ -34,6 +34,8 @@ constexpr CLSID kCameraPage = {
     0x71F96465, 0x78F3, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
 
 constexpr long kBrightness = 0;
+constexpr long kGamma = 5;
+constexpr long kGain = 9;
 constexpr long kPan = 0;
 
 FakeDeviceSpec Usb(std::wstring name, std::wstring path) {
@@ -298,6 +300,94 @@ TEST_F(DirectShow, DeviceUnpluggedBetweenListingAndBindingIsNotFound) {
   }
 }
 
+// A camera that another program holds is told apart from one that is not there: the bind's own
+// answer reaches the user, with its code.
+struct BindCase {
+  const char* name;
+  HRESULT bind;
+  const char* says;  // the start of the message
+};
+
+class DirectShowBind : public DirectShow, public ::testing::WithParamInterface<BindCase> {};
+
+TEST_P(DirectShowBind, ARefusedBindIsToldAsItWasRefused) {
+  FakeDeviceSpec spec = Usb(L"Cam", L"\\\\?\\usb#1");
+  spec.bindResult = GetParam().bind;
+  com.Add(spec);
+  auto cameras = Cameras();
+  ASSERT_EQ(cameras->GetCameraCount(), 1);
+  try {
+    cameras->IsFeatureSupported(0, model::Feature::Brightness);
+    ADD_FAILURE() << "no error";
+  } catch (const EOleSysError& e) {
+    EXPECT_EQ(e.ErrorCode(), GetParam().bind);
+    EXPECT_EQ(std::string(e.what()).rfind(GetParam().says, 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find(capture::FormatResultCode(GetParam().bind)),
+              std::string::npos);
+  }
+  EXPECT_FALSE(cameras->IsCameraConfigurable(0, "test", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DirectShowBind,
+    ::testing::Values(
+        BindCase{"Busy", HRESULT_FROM_WIN32(ERROR_BUSY),
+                 "Camera device 'Cam' is in use by another program and cannot be opened: "},
+        BindCase{"NoSystemResources", HRESULT_FROM_WIN32(ERROR_NO_SYSTEM_RESOURCES),
+                 "Camera device 'Cam' is in use by another program and cannot be opened: "},
+        BindCase{"CannotConnect", VFW_E_CANNOT_CONNECT,
+                 "Camera device 'Cam' is in use by another program and cannot be opened: "},
+        // Wine's capture filter, for a camera another program streams from.
+        BindCase{"GenericFailure", E_FAIL,
+                 "Camera device 'Cam' could not be opened; it may be in use by another program: "},
+        BindCase{"AccessDenied", E_ACCESSDENIED, "Camera device 'Cam' could not be opened: "}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// After an unplug and replug (or sleep) the camera works again without a restart: the dead
+// binding is dropped at the first "not connected" and the next use binds anew.
+TEST_F(DirectShow, ACameraThatWentAwayIsBoundAgainOnceItIsBack) {
+  FakeDevice& device = com.Add(Usb(L"Cam", L"\\\\?\\usb#1"));
+  auto cameras = Cameras();
+  EXPECT_EQ(cameras->GetFeatureValue(0, model::Feature::Brightness), 100);
+  EXPECT_EQ(device.binds, 1);
+
+  com.Unplug(device);
+  EXPECT_THROW(cameras->WriteFeatureValue(0, model::Feature::Brightness, 50), EOleSysError);
+  EXPECT_EQ(device.FilterReferences(), 0);  // nothing of the dead binding is kept
+  EXPECT_THROW(cameras->GetFeatureValue(0, model::Feature::Brightness), EFCameraError);
+
+  com.Replug(device);
+  EXPECT_TRUE(cameras->WriteFeatureValue(0, model::Feature::Brightness, 60));
+  EXPECT_EQ(device.spec.videoProcAmp[kBrightness].value, 60);
+  EXPECT_EQ(device.binds, 2);
+  EXPECT_TRUE(cameras->ReadSnapshot(0)[model::Feature::Brightness].Supported);
+
+  // A reading of every feature at once finds the camera gone the same way.
+  com.Unplug(device);
+  EXPECT_FALSE(cameras->ReadSnapshot(0).Error.empty());
+  com.Replug(device);
+  EXPECT_EQ(cameras->ReadSnapshot(0)[model::Feature::Brightness].Value, 60);
+  EXPECT_EQ(device.binds, 3);
+}
+
+// Some drivers (Wine's capture filter) fail the value of a property they lack with a generic
+// error and say "unsupported" only to its range: both programs show such a control the same.
+TEST_F(DirectShow, APropertyWhoseRangeIsUnsupportedIsNotSupportedAnywhere) {
+  FakeDeviceSpec spec = Usb(L"Cam", L"\\\\?\\usb#1");
+  spec.videoProcAmp[kGain] = FakeProperty{
+      .getResult = E_FAIL, .setResult = E_FAIL, .rangeResult = static_cast<HRESULT>(0x80070490)};
+  spec.videoProcAmp[kGamma] = FakeProperty{.value = 100, .getResult = E_FAIL};
+  com.Add(spec);
+  auto cameras = Cameras();
+  const CameraSnapshot snapshot = cameras->ReadSnapshot(0);
+  EXPECT_FALSE(cameras->IsFeatureSupported(0, model::Feature::Gain));
+  EXPECT_FALSE(snapshot[model::Feature::Gain].Supported);
+  // A control whose range reads and whose value fails is there, and its failure is told.
+  EXPECT_TRUE(cameras->IsFeatureSupported(0, model::Feature::Gamma));
+  EXPECT_TRUE(snapshot[model::Feature::Gamma].Supported);
+  EXPECT_THROW(cameras->GetFeatureValue(0, model::Feature::Gamma), EOleSysError);
+}
+
 TEST_F(DirectShow, EveryInterfaceIsReleasedWhenTheCameraChanges) {
   FakeDeviceSpec a = Usb(L"Cam A", L"\\\\?\\usb#a");
   a.propertySets.push_back({dshow::ToGuid(capture::kPropSetFlash), {}});
@@ -349,25 +439,6 @@ TEST_F(DirectShow, PropertyFrameShowsTheDriversPagesCaptionedWithTheName) {
   } catch (const EOleSysError& e) {
     EXPECT_EQ(e.ErrorCode(), E_OUTOFMEMORY);
   }
-}
-
-TEST_F(DirectShow, OffersNoVendorControlsYetAndKeepsTheDriversFrame) {
-  // A camera the shipped vendor-control files describe, by its USB ids in the device path.
-  FakeDeviceSpec spec = Usb(L"Logitech BRIO", L"\\\\?\\usb#vid_046d&pid_085e#1");
-  spec.pages = {kAmpPage};
-  com.Add(spec);
-  CameraSettings settings;
-  settings.System = dshow::OpenDirectShowCaptureSystem(com);
-  settings.VendorMappings = std::make_shared<vendor::MappingLibrary>(vendor::MappingLibrary::Load(
-      {std::filesystem::path(LUMORA_SOURCE_DIR) / "share" / "vendor-controls"}));
-  ASSERT_FALSE(settings.VendorMappings->Files().empty());
-  TFCamera camera(std::move(settings));
-  camera.SetDeviceName("Logitech BRIO");
-
-  EXPECT_TRUE(camera.VendorControls().empty());
-  EXPECT_THROW(camera.SetVendorControl("fov", 0), EFCameraError);
-  camera.ShowPropertyDialog();
-  EXPECT_EQ(com.frames.size(), 1u);
 }
 
 TEST_F(DirectShow, DriverPropertySetsKeepTheOtherField) {

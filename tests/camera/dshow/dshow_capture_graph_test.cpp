@@ -16,6 +16,7 @@
 #include "camera/dshow/fake_com_devices.h"
 #include "camera/fcamera.h"
 #include "camera/still_image.h"
+#include "camera/still_image_file.h"
 
 namespace lumora::camera {
 namespace {
@@ -72,6 +73,22 @@ class DirectShowPicture : public ::testing::Test {
     std::shared_ptr<capture::CaptureFilter> filter;
     if (monikers.empty() || capture::Failed(monikers[0]->BindToObject(filter))) return nullptr;
     return filter->QueryVideoStream();
+  }
+  // DirectShow's streaming thread: `sample` again and again until the camera has a frame; false
+  // when none arrived within 5 s.
+  bool StreamUntilAFrameArrives(TFCamera& camera, const std::vector<uint8_t>& sample,
+                                double firstTime) {
+    std::atomic<bool> done = false;
+    std::thread streaming([&] {
+      for (double t = firstTime; !done; t += 1.0 / 30) {
+        com.graph.Deliver(sample, t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    const bool arrived = camera.WaitForNextImage(5000);
+    done = true;
+    streaming.join();
+    return arrived;
   }
   bool Logged(const std::string& call) const {
     const auto& calls = com.graph.calls;
@@ -135,18 +152,7 @@ TEST_F(DirectShowPicture, GrabbedYuy2BufferReachesTheCallerAsAFrame) {
     EXPECT_EQ(com.graph.grabberSubtype, MEDIASUBTYPE_YUY2);  // nothing converts in between
     camera->Run();
     EXPECT_EQ(camera->State(), TFCameraState::CsRunning);
-    // DirectShow's streaming thread: samples until the camera has one.
-    std::atomic<bool> done = false;
-    std::thread streaming([&] {
-      for (double t = 10.0; !done; t += 1.0 / 30) {
-        com.graph.Deliver(yuy2, t);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-    const bool arrived = camera->WaitForNextImage(5000);
-    done = true;
-    streaming.join();
-    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(StreamUntilAFrameArrives(*camera, yuy2, 10.0));
 
     std::vector<uint8_t> bytes;
     capture::VideoMode mode;
@@ -173,6 +179,51 @@ TEST_F(DirectShowPicture, GrabbedYuy2BufferReachesTheCallerAsAFrame) {
   // Taken down callback first, then stopped, then emptied.
   EXPECT_TRUE(Logged("SetCallback(null)"));
   EXPECT_EQ(std::count(com.graph.calls.begin(), com.graph.calls.end(), "RemoveFilter"), 3);
+}
+
+// Many current cameras offer their formats with the second header kind only, and NV12 by
+// default: listed, streamed and saved as any other.
+TEST_F(DirectShowPicture, APinOfferingOnlyTheSecondHeaderKindListsItsFormatsAndSavesNv12Stills) {
+  FakeDeviceSpec spec = Webcam();
+  spec.capabilities = {{.subtype = MEDIASUBTYPE_NV12,
+                        .width = 64,
+                        .height = 48,
+                        .frameTime = k30Fps,
+                        .bitCount = 12,
+                        .formatType = FORMAT_VideoInfo2},
+                       {.subtype = MEDIASUBTYPE_YUY2,
+                        .width = 64,
+                        .height = 48,
+                        .frameTime = k15Fps,
+                        .bitCount = 16,
+                        .formatType = FORMAT_VideoInfo2}};
+  FakeDevice& device = com.Add(spec);
+  auto camera = Camera();
+  const TFCameraFormats formats = camera->SupportedFormats();
+  ASSERT_EQ(formats.size(), 2u);
+  EXPECT_EQ(DescribeFormat(formats[0]), "NV12 64x48 30 fps");
+  EXPECT_EQ(formats[0].SampleSize, 64 * 48 * 3 / 2);
+  EXPECT_EQ(DescribeFormat(camera->Format()), "NV12 64x48 30 fps");
+  camera->SetFormat(formats[1]);
+  EXPECT_EQ(device.calls.back(), "SetFormat(64x48,666666)");
+  camera->SetFormat(formats[0]);
+
+  // Y 100, U 200, V 50 everywhere: red 0, green 130, blue 224 by the bitmap rules.
+  std::vector<uint8_t> nv12(64 * 48, 100);
+  for (int i = 0; i < 64 * 24 / 2; ++i) nv12.insert(nv12.end(), {200, 50});
+  camera->SetActive(true);
+  EXPECT_EQ(com.graph.grabberFormatType, FORMAT_VideoInfo2);  // the camera's own kind
+  camera->Run();
+  ASSERT_TRUE(StreamUntilAFrameArrives(*camera, nv12, 1.0));
+  const auto bitmap = camera->CurrentImageToBitmap();
+  ASSERT_EQ(bitmap.Bytes.size(), kBitmapFileHeaderSize + kBitmapInfoHeaderSize + 4 * 64 * 48);
+  EXPECT_EQ(bitmap.Bytes[54], 224);
+  EXPECT_EQ(bitmap.Bytes[55], 130);
+  EXPECT_EQ(bitmap.Bytes[56], 0);
+  const std::vector<uint8_t> png = camera->CurrentImageAs(StillImageKind::Png);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+  camera->SetActive(false);
 }
 
 TEST_F(DirectShowPicture, NoSampleEndsTheWaitWithoutAFrame) {

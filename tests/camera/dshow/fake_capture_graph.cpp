@@ -6,6 +6,7 @@
 #include <vfwmsgs.h>
 // After strmif.h, which defines REFERENCE_TIME for it.
 #include <amvideo.h>
+#include <dvdmedia.h>
 
 #include <cstring>
 
@@ -25,6 +26,10 @@ namespace {
 template <typename Interface>
 bool Is(REFIID iid) {
   return IsEqualIID(iid, __uuidof(Interface));
+}
+
+GUID FormatTypeOf(const FakeCapability& c) {
+  return IsEqualGUID(c.formatType, GUID_NULL) ? FORMAT_VideoInfo : c.formatType;
 }
 
 std::string Narrow(LPCWSTR text) {
@@ -101,6 +106,10 @@ class FakePin final : public IPin, public IKsPropertySet, public IAMStreamConfig
   FakePin(PIN_DIRECTION direction, const GUID* category, FakeCameraPins* camera)
       : direction_(direction), category_(category), camera_(camera) {}
   LUMORA_FAKE_REFCOUNT
+  // The camera whose capture pin this is; null for the other pins.
+  const FakeCameraPins* Camera() const {
+    return category_ == &PIN_CATEGORY_CAPTURE ? camera_ : nullptr;
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
@@ -158,16 +167,21 @@ class FakePin final : public IPin, public IKsPropertySet, public IAMStreamConfig
 
   // IAMStreamConfig over the camera's table.
   HRESULT STDMETHODCALLTYPE SetFormat(AM_MEDIA_TYPE* type) override {
-    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
-    camera_->calls.push_back("SetFormat(" + std::to_string(info->bmiHeader.biWidth) + "x" +
-                             std::to_string(info->bmiHeader.biHeight) + "," +
-                             std::to_string(info->AvgTimePerFrame) + ")");
+    const bool second = IsEqualGUID(type->formattype, FORMAT_VideoInfo2);
+    const BITMAPINFOHEADER& bmi =
+        second ? reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat)->bmiHeader
+               : reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->bmiHeader;
+    const REFERENCE_TIME frameTime =
+        second ? reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat)->AvgTimePerFrame
+               : reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->AvgTimePerFrame;
+    camera_->calls.push_back("SetFormat(" + std::to_string(bmi.biWidth) + "x" +
+                             std::to_string(bmi.biHeight) + "," + std::to_string(frameTime) + ")");
     for (size_t i = 0; i < camera_->capabilities.size(); ++i) {
       const FakeCapability& c = camera_->capabilities[i];
-      if (IsEqualGUID(c.subtype, type->subtype) && c.width == info->bmiHeader.biWidth &&
-          c.height == info->bmiHeader.biHeight) {
+      if (IsEqualGUID(c.subtype, type->subtype) && c.width == bmi.biWidth &&
+          c.height == bmi.biHeight) {
         camera_->current = i;
-        camera_->currentFrameTime = info->AvgTimePerFrame;
+        camera_->currentFrameTime = frameTime;
         return S_OK;
       }
     }
@@ -189,7 +203,7 @@ class FakePin final : public IPin, public IKsPropertySet, public IAMStreamConfig
     if (index < 0 || static_cast<size_t>(index) >= camera_->capabilities.size()) return S_FALSE;
     const FakeCapability& c = camera_->capabilities[static_cast<size_t>(index)];
     VIDEO_STREAM_CONFIG_CAPS scc{};
-    scc.guid = FORMAT_VideoInfo;
+    scc.guid = FormatTypeOf(c);
     scc.InputSize = scc.MinOutputSize = scc.MaxOutputSize = SIZE{c.width, c.height};
     scc.MinFrameInterval = c.minFrameTime;
     scc.MaxFrameInterval = c.maxFrameTime;
@@ -207,19 +221,32 @@ class FakePin final : public IPin, public IKsPropertySet, public IAMStreamConfig
     type->majortype = MEDIATYPE_Video;
     type->subtype = c.subtype;
     type->bFixedSizeSamples = TRUE;
-    type->formattype = IsEqualGUID(c.formatType, GUID_NULL) ? FORMAT_VideoInfo : c.formatType;
-    type->cbFormat = sizeof(VIDEOINFOHEADER);
-    auto* info = static_cast<VIDEOINFOHEADER*>(::CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
-    *info = VIDEOINFOHEADER{};
-    info->AvgTimePerFrame = c.frameTime;
-    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info->bmiHeader.biWidth = c.width;
-    info->bmiHeader.biHeight = c.height;
-    info->bmiHeader.biPlanes = 1;
-    info->bmiHeader.biBitCount = c.bitCount;
-    info->bmiHeader.biCompression = c.subtype.Data1;
-    info->bmiHeader.biSizeImage = static_cast<DWORD>(c.width * c.height * c.bitCount / 8);
-    type->pbFormat = reinterpret_cast<BYTE*>(info);
+    type->formattype = FormatTypeOf(c);
+    BITMAPINFOHEADER* bmi = nullptr;
+    if (IsEqualGUID(type->formattype, FORMAT_VideoInfo2)) {
+      type->cbFormat = sizeof(VIDEOINFOHEADER2);
+      auto* info = static_cast<VIDEOINFOHEADER2*>(::CoTaskMemAlloc(sizeof(VIDEOINFOHEADER2)));
+      *info = VIDEOINFOHEADER2{};
+      info->AvgTimePerFrame = c.frameTime;
+      info->dwPictAspectRatioX = 16;
+      info->dwPictAspectRatioY = 9;
+      bmi = &info->bmiHeader;
+      type->pbFormat = reinterpret_cast<BYTE*>(info);
+    } else {
+      type->cbFormat = sizeof(VIDEOINFOHEADER);
+      auto* info = static_cast<VIDEOINFOHEADER*>(::CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
+      *info = VIDEOINFOHEADER{};
+      info->AvgTimePerFrame = c.frameTime;
+      bmi = &info->bmiHeader;
+      type->pbFormat = reinterpret_cast<BYTE*>(info);
+    }
+    bmi->biSize = sizeof(BITMAPINFOHEADER);
+    bmi->biWidth = c.width;
+    bmi->biHeight = c.height;
+    bmi->biPlanes = 1;
+    bmi->biBitCount = c.bitCount;
+    bmi->biCompression = c.subtype.Data1;
+    bmi->biSizeImage = static_cast<DWORD>(c.width * c.height * c.bitCount / 8);
     type->pUnk = camera_->token.get();
     type->pUnk->AddRef();
     return type;
@@ -312,6 +339,7 @@ class FakeGrabber final : public FilterStubs, public ISampleGrabber {
   HRESULT STDMETHODCALLTYPE SetOneShot(WINBOOL) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetMediaType(const AM_MEDIA_TYPE* type) override {
     parts_.grabberSubtype = type->subtype;
+    parts_.grabberFormatType = type->formattype;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetConnectedMediaType(AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
@@ -376,8 +404,16 @@ class FakeGraph final : public IGraphBuilder, public IMediaControl {
   HRESULT STDMETHODCALLTYPE SetDefaultSyncSource() override { return S_OK; }
 
   // IGraphBuilder
-  HRESULT STDMETHODCALLTYPE Connect(IPin*, IPin*) override {
+  HRESULT STDMETHODCALLTYPE Connect(IPin* from, IPin*) override {
     parts_.calls.push_back("Connect");
+    // The grabber takes a format type that is GUID_NULL or exactly the camera's, as the real one.
+    if (const auto* pin = dynamic_cast<FakePin*>(from); pin && pin->Camera()) {
+      const FakeCameraPins& camera = *pin->Camera();
+      if (camera.current < camera.capabilities.size() &&
+          !IsEqualGUID(parts_.grabberFormatType, GUID_NULL) &&
+          !IsEqualGUID(parts_.grabberFormatType, FormatTypeOf(camera.capabilities[camera.current])))
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    }
     return parts_.connectResult;
   }
   HRESULT STDMETHODCALLTYPE Render(IPin*) override { return E_NOTIMPL; }

@@ -63,6 +63,7 @@ struct FakeGraphParts {
   // "AddFilter(Video capture)", "Connect", "Run", "Stop", "RemoveFilter(Sample grabber)", …
   std::vector<std::string> calls;
   GUID grabberSubtype{};  // the media type the grabber was told to take
+  GUID grabberFormatType{};
 
   // Hands a buffer to the grabber's callback as DirectShow's streaming thread would; false
   // when no callback is installed.

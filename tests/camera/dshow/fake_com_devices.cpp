@@ -4,7 +4,10 @@
 #include <oleauto.h>
 #include <uuids.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "camera/dshow/ks_topology.h"
 
 namespace lumora::testing::dshow_fakes {
 namespace {
@@ -12,6 +15,13 @@ namespace {
 constexpr HRESULT kPropIdUnsupported = static_cast<HRESULT>(0x80070490);
 constexpr HRESULT kPropSetUnsupported = static_cast<HRESULT>(0x80070492);
 constexpr HRESULT kDeviceNotConnected = HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+constexpr HRESULT kMoreData = HRESULT_FROM_WIN32(ERROR_MORE_DATA);
+
+std::string Hex(const GUID& g) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(g.Data1));
+  return text;
+}
 
 std::string Args(std::initializer_list<long> values) {
   std::string text;
@@ -68,10 +78,13 @@ class FakeBag final : public IPropertyBag {
 
 // The capture filter and the control interfaces it hands out: one object, one count, as a
 // driver's filter is.
+class FakeNodeControl;
+
 class FakeFilter final : public IBaseFilter,
                          public IAMVideoProcAmp,
                          public IKsPropertySet,
-                         public ISpecifyPropertyPages {
+                         public ISpecifyPropertyPages,
+                         public dshow::IKsTopologyInfo {
  public:
   explicit FakeFilter(FakeDevice& device) : device_(device) {}
   LUMORA_FAKE_REFCOUNT
@@ -89,6 +102,8 @@ class FakeFilter final : public IBaseFilter,
       *out = static_cast<IKsPropertySet*>(this);
     else if (Is<ISpecifyPropertyPages>(iid) && s.hasPropertyPages)
       *out = static_cast<ISpecifyPropertyPages*>(this);
+    else if (IsEqualIID(iid, dshow::kIidKsTopologyInfo) && !s.nodes.empty())
+      *out = static_cast<dshow::IKsTopologyInfo*>(this);
     if (!*out) return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -124,6 +139,7 @@ class FakeFilter final : public IBaseFilter,
   HRESULT STDMETHODCALLTYPE Set(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID data,
                                 DWORD size) override {
     device_.calls.push_back("Ks.Set(" + Args({long(id), long(size)}) + ")");
+    if (Dead()) return kDeviceNotConnected;
     auto* entry = Find(set);
     if (!entry || id != 0) return kPropSetUnsupported;
     if (size < 8) return E_INVALIDARG;
@@ -133,6 +149,7 @@ class FakeFilter final : public IBaseFilter,
   HRESULT STDMETHODCALLTYPE Get(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID data, DWORD size,
                                 DWORD* returned) override {
     device_.calls.push_back("Ks.Get(" + Args({long(id), long(size)}) + ")");
+    if (Dead()) return kDeviceNotConnected;
     auto* entry = Find(set);
     if (!entry || id != 0) return kPropSetUnsupported;
     *returned = 8;
@@ -156,6 +173,7 @@ class FakeFilter final : public IBaseFilter,
 
   HRESULT Range(Family f, LONG id, LONG* min, LONG* max, LONG* step, LONG* def, LONG* caps) {
     device_.calls.push_back(Name(f) + ".GetRange(" + Args({id}) + ")");
+    if (Dead()) return kDeviceNotConnected;
     FakeProperty* p = Property(f, id);
     if (!p) return kPropIdUnsupported;
     if (FAILED(p->rangeResult)) return p->rangeResult;
@@ -168,6 +186,7 @@ class FakeFilter final : public IBaseFilter,
   }
   HRESULT SetValue(Family f, LONG id, LONG value, LONG flags) {
     device_.calls.push_back(Name(f) + ".Set(" + Args({id, value, flags}) + ")");
+    if (Dead()) return kDeviceNotConnected;
     FakeProperty* p = Property(f, id);
     if (!p) return kPropIdUnsupported;
     if (FAILED(p->setResult)) return p->setResult;
@@ -177,6 +196,7 @@ class FakeFilter final : public IBaseFilter,
   }
   HRESULT GetValue(Family f, LONG id, LONG* value, LONG* flags) {
     device_.calls.push_back(Name(f) + ".Get(" + Args({id}) + ")");
+    if (Dead()) return kDeviceNotConnected;
     FakeProperty* p = Property(f, id);
     if (!p) return kPropIdUnsupported;
     if (FAILED(p->getResult)) return p->getResult;
@@ -184,6 +204,35 @@ class FakeFilter final : public IBaseFilter,
     *flags = p->flags;
     return S_OK;
   }
+
+  // IKsTopologyInfo over the device's nodes.
+  HRESULT STDMETHODCALLTYPE get_NumCategories(DWORD* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Category(DWORD, GUID*) override { return E_INVALIDARG; }
+  HRESULT STDMETHODCALLTYPE get_NumConnections(DWORD* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ConnectionInfo(DWORD, KSTOPOLOGY_CONNECTION*) override {
+    return E_INVALIDARG;
+  }
+  HRESULT STDMETHODCALLTYPE get_NodeName(DWORD, WCHAR*, DWORD, DWORD*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_NumNodes(DWORD* count) override {
+    *count = static_cast<DWORD>(device_.spec.nodes.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NodeType(DWORD node, GUID* type) override {
+    if (node >= device_.spec.nodes.size()) return E_INVALIDARG;
+    *type = device_.spec.nodes[node].type;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateNodeInstance(DWORD node, REFIID iid, void** out) override;
+
+  bool Dead() const { return !device_.present || device_.boundGeneration != device_.generation; }
 
   static constexpr Family amp_ = Family::VideoProcAmp;
   IAMCameraControl* cameraControl = nullptr;  // shares this object's count
@@ -237,6 +286,112 @@ class FakeCameraControl final : public IAMCameraControl {
   FakeFilter& filter_;
 };
 
+// A node's IKsControl: the extension unit's controls as KSP_NODE property requests, as the UVC
+// driver answers them.
+class FakeNodeControl final : public IKsControl {
+ public:
+  FakeNodeControl(FakeDevice& device, FakeFilter& filter, DWORD node)
+      : device_(device), filter_(filter), node_(node) {}
+  LUMORA_FAKE_REFCOUNT
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    if (!Is<IUnknown>(iid) && !IsEqualIID(iid, dshow::kIidKsControl)) return E_NOINTERFACE;
+    *out = static_cast<IKsControl*>(this);
+    AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE KsMethod(PKSMETHOD, ULONG, LPVOID, ULONG, ULONG*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE KsEvent(PKSEVENT, ULONG, LPVOID, ULONG, ULONG*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE KsProperty(PKSPROPERTY property, ULONG length, LPVOID data, ULONG size,
+                                       ULONG* returned) override {
+    *returned = 0;
+    if (length < sizeof(KSP_NODE)) return E_INVALIDARG;
+    const auto* request = reinterpret_cast<const KSP_NODE*>(property);
+    const ULONG flags = request->Property.Flags & ~KSPROPERTY_TYPE_TOPOLOGY;
+    device_.calls.push_back("Node(" + std::to_string(request->NodeId) + ")." +
+                            std::to_string(flags) + "(" + Hex(request->Property.Set) + "," +
+                            std::to_string(request->Property.Id) + "," + std::to_string(size) +
+                            ")");
+    if (filter_.Dead()) return kDeviceNotConnected;
+    if (!(request->Property.Flags & KSPROPERTY_TYPE_TOPOLOGY) || request->NodeId != node_)
+      return E_INVALIDARG;
+    const FakeNode& node = device_.spec.nodes[node_];
+    if (flags == KSPROPERTY_TYPE_SETSUPPORT && IsEqualGUID(request->Property.Set, GUID_NULL))
+      return Answer(&node.unit, sizeof(GUID), data, size, returned);
+    if (!IsEqualGUID(request->Property.Set, node.unit)) return kPropSetUnsupported;
+    if (request->Property.Id == 0) {  // KSPROPERTY_EXTENSION_UNIT_INFO: the unit descriptor
+      const uint8_t info[24] = {};
+      return Answer(info, sizeof info, data, size, returned);
+    }
+    auto control = device_.spec.nodes[node_].controls.find(request->Property.Id);
+    if (control == device_.spec.nodes[node_].controls.end()) return kPropIdUnsupported;
+    FakeUnitControl& c = control->second;
+    switch (flags) {
+      case KSPROPERTY_TYPE_GET:
+        return Answer(c.cur.data(), static_cast<ULONG>(c.cur.size()), data, size, returned);
+      case KSPROPERTY_TYPE_SET:
+        if (FAILED(c.setResult)) return c.setResult;
+        if (size != c.cur.size()) return E_INVALIDARG;
+        std::memcpy(c.cur.data(), data, size);
+        return S_OK;
+      case KSPROPERTY_TYPE_BASICSUPPORT: {
+        KSPROPERTY_DESCRIPTION description{};
+        description.AccessFlags = c.access;
+        description.MembersListCount = c.min.empty() ? 0 : 1;
+        std::vector<uint8_t> answer(sizeof description);
+        if (!c.min.empty() && size > sizeof description) {
+          KSPROPERTY_MEMBERSHEADER header{};
+          header.MembersFlags = KSPROPERTY_MEMBER_RANGES;
+          header.MembersSize = static_cast<ULONG>(c.min.size());
+          header.MembersCount = 2;
+          answer.resize(sizeof description + sizeof header);
+          std::memcpy(answer.data() + sizeof description, &header, sizeof header);
+          answer.insert(answer.end(), c.min.begin(), c.min.end());
+          answer.insert(answer.end(), c.max.begin(), c.max.end());
+        }
+        description.DescriptionSize = static_cast<ULONG>(answer.size());
+        std::memcpy(answer.data(), &description, sizeof description);
+        return Answer(answer.data(), static_cast<ULONG>(answer.size()), data, size, returned);
+      }
+      case KSPROPERTY_TYPE_DEFAULTVALUES: {
+        if (c.def.empty()) return kPropIdUnsupported;
+        KSPROPERTY_DESCRIPTION description{};
+        description.MembersListCount = 1;
+        KSPROPERTY_MEMBERSHEADER header{};
+        header.MembersFlags = KSPROPERTY_MEMBER_VALUES;
+        header.MembersSize = static_cast<ULONG>(c.def.size());
+        header.MembersCount = 1;
+        header.Flags = KSPROPERTY_MEMBER_FLAG_DEFAULT;
+        std::vector<uint8_t> answer(sizeof description + sizeof header);
+        std::memcpy(answer.data(), &description, sizeof description);
+        std::memcpy(answer.data() + sizeof description, &header, sizeof header);
+        answer.insert(answer.end(), c.def.begin(), c.def.end());
+        return Answer(answer.data(), static_cast<ULONG>(answer.size()), data, size, returned);
+      }
+      default:
+        return E_INVALIDARG;
+    }
+  }
+
+ private:
+  // Copies what fits; with no room, the size needed, as KS drivers answer.
+  static HRESULT Answer(const void* bytes, ULONG length, void* data, ULONG size, ULONG* returned) {
+    *returned = length;
+    if (size == 0 || !data) return kMoreData;
+    if (size < length) return kMoreData;
+    std::memcpy(data, bytes, length);
+    return S_OK;
+  }
+
+  FakeDevice& device_;
+  FakeFilter& filter_;
+  DWORD node_;
+};
+
 class FakeMoniker final : public IMoniker {
  public:
   FakeMoniker(FakeDevice& device, FakeBag& bag, FakeFilter& filter)
@@ -254,7 +409,9 @@ class FakeMoniker final : public IMoniker {
   HRESULT STDMETHODCALLTYPE BindToObject(IBindCtx*, IMoniker*, REFIID iid, void** out) override {
     *out = nullptr;
     if (!device_.present) return kDeviceNotConnected;
+    if (FAILED(device_.spec.bindResult)) return device_.spec.bindResult;
     ++device_.binds;
+    device_.boundGeneration = device_.generation;
     return filter_.QueryInterface(iid, out);
   }
   HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx*, IMoniker*, REFIID iid, void** out) override {
@@ -308,13 +465,22 @@ struct FakeDevice::Com {
     filter.cameraControl = &cameraControl;
     pins.capabilities = device.spec.capabilities;
     pins.hasCapturePin = device.spec.hasCapturePin;
+    for (DWORD i = 0; i < device.spec.nodes.size(); ++i)
+      nodes.push_back(std::make_unique<FakeNodeControl>(device, filter, i));
   }
   FakeCameraPins pins;
   FakeBag bag;
   FakeFilter filter;
   FakeCameraControl cameraControl;
   FakeMoniker moniker;
+  std::vector<std::unique_ptr<FakeNodeControl>> nodes;
 };
+
+HRESULT FakeFilter::CreateNodeInstance(DWORD node, REFIID iid, void** out) {
+  *out = nullptr;
+  if (node >= device_.com->nodes.size()) return E_INVALIDARG;
+  return device_.com->nodes[node]->QueryInterface(iid, out);
+}
 
 HRESULT FakeFilter::EnumPins(IEnumPins** out) {
   return device_.com->pins.EnumPins(out);
@@ -403,7 +569,9 @@ FakeDevice::FakeDevice(FakeDeviceSpec s) : spec(std::move(s)), com(std::make_uni
 FakeDevice::~FakeDevice() = default;
 
 long FakeDevice::FilterReferences() const {
-  return com->filter.refs;
+  long total = com->filter.refs;
+  for (const auto& node : com->nodes) total += node->refs;
+  return total;
 }
 long FakeDevice::MonikerReferences() const {
   return com->moniker.refs;
@@ -428,6 +596,11 @@ FakeDevice& FakeComSystem::Add(FakeDeviceSpec spec) {
 
 void FakeComSystem::Unplug(FakeDevice& device) {
   device.present = false;
+  ++device.generation;
+}
+
+void FakeComSystem::Replug(FakeDevice& device) {
+  device.present = true;
 }
 
 HRESULT FakeComSystem::CreateDeviceEnumerator(ICreateDevEnum** out) {

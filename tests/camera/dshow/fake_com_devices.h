@@ -31,6 +31,21 @@ struct FakeProperty {
   HRESULT rangeResult = S_OK;
 };
 
+// One control of an extension unit, as the UVC driver shows it on the unit's node.
+struct FakeUnitControl {
+  std::vector<uint8_t> cur, min, max, def;
+  ULONG access = 3;          // KSPROPERTY_TYPE_GET | KSPROPERTY_TYPE_SET
+  HRESULT setResult = S_OK;  // a stall: HRESULT_FROM_WIN32(ERROR_GEN_FAILURE)
+};
+
+// A node of the filter's topology; an extension unit is a device-specific node whose property
+// set is the unit's GUID, one property id per control selector.
+struct FakeNode {
+  GUID type{};
+  GUID unit{};
+  std::map<ULONG, FakeUnitControl> controls;
+};
+
 struct FakeDeviceSpec {
   std::optional<std::wstring> friendlyName, description, devicePath;
   bool hasVideoProcAmp = true;
@@ -46,6 +61,10 @@ struct FakeDeviceSpec {
   // The capture pin's formats; the first is the current one.
   std::vector<FakeCapability> capabilities;
   bool hasCapturePin = true;
+  // What binding the moniker answers while the device is there (another program may hold it).
+  HRESULT bindResult = S_OK;
+  // The filter's topology (IKsTopologyInfo); no topology when empty.
+  std::vector<FakeNode> nodes;
 };
 
 class FakeDevice;
@@ -59,9 +78,12 @@ class FakeComSystem final : public dshow::ComFactory {
   FakeComSystem& operator=(const FakeComSystem&) = delete;
 
   FakeDevice& Add(FakeDeviceSpec spec);
-  // The device is unplugged: it leaves the enumeration, and binding a moniker listed before
-  // fails as Windows fails it.
+  // The device is unplugged: it leaves the enumeration, binding a moniker listed before fails as
+  // Windows fails it, and every call on a filter bound before answers "not connected".
   void Unplug(FakeDevice& device);
+  // Plugged in again (or back from sleep): listed and bound again; a filter bound before the
+  // unplug stays dead, as its driver handle does.
+  void Replug(FakeDevice& device);
 
   HRESULT createResult = S_OK;    // CoCreateInstance of the enumerator
   HRESULT categoryResult = S_OK;  // CreateClassEnumerator: S_FALSE for an empty category
@@ -98,6 +120,8 @@ class FakeDevice {
   ~FakeDevice();
   FakeDeviceSpec spec;
   bool present = true;
+  int generation = 0;       // counts the unplugs
+  int boundGeneration = 0;  // the generation the filter was last bound in
   // "VideoProcAmp.Set(0,10,1)", "CameraControl.Get(4)", "Ks.Get(size 8)", …
   std::vector<std::string> calls;
   // References held on the device's filter and its interfaces (one object, one count).

@@ -101,9 +101,20 @@ TEST_F(DesktopStore, SavingKeepsUnknownKeysAndKeysOfFeaturesNoLongerReported) {
 
 TEST_F(DesktopStore, ACameraErrorWhileSavingLeavesTheOldFile) {
   Put("Studio", "[Camera Settings]\r\nBrightness=10\r\n");
-  sim->Edit([](json& d) { d["cameras"][0]["cameraControl"]["Focus"]["failGet"] = true; });
+  sim->Edit([](json& d) { d["cameras"][0]["present"] = false; });  // unplugged
   EXPECT_THROW(store.Saveprofile(0, "Studio"), std::exception);
   EXPECT_EQ(ReadFileBytes(File("Studio")), "[Camera Settings]\r\nBrightness=10\r\n");
+}
+
+TEST_F(DesktopStore, AFeatureTheCameraCannotReadNowIsLeftOutWithANoteAndKeepsItsOldValue) {
+  Put("Studio", "[Camera Settings]\r\nFocus=10\r\n");
+  sim->Edit([](json& d) { d["cameras"][0]["cameraControl"]["Focus"]["failGet"] = true; });
+  ASSERT_TRUE(store.Saveprofile(0, "Studio"));
+  const IniFile ini(File("Studio"));
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "Focus", 0), 10);
+  EXPECT_EQ(ini.ReadInteger("Camera Settings", "Saturation", -1), 128);
+  ASSERT_EQ(store.LastSaveNotes().size(), 1u);
+  EXPECT_EQ(store.LastSaveNotes()[0].rfind("Focus was left out: it could not be read", 0), 0u);
 }
 
 TEST_F(DesktopStore, AHandEditedProfileSetsWhatItGivesAndLeavesTheRestAsItIs) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "model/feature_table.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/files/ini_file.h"
 #include "profiles/store/web_profile_store.h"
@@ -54,6 +55,41 @@ TEST_F(Store, SavingNamesTheFolderAndTheCameraByTheCleanedName) {
   EXPECT_EQ(saved.ReadString("Camera Settings", "Camera Name", ""), "USB_20_Camera");
   EXPECT_EQ(saved.ReadString("Camera Settings", "Camera Path", ""),
             "/dev/v4l/by-id/usb-Generic_USB_2.0_Camera-video-index0");
+}
+
+// A driver that has a control but cannot read it now (Wine's capture filter answers every
+// property it lacks that way to a read) costs that control, not the whole profile.
+TEST(StoreSave, AFeatureThatCannotBeReadIsLeftOutAndTheRestIsSaved) {
+  json gain = SimControl(0, 255, 7);
+  gain["failGet"] = true;
+  json camera = {{"name", "Cam"},
+                 {"path", "/dev/v4l/by-id/usb-Cam-video-index0"},
+                 {"videoProcAmp", {{"Brightness", SimControl(0, 255, 140)}, {"Gain", gain}}}};
+  SimCameras sim(json{{"cameras", {camera}}});
+  auto cams = sim.Open();
+  TempDir dir;
+  WebProfileStore store(*cams, fs::path(dir.Path()));
+  ASSERT_TRUE(cams->IsFeatureSupported(0, model::Feature::Gain));
+
+  ASSERT_TRUE(store.Saveprofile(0, "Studio"));
+  const IniFile saved(fs::path(dir.Path()) / "Cam" / "Studio.ccs");
+  EXPECT_EQ(saved.ReadInteger("Camera Settings", "Brightness", -1), 140);
+  EXPECT_EQ(saved.ReadString("Camera Settings", "Gain", "absent"), "absent");
+  ASSERT_EQ(store.LastSaveNotes().size(), 1u);
+  EXPECT_EQ(store.LastSaveNotes()[0],
+            "Gain was left out: it could not be read (Unspecified error)");
+
+  // Saved over, the file keeps what it held for the control.
+  IniFile(fs::path(dir.Path()) / "Cam" / "Studio.ccs").Update([](IniDocument& doc) {
+    doc.WriteInteger("Camera Settings", "Gain", 33);
+  });
+  ASSERT_TRUE(store.Saveprofile(0, "Studio"));
+  EXPECT_EQ(saved.ReadInteger("Camera Settings", "Gain", -1), 33);
+
+  sim.Edit([](json& d) { d["cameras"][0]["videoProcAmp"]["Gain"]["failGet"] = false; });
+  ASSERT_TRUE(store.Saveprofile(0, "Studio"));
+  EXPECT_TRUE(store.LastSaveNotes().empty());
+  EXPECT_EQ(saved.ReadInteger("Camera Settings", "Gain", -1), 7);
 }
 
 TEST(StoreUnicode, ACameraNamedBeyondAsciiKeepsTheFolderAnEarlierVersionMade) {
