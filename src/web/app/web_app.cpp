@@ -9,6 +9,8 @@
 #include "platform/files/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/data_folder.h"
+#include "profiles/files/ini_file.h"
+#include "web/guard/browser_sessions.h"
 #include "web/guard/host_header.h"
 #include "web/guard/local_addresses.h"
 #include "web/http/command_set.h"
@@ -77,11 +79,13 @@ profiles::AutomationOutcome WebApp::Start() {
     settings_.Port = std::to_string(*options_.PortOverride);
     portOverridden_ = true;
   }
-  GuardSettings guard = options_.Guard ? options_.Guard(settings_.AllowedHosts)
-                                       : MachineGuardSettings(settings_.AllowedHosts);
-  guard.AccessKey = settings_.AccessKey;
-  guard_ = std::make_unique<RequestGuard>(std::move(guard));
-  if (!settings_.AccessKey.empty()) KeepKeyPrivate();
+  guardSettings_ = options_.Guard ? options_.Guard(settings_.AllowedHosts)
+                                  : MachineGuardSettings(settings_.AllowedHosts);
+  guardSettings_.AccessKey = settings_.AccessKey;
+  if (!settings_.AccessKey.empty() && !silentFileRun_) {
+    KeepKeyPrivate();
+    KeepSessionSecret();
+  }
   if (!settings_.BindAddress.empty() && !CanonicalAddress(settings_.BindAddress)) {
     // Whoever set it wanted fewer listeners, not more: this machine only.
     log_.SetLastmessage("bindaddress " + settings_.BindAddress +
@@ -138,6 +142,7 @@ void WebApp::SetPort() {
   }
   ServerLimits limits = options_.Limits;
   limits.MaxConnectionsPerAddress = static_cast<size_t>(settings_.ConnectionsPerAddress);
+  // Requests reach the guard only while the server runs, never while it is replaced here.
   ServerHooks hooks;
   hooks.Log = [this](std::string_view line) { debug_.Write(std::string("Lumoraweb: ") += line); };
   hooks.Context = options_.ServerContext;
@@ -158,6 +163,10 @@ void WebApp::SetPort() {
     view_.SetPortText(settings_.Port);
     port_ = 8080;
   }
+
+  GuardSettings guard = guardSettings_;
+  guard.Port = port_;
+  guard_ = std::make_unique<RequestGuard>(std::move(guard));
 
   std::string error;
   if (server_->Start(port_, error, BindAddress()))
@@ -218,6 +227,27 @@ void WebApp::KeepKeyPrivate() {
                " holds the access key but could not be made private: " + ec.message()
          : std::string(kWebSettingsFileName) +
                " holds the access key: it is now readable by you only");
+}
+
+void WebApp::KeepSessionSecret() {
+  if (IsSessionSecret(settings_.SessionSecret)) {
+    guardSettings_.SessionSecret = settings_.SessionSecret;
+    return;
+  }
+  // Without a secret of its own no session would outlive this run; a hand-made one may be weak.
+  if (!settings_.SessionSecret.empty())
+    log_.SetLastmessage("sessionsecret in " + std::string(kWebSettingsFileName) +
+                        " is not one Lumoraweb made - a new one ends every browser's session");
+  settings_.SessionSecret = NewSessionSecret();
+  guardSettings_.SessionSecret = settings_.SessionSecret;
+  try {
+    profiles::IniFile(SettingsFile())
+        .WriteString("Lumora-Settings", "sessionsecret", settings_.SessionSecret);
+  } catch (const std::exception& e) {
+    log_.SetLastmessage(std::string("The browsers' sessions cannot be kept in ") +
+                        kWebSettingsFileName + " (" + e.what() +
+                        "): they end when Lumoraweb stops");
+  }
 }
 
 bool WebApp::LoopbackOnly() const {

@@ -157,6 +157,8 @@ class WebApp final : private profiles::AutomationWindow {
   }
   // The settings file holds the access key: no one else may read it.
   void KeepKeyPrivate();
+  // The secret that signs the browser sessions: the file's, else a new one written into it.
+  void KeepSessionSecret();
   // Stops the server object; false when a stop is already under way further up the stack.
   bool StopServerObject();
   // True when called from inside a request's work (a camera routine running pending events):
@@ -174,6 +176,7 @@ class WebApp final : private profiles::AutomationWindow {
   WebSettings settings_;
   std::string filePort_;         // the port as the file holds it, written back under --port
   bool portOverridden_ = false;  // until the user edits the port
+  GuardSettings guardSettings_;  // the machine's names and the key; the port is added per server
   std::unique_ptr<RequestGuard> guard_;
   int port_ = 8080;
   std::string address_;

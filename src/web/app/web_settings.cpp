@@ -67,6 +67,7 @@ WebSettings ReadWebSettings(const std::filesystem::path& file, std::vector<std::
   s.AllowedHosts = doc.ReadString(kMain, "allowedhosts", "");
   s.BindAddress = doc.ReadString(kMain, "bindaddress", "");
   s.AccessKey = doc.ReadString(kMain, "accesskey", "");
+  s.SessionSecret = doc.ReadString(kMain, "sessionsecret", "");
   s.ConnectionsPerAddress = numbers.Read(
       kMain, "connectionsperaddress", kDefaultConnectionsPerAddress, 1, kMaxConnectionsPerAddress);
   return s;

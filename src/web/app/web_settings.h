@@ -1,6 +1,7 @@
 // The web edition's settings file, "Lumoraweb.ini" in its data folder: read once at start-up,
 // written once when the program closes ("allowedhosts", "bindaddress", "accesskey" and
-// "connectionsperaddress" are the user's: they are only read).
+// "connectionsperaddress" are the user's: they are only read; "sessionsecret" is written when
+// it is made).
 #pragma once
 
 #include <filesystem>
@@ -26,6 +27,9 @@ struct WebSettings {
   std::string BindAddress;
   // Read only: what every request must prove ("" = nothing asked). Never logged or shown.
   std::string AccessKey;
+  // Signs the browser sessions the key opens ("sessionsecret"): made by the program when a key
+  // is set and the file has none, and written at once; never logged or shown.
+  std::string SessionSecret;
   // Read only: how many connections one client address may hold open ("connectionsperaddress").
   int ConnectionsPerAddress = kDefaultConnectionsPerAddress;
 };

@@ -70,7 +70,9 @@ GuardSettings MachineGuardSettings(const std::string& allowedHosts) {
 }
 
 RequestGuard::RequestGuard(GuardSettings settings)
-    : settings_(std::move(settings)), key_(settings_.AccessKey) {
+    : settings_(std::move(settings)),
+      key_(settings_.AccessKey),
+      sessions_(settings_.SessionSecret, settings_.AccessKey, settings_.Port) {
   names_.insert("localhost");
   if (!settings_.HostName.empty()) {
     names_.insert(settings_.HostName);
@@ -127,9 +129,30 @@ bool RequestGuard::FromAnotherOrigin(const RequestData& request,
          (!request.Referer.empty() && foreign(request.Referer));
 }
 
+SessionProof RequestGuard::ProveSession(const RequestData& request,
+                                        const std::optional<std::string>& token,
+                                        std::optional<BrowserSessions::Session>& session) const {
+  session.reset();
+  const std::optional<std::string> cookie = CookieValue(request.Cookie, sessions_.CookieName());
+  if (cookie) session = sessions_.Verify(*cookie);
+  if (!session) return SessionProof::None;
+  return token && sessions_.IsPageToken(*session, *token) ? SessionProof::CookieAndToken
+                                                          : SessionProof::Cookie;
+}
+
 Admission RequestGuard::Admit(RequestData& request) {
-  // Taken out first, so that whatever happens nothing downstream logs or echoes it.
-  const std::optional<std::string> queryKey = TakeKeyFromQuery(request.Query);
+  // Taken out first, so that whatever happens nothing downstream logs or echoes them.
+  const bool api = model::ToUpperAscii(request.Path).starts_with("/API/");
+  std::optional<std::string> queryKey = TakeKeyFromQuery(request.Query);
+  std::optional<std::string> token = TakePair(request.Query, "token");
+  if (request.Method == "POST") {
+    // A form posts "&"-separated fields; /api/set takes the pairs of /set.
+    const std::string_view separators = api ? ",&" : "&";
+    if (std::optional<std::string> bodyToken = TakePair(request.Body, "token", separators))
+      token = std::move(bodyToken);
+    if (api && !queryKey) queryKey = TakePair(request.Body, "key", separators);
+  }
+  if (!request.PageTokenHeader.empty()) token = request.PageTokenHeader;
 
   std::optional<HostName> host;
   if (request.HasHost) {
@@ -147,23 +170,40 @@ Admission RequestGuard::Admit(RequestData& request) {
     }
   }
 
+  Admission admission;
   if (key_.IsSet()) {
+    std::optional<BrowserSessions::Session> session;
+    const SessionProof proof = ProveSession(request, token, session);
     if (queryKey) {
       if (!key_.Matches(*queryKey))
         return {Forbidden("The access key in this address is not the one Lumoraweb was given."),
                 {}};
-      // A link that holds the key (a dashboard, a button panel) passes whatever its page.
-      return {std::nullopt, {{"Set-Cookie", key_.SetCookieHeader()}}};
+      // A link that holds the key (a dashboard, a button panel) passes whatever its page; a
+      // browser without a session gets one.
+      if (!session) {
+        session = sessions_.Open();
+        admission.Headers.emplace_back("Set-Cookie", sessions_.SetCookieHeader(*session));
+      }
+      request.PageToken = sessions_.PageToken(*session);
+      return admission;
     }
-    const std::optional<std::string> cookie = CookieValue(request.Cookie, kAccessKeyCookie);
-    if (!cookie || !key_.MatchesCookie(*cookie))
+    const std::string shownHost = request.HasHost ? request.Host : std::string("&lt;address&gt;");
+    if (proof == SessionProof::None)
       return {
           Forbidden("This page needs its access key. Open it once as <code>http://" +
-                    EscapeHtml(request.HasHost ? request.Host : std::string("&lt;address&gt;")) +
+                    EscapeHtml(shownHost) +
                     "/?key=<i>your key</i></code> (the key <code>accesskey</code> in section "
                     "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code>); this browser "
                     "then remembers it."),
           {}};
+    if (NeedsPageToken(request) && proof != SessionProof::CookieAndToken)
+      return {Forbidden("This change did not come from the control page, so it was not made. "
+                        "Use the page's own controls at <code>http://" +
+                        EscapeHtml(shownHost) +
+                        "/</code>; bookmarks, button panels and scripts add the access key "
+                        "(<code>key=</code><i>your key</i>) to the address."),
+              {}};
+    request.PageToken = sessions_.PageToken(*session);
   }
 
   if (Changes(request) && FromAnotherOrigin(request, host))
@@ -171,7 +211,7 @@ Admission RequestGuard::Admit(RequestData& request) {
         Forbidden("A page of another web site cannot change your cameras. Open the control page "
                   "itself to change them."),
         {}};
-  return {};
+  return admission;
 }
 
 }  // namespace lumora::web

@@ -4,7 +4,11 @@
 //   interfaces or loopback, "localhost", its host name, "<host name>.local", or a name the user
 //   allowed; a request without Host (HTTP/1.0 scripts) passes;
 // - with an access key set, every request proves it: "key=…" in the query (which then passes
-//   whatever page it came from, and gets the cookie), or the cookie;
+//   whatever page it came from, and opens a browser session), or a browser session's cookie;
+//   a change in a session must also carry the page token that only the session's control page
+//   holds (browser_sessions.h): SameSite ignores ports and compares registrable domains, and
+//   browsers send no fetch metadata to plain-http network names, so the cookie alone proves
+//   nothing against another page of the same site;
 // - a request that would change something (/set, /inc, /dec, /api/set, any POST) and does not
 //   carry the key in its query is refused when the browser says it comes from another origin:
 //   Sec-Fetch-Site cross-site or same-site (another port), or an Origin or Referer whose scheme,
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "web/guard/access_key.h"
+#include "web/guard/browser_sessions.h"
 #include "web/guard/host_header.h"
 #include "web/http/http_exchange.h"
 
@@ -31,7 +36,10 @@ struct GuardSettings {
   // Lower-case names without trailing dots, as the user listed them ("allowedhosts").
   std::vector<std::string> AllowedHosts;
   std::string AccessKey;  // "accesskey"; empty: none asked
-  std::string HostName;   // this machine's name
+  // This installation's random secret that signs the browser sessions ("sessionsecret").
+  std::string SessionSecret;
+  int Port = 0;          // the server's port, which names the session cookie
+  std::string HostName;  // this machine's name
   // The addresses of this machine's interfaces (any spelling an IP literal may take).
   std::function<std::vector<std::string>()> InterfaceAddresses;
 };
@@ -45,20 +53,35 @@ GuardSettings MachineGuardSettings(const std::string& allowedHosts);
 // What the guard decided about a request.
 struct Admission {
   std::optional<HttpResponse> Refusal;  // the answer instead of the page; nothing: go on
-  // Headers for the answer of a request that goes on (the access key's cookie).
+  // Headers for the answer of a request that goes on (a new session's cookie).
   std::vector<std::pair<std::string, std::string>> Headers;
+};
+
+// What a request proves of the browser session it belongs to.
+enum class SessionProof {
+  None,            // no session of this server (no cookie, a forged or an old one)
+  Cookie,          // the session's cookie only
+  CookieAndToken,  // the cookie and the page token of that session
 };
 
 class RequestGuard {
  public:
   explicit RequestGuard(GuardSettings settings);
 
-  // Decides on `request` and takes the access key out of its query, so that nothing after this
-  // sees or logs it. Thread-safe.
+  // Decides on `request` and takes the access key and the page token out of its query (and
+  // body), so that nothing after this sees or logs them; sets its PageToken. Thread-safe.
   Admission Admit(RequestData& request);
 
   // Whether `request` would change something: a URL command or the API's set, or any POST.
   static bool Changes(const RequestData& request);
+  // Whether a browser session must prove itself with the page token for `request`, not only
+  // with its cookie: whatever changes something.
+  static bool NeedsPageToken(const RequestData& request) { return Changes(request); }
+
+  // What `request` proves of its browser session (its cookie, and `token` as the session's page
+  // token); the session itself in `session`. Only with an access key set.
+  SessionProof ProveSession(const RequestData& request, const std::optional<std::string>& token,
+                            std::optional<BrowserSessions::Session>& session) const;
 
  private:
   bool KnownHost(const std::string& host, bool ipLiteral);
@@ -68,6 +91,7 @@ class RequestGuard {
 
   GuardSettings settings_;
   web::AccessKey key_;
+  BrowserSessions sessions_;
   std::set<std::string> names_;  // allowed names, lower case
   std::mutex addressesMutex_;
   std::set<std::string> addresses_;  // canonical interface addresses

@@ -447,9 +447,13 @@ std::string MakeFooterstring(WebContext& ctx, const std::string& host, const std
   return lines.Take();
 }
 
-std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent) {
+std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent,
+                      const std::string& pageToken) {
   Lines lines(32768);
   lines.Add(PageHead());
+  // The form's first field, so that the post carries it before anything runs.
+  if (!pageToken.empty())
+    lines.Add("<input type=\"hidden\" name=\"token\"" + Attr("value", pageToken) + ">");
   lines.Add(MakeCamList(ctx));
   // One reading of the camera, after the request's commands, serves the whole page.
   const camera::CameraSnapshot snapshot = ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam);

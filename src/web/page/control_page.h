@@ -41,7 +41,9 @@ std::string MakeFooterstring(WebContext& ctx, const std::string& host,
 std::string MakeFooterstring(WebContext& ctx, const std::string& host, const std::string& userAgent,
                              const camera::CameraSnapshot& snapshot);
 
-// The whole page, lines joined with CR LF.
-std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent);
+// The whole page, lines joined with CR LF. `pageToken`, when there is one, goes into the form, so
+// that its posts prove they come from this page.
+std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent,
+                      const std::string& pageToken = {});
 
 }  // namespace lumora::web

@@ -21,7 +21,7 @@ HttpResponse HandleRequest(WebContext& ctx, const RequestData& request) {
   } else if (path == "/DEC") {
     ExecuteDecCommands(ctx, request.Query);
   }
-  return BuildPage(ctx, request.Host, request.UserAgent);
+  return BuildPage(ctx, request.Host, request.UserAgent, request.PageToken);
 }
 
 }  // namespace lumora::web

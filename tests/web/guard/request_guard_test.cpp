@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "profiles/files/ini_file.h"
 
 #include "web_harness.h"
 
@@ -173,7 +176,7 @@ class AccessKeyTest : public ::testing::Test {
   WebHarness web;
 };
 
-TEST_F(AccessKeyTest, EveryRequestProvesItByTheQueryOrByTheCookie) {
+TEST_F(AccessKeyTest, EveryRequestProvesItByTheQueryOrByItsBrowserSession) {
   // Without it nothing is served, not even the page, and nothing changes.
   for (const char* target : {"/", "/set?bn=5", "/api/cameras", "/set?bn=5,key=wrong"}) {
     const std::string answer = Send(target);
@@ -191,19 +194,58 @@ TEST_F(AccessKeyTest, EveryRequestProvesItByTheQueryOrByTheCookie) {
   EXPECT_EQ(StatusOf(Send("/api/set?key=s3cret", "", "POST", "bn=9")), 200);
   EXPECT_EQ(Brightness(), 9);
 
-  // The cookie: HttpOnly, SameSite=Strict, and not the key itself.
+  // The session's cookie: HttpOnly, SameSite=Strict, named after the port, and nothing of the
+  // key in it.
   const std::string cookie = HeaderOf(answer, "Set-Cookie");
+  EXPECT_EQ(cookie.rfind("lumoraweb_" + std::to_string(web.Port()) + "=", 0), 0u) << cookie;
   EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos) << cookie;
   EXPECT_NE(cookie.find("; SameSite=Strict"), std::string::npos) << cookie;
   EXPECT_EQ(cookie.find("s3cret"), std::string::npos) << cookie;
   const std::string sent = "Cookie: other=1; " + cookie.substr(0, cookie.find(';')) + "\r\n";
-  EXPECT_EQ(StatusOf(Send("/", sent)), 200);
-  EXPECT_EQ(StatusOf(Send("/set?bn=20", sent)), 200);
+  const std::string page = Send("/", sent);
+  EXPECT_EQ(StatusOf(page), 200);
+  // The page's form carries the session's token; a change with the cookie alone is refused.
+  const std::string field = "<input type=\"hidden\" name=\"token\" value=\"";
+  const size_t at = page.find(field);
+  ASSERT_NE(at, std::string::npos) << page.substr(0, 2000);
+  EXPECT_LT(at, page.find("<select name=\"SetCamera\""));
+  const std::string token = page.substr(at + field.size(), 32);
+  for (const auto& [method, target, body] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"GET", "/set?bn=20", ""},
+           {"GET", "/inc?bn", ""},
+           {"POST", "/", "Brightness=20"},
+           {"POST", "/api/set", "bn=20"},
+           {"GET", "/set?bn=20&token=" + std::string(32, '0'), ""}}) {
+    const std::string refused = Send(target, sent, method, body);
+    EXPECT_EQ(StatusOf(refused), 403) << method << " " << target;
+    EXPECT_NE(refused.find("did not come from the control page"), std::string::npos) << refused;
+  }
+  EXPECT_EQ(Brightness(), 9);
+  // With the token: as the page's form posts it, in the query, as the API's field or header.
+  EXPECT_EQ(StatusOf(Send("/", sent, "POST", "token=" + token + "&Brightness=20")), 200);
   EXPECT_EQ(Brightness(), 20);
-  // The cookie proves the key, not where the request comes from.
-  EXPECT_EQ(StatusOf(Send("/set?bn=21", sent + "Referer: http://evil.example/\r\n")), 403);
-  EXPECT_EQ(StatusOf(Send("/set?bn=22", "Cookie: lumoraweb_key=forged\r\n")), 403);
-  EXPECT_EQ(Brightness(), 20);
+  EXPECT_EQ(StatusOf(Send("/set?bn=21&token=" + token, sent)), 200);
+  EXPECT_EQ(Brightness(), 21);
+  EXPECT_EQ(StatusOf(Send("/api/set", sent, "POST", "bn=22,token=" + token)), 200);
+  EXPECT_EQ(Brightness(), 22);
+  EXPECT_EQ(StatusOf(Send("/api/set", sent + "X-Lumora-Token: " + token + "\r\n", "POST", "bn=23")),
+            200);
+  EXPECT_EQ(Brightness(), 23);
+  // The cookie and token prove the session, not where the request comes from.
+  EXPECT_EQ(StatusOf(Send("/set?bn=24&token=" + token, sent + "Referer: http://evil.example/\r\n")),
+            403);
+  // A forged cookie, the cookie of another port, and the old cookie made from the key.
+  const std::string value =
+      cookie.substr(cookie.find('=') + 1, cookie.find(';') - cookie.find('=') - 1);
+  std::string forged = value;
+  forged.back() = forged.back() == '0' ? '1' : '0';
+  for (const std::string& other :
+       {"lumoraweb_" + std::to_string(web.Port()) + "=" + forged,
+        "lumoraweb_" + std::to_string(web.Port() + 1) + "=" + value,
+        std::string("lumoraweb_key=4f8c6a3e-1f7d-5b2a-9c0e-6d5b4a3c2b1a")})
+    EXPECT_EQ(StatusOf(Send("/", "Cookie: " + other + "\r\n")), 403) << other;
+  EXPECT_EQ(Brightness(), 23);
 
   // Never shown, never logged, and the file that holds it is the user's alone.
   EXPECT_EQ(web.Get("/?key=s3cret").find("s3cret"), std::string::npos);
@@ -216,6 +258,52 @@ TEST_F(AccessKeyTest, EveryRequestProvesItByTheQueryOrByTheCookie) {
     EXPECT_EQ(app.AddressToOpen(), app.Address() + "/?key=s3cret");
   });
   EXPECT_EQ(web::PercentEncode("a b&c=1/ü"), "a%20b%26c%3D1%2F%C3%BC");
+}
+
+// The secret that signs the sessions is this installation's own, kept beside the key, so a
+// session outlives a restart; a new key ends every session.
+TEST(BrowserSession, OutlivesARestartAndEndsWithTheKey) {
+  WebHarness web;
+  web.extraKeys = {{"accesskey", "first-key"}};
+  web.Start();
+  const std::string port = std::to_string(web.Port());
+  const auto send = [&](const std::string& target, const std::string& cookie) {
+    return RawExchange(web.Port(), "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                       "\r\n" + cookie + "Connection: close\r\n\r\n");
+  };
+  const std::string cookie = HeaderOf(send("/set?key=first-key", ""), "Set-Cookie");
+  const std::string sent = "Cookie: " + cookie.substr(0, cookie.find(';')) + "\r\n";
+  const std::string secret = profiles::IniFile(web.DataFolder() / "Lumoraweb.ini")
+                                 .ReadString("Lumora-Settings", "sessionsecret", "");
+  EXPECT_EQ(secret.size(), 64u);
+  EXPECT_EQ(StatusOf(send("/", sent)), 200);
+
+  web.Close();
+  WebHarness again;
+  again.settings.Port = port;
+  again.writeSettings = false;
+  std::filesystem::create_directories(again.DataFolder());
+  std::filesystem::copy(web.DataFolder() / "Lumoraweb.ini", again.DataFolder() / "Lumoraweb.ini");
+  again.Start();
+  EXPECT_EQ(StatusOf(RawExchange(again.Port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                                   "\r\n" + sent + "Connection: close\r\n\r\n")),
+            200);
+  again.Close();
+
+  WebHarness newKey;
+  newKey.settings.Port = port;
+  newKey.writeSettings = false;
+  std::filesystem::create_directories(newKey.DataFolder());
+  std::filesystem::copy(web.DataFolder() / "Lumoraweb.ini", newKey.DataFolder() / "Lumoraweb.ini");
+  newKey.extraKeys = {{"accesskey", "second-key"}};
+  newKey.Start();
+  EXPECT_EQ(StatusOf(RawExchange(newKey.Port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                                    "\r\n" + sent + "Connection: close\r\n\r\n")),
+            403);
+  // The secret stayed as it was: only the key changed.
+  EXPECT_EQ(profiles::IniFile(newKey.DataFolder() / "Lumoraweb.ini")
+                .ReadString("Lumora-Settings", "sessionsecret", ""),
+            secret);
 }
 
 TEST(StartUpLog, WithoutAKeyTheNetworkAddressComesWithAWarning) {
