@@ -354,8 +354,8 @@ void WebApp::Route(RequestData request, Reply reply) {
   Admission admission;
   if (guard_) {
     admission = guard_->Admit(request);
-    if (admission.Refusal) {
-      reply(*admission.Refusal);
+    if (admission.Answer) {
+      reply(*admission.Answer);
       return;
     }
   }
@@ -419,10 +419,10 @@ std::string WebApp::LocalAddress() const {
   return "http://" + host + ":" + std::to_string(port_) + "/";
 }
 
-std::string WebApp::AddressToOpen() const {
-  if (settings_.AccessKey.empty()) return address_;
-  return (address_.empty() ? LocalAddress() : address_ + "/") +
-         "?key=" + PercentEncode(settings_.AccessKey);
+std::string WebApp::AddressToOpen() {
+  const std::string oneTime = guard_ ? guard_->OneTimeVisit() : std::string();
+  if (oneTime.empty()) return address_;
+  return (address_.empty() ? LocalAddress() : address_ + "/") + "?once=" + oneTime;
 }
 
 WebAppOptions ProgramOptions(const std::vector<std::string>& args, const ServerSwitches& switches,

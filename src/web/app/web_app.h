@@ -102,9 +102,10 @@ class WebApp final : private profiles::AutomationWindow {
   const std::string& Address() const { return address_; }
   // Where the page is reached from this machine ("http://127.0.0.1:8080/").
   std::string LocalAddress() const;
-  // The address for this machine's browser when the user opens it from the window: with the
-  // access key when one is set, so that the first visit lets the browser in.
-  std::string AddressToOpen() const;
+  // The address for this machine's browser when the user opens it from the window: when an
+  // access key is set, a one-time address that lets the browser in (the key itself would stand
+  // on the browser's command line, which every local user can read).
+  std::string AddressToOpen();
   bool Autostart() const { return settings_.Autostart; }
   void SetAutostart(bool on) { settings_.Autostart = on; }
   int WindowPosX() const { return settings_.WindowPosX; }

@@ -11,6 +11,8 @@
 #include "model/text.h"
 #include "web/guard/host_header.h"
 #include "web/guard/local_addresses.h"
+#include "web/guard/random_bytes.h"
+#include "web/guard/sha256.h"
 #include "web/http/html_escape.h"
 
 namespace lumora::web {
@@ -23,6 +25,30 @@ std::string Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return std::string(s);
+}
+
+// The same page at `path` with `query`, as a Location header holds it.
+std::string SameAddress(const std::string& path, const std::string& query) {
+  std::string location;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || std::string_view("/-._~").find(c) != std::string_view::npos)
+      location += c;
+    else
+      location += PercentEncode(std::string(1, c));
+  }
+  if (location.empty() || location.front() != '/') location.insert(0, "/");
+  return query.empty() ? location : location + "?" + query;
+}
+
+// The answer that takes the browser to the page without what opened the session.
+HttpResponse SeeOther(const std::string& location) {
+  HttpResponse response;
+  response.Status = 303;
+  response.Headers.emplace_back("Location", location);
+  response.Body = "<body style=\"font-family:sans-serif\"><p>The page is at <a href=\"" +
+                  EscapeHtml(location) + "\">" + EscapeHtml(location) + "</a>.</p></body>\r\n";
+  return response;
 }
 
 HttpResponse Forbidden(const std::string& text) {
@@ -140,10 +166,40 @@ SessionProof RequestGuard::ProveSession(const RequestData& request,
                                                           : SessionProof::Cookie;
 }
 
+std::chrono::steady_clock::time_point RequestGuard::Now() const {
+  return settings_.Clock ? settings_.Clock() : std::chrono::steady_clock::now();
+}
+
+std::string RequestGuard::OneTimeVisit() {
+  if (!key_.IsSet()) return {};
+  const std::string token = HexText(RandomBytes(16));
+  std::lock_guard lock(oneTimeMutex_);
+  const auto now = Now();
+  std::erase_if(oneTime_, [&](const auto& entry) { return entry.second <= now; });
+  // Only the last few: a click every second for a minute holds no more than this.
+  constexpr size_t kKept = 8;
+  if (oneTime_.size() >= kKept) oneTime_.erase(oneTime_.begin());
+  oneTime_.emplace_back(token, now + kOneTimeLife);
+  return token;
+}
+
+bool RequestGuard::TakeOneTimeVisit(const std::string& token) {
+  std::lock_guard lock(oneTimeMutex_);
+  const auto now = Now();
+  for (auto it = oneTime_.begin(); it != oneTime_.end(); ++it) {
+    if (!ConstantTimeEquals(it->first, token)) continue;
+    const bool fresh = it->second > now;
+    oneTime_.erase(it);
+    return fresh;
+  }
+  return false;
+}
+
 Admission RequestGuard::Admit(RequestData& request) {
   // Taken out first, so that whatever happens nothing downstream logs or echoes them.
   const bool api = model::ToUpperAscii(request.Path).starts_with("/API/");
   std::optional<std::string> queryKey = TakeKeyFromQuery(request.Query);
+  const std::optional<std::string> oneTime = TakePair(request.Query, "once");
   std::optional<std::string> token = TakePair(request.Query, "token");
   if (request.Method == "POST") {
     // A form posts "&"-separated fields; /api/set takes the pairs of /set.
@@ -174,18 +230,40 @@ Admission RequestGuard::Admit(RequestData& request) {
   if (key_.IsSet()) {
     std::optional<BrowserSessions::Session> session;
     const SessionProof proof = ProveSession(request, token, session);
+    // Opening the page, as opposed to a command or the API: what a person does in a browser.
+    const bool opensPage =
+        (request.Method == "GET" || request.Method == "HEAD") && !api && !Changes(request);
+    const auto openSession = [&] {
+      if (session) return;
+      session = sessions_.Open();
+      admission.Headers.emplace_back("Set-Cookie", sessions_.SetCookieHeader(*session));
+    };
+    // The page again, without what let the browser in: nothing of it stays in the address bar.
+    const auto redirect = [&] {
+      admission.Answer = SeeOther(SameAddress(request.Path, request.Query));
+      admission.Answer->Headers.insert(admission.Answer->Headers.end(), admission.Headers.begin(),
+                                       admission.Headers.end());
+      return admission;
+    };
     if (queryKey) {
       if (!key_.Matches(*queryKey))
         return {Forbidden("The access key in this address is not the one Lumoraweb was given."),
                 {}};
       // A link that holds the key (a dashboard, a button panel) passes whatever its page; a
       // browser without a session gets one.
-      if (!session) {
-        session = sessions_.Open();
-        admission.Headers.emplace_back("Set-Cookie", sessions_.SetCookieHeader(*session));
-      }
+      openSession();
+      if (opensPage) return redirect();
       request.PageToken = sessions_.PageToken(*session);
       return admission;
+    }
+    if (oneTime && opensPage) {
+      if (!TakeOneTimeVisit(*oneTime))
+        return {Forbidden("This address was for one visit from Lumoraweb's window, and it has "
+                          "been used or is too old. Open the page from the window again, or "
+                          "once as <code>/?key=</code><i>your key</i>."),
+                {}};
+      openSession();
+      return redirect();
     }
     const std::string shownHost = request.HasHost ? request.Host : std::string("&lt;address&gt;");
     if (proof == SessionProof::None)

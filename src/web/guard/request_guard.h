@@ -4,7 +4,10 @@
 //   interfaces or loopback, "localhost", its host name, "<host name>.local", or a name the user
 //   allowed; a request without Host (HTTP/1.0 scripts) passes;
 // - with an access key set, every request proves it: "key=…" in the query (which then passes
-//   whatever page it came from, and opens a browser session), or a browser session's cookie;
+//   whatever page it came from, and opens a browser session), a one-time address the window
+//   handed to this machine's browser, or a browser session's cookie. A page opened with the
+//   key or a one-time address is answered with a redirect to itself without it, so the key
+//   stays out of the address bar, the history and bookmarks;
 //   a change in a session must also carry the page token that only the session's control page
 //   holds (browser_sessions.h): SameSite ignores ports and compares registrable domains, and
 //   browsers send no fetch metadata to plain-http network names, so the cookie alone proves
@@ -38,7 +41,9 @@ struct GuardSettings {
   std::string AccessKey;  // "accesskey"; empty: none asked
   // This installation's random secret that signs the browser sessions ("sessionsecret").
   std::string SessionSecret;
-  int Port = 0;          // the server's port, which names the session cookie
+  int Port = 0;  // the server's port, which names the session cookie
+  // The time for one-time addresses and failed keys; empty: the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> Clock;
   std::string HostName;  // this machine's name
   // The addresses of this machine's interfaces (any spelling an IP literal may take).
   std::function<std::vector<std::string>()> InterfaceAddresses;
@@ -52,7 +57,8 @@ GuardSettings MachineGuardSettings(const std::string& allowedHosts);
 
 // What the guard decided about a request.
 struct Admission {
-  std::optional<HttpResponse> Refusal;  // the answer instead of the page; nothing: go on
+  // The answer instead of the page (a refusal, a redirect); nothing: go on.
+  std::optional<HttpResponse> Answer;
   // Headers for the answer of a request that goes on (a new session's cookie).
   std::vector<std::pair<std::string, std::string>> Headers;
 };
@@ -83,11 +89,20 @@ class RequestGuard {
   SessionProof ProveSession(const RequestData& request, const std::optional<std::string>& token,
                             std::optional<BrowserSessions::Session>& session) const;
 
+  // A token for one visit of this machine's browser ("?once=…"), good for kOneTimeLife: the
+  // window opens the page with it instead of the key, which would stand on a command line that
+  // every local user can read. Empty when no access key is set. Thread-safe.
+  std::string OneTimeVisit();
+  static constexpr std::chrono::minutes kOneTimeLife{2};
+
  private:
   bool KnownHost(const std::string& host, bool ipLiteral);
   bool KnownAddress(const std::string& address);
   // Whether a browser marks `request` as coming from another origin than the page's own.
   bool FromAnotherOrigin(const RequestData& request, const std::optional<HostName>& host);
+  // Uses up one-time token `token`; false when it is unknown, used or too old.
+  bool TakeOneTimeVisit(const std::string& token);
+  std::chrono::steady_clock::time_point Now() const;
 
   GuardSettings settings_;
   web::AccessKey key_;
@@ -96,6 +111,9 @@ class RequestGuard {
   std::mutex addressesMutex_;
   std::set<std::string> addresses_;  // canonical interface addresses
   std::chrono::steady_clock::time_point addressesRead_{};
+  std::mutex oneTimeMutex_;
+  // Tokens of one-time addresses, each with the end of its life.
+  std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> oneTime_;
 };
 
 }  // namespace lumora::web

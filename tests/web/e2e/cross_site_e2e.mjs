@@ -247,6 +247,8 @@ try {
         const typed = await withSession.newPage();
         const response = await typed.goto(`${target}/?key=${key}`);
         assert.equal(response.status(), 200);
+        // The key is gone from the address bar (and so from the history and bookmarks).
+        assert.equal(typed.url(), `${target}/`);
         await typed.close();
         const bookmark = await withSession.newPage();
         assert.equal((await bookmark.goto(`${target}/`)).status(), 200);

@@ -254,11 +254,58 @@ TEST_F(AccessKeyTest, EveryRequestProvesItByTheQueryOrByItsBrowserSession) {
             std::filesystem::perms::none);
   web.OnUi([](web::WebApp& app, RecordingView& view) {
     for (const std::string& line : view.log) EXPECT_EQ(line.find("s3cret"), std::string::npos);
-    // Only the window's link to this machine's browser carries it, for the first visit.
-    EXPECT_EQ(app.AddressToOpen(), app.Address() + "/?key=s3cret");
+    // Not even the window's link to this machine's browser carries it: a one-time address.
+    const std::string address = app.AddressToOpen();
+    EXPECT_EQ(address.rfind(app.Address() + "/?once=", 0), 0u) << address;
+    EXPECT_EQ(address.find("s3cret"), std::string::npos) << address;
   });
   EXPECT_EQ(web::PercentEncode("a b&c=1/ü"), "a%20b%26c%3D1%2F%C3%BC");
 }
+
+struct RedirectCase {
+  const char* name;
+  std::string method;
+  std::string target;
+  int status;
+  std::string location;  // where a 303 sends the browser
+};
+
+// Opening the page with the key is answered with the page's address without it, so that the key
+// stays out of the address bar, the history and any bookmark made then; commands and the API
+// with the key are answered as they are (scripts and panels read those answers).
+const std::vector<RedirectCase> kRedirectCases = {
+    {"ThePage", "GET", "/?key=s3cret", 303, "/"},
+    {"ThePageWithOtherPairs", "GET", "/?lang=de&key=s3cret,x=1", 303, "/?lang=de&x=1"},
+    {"AnotherPathOfThePage", "GET", "/Kamera%20Eins?key=s3cret", 303, "/Kamera%20Eins"},
+    {"AHeadOfThePage", "HEAD", "/?key=s3cret", 303, "/"},
+    {"ACommand", "GET", "/set?bn=5,key=s3cret", 200, ""},
+    {"TheApi", "GET", "/api/cameras?key=s3cret", 200, ""},
+};
+
+class RedirectAfterTheKey : public ::testing::TestWithParam<RedirectCase> {};
+
+TEST_P(RedirectAfterTheKey, LeavesTheKeyOutOfTheAddressBar) {
+  const RedirectCase& c = GetParam();
+  WebHarness web;
+  web.extraKeys = {{"accesskey", "s3cret"}};
+  web.Start();
+  const std::string answer =
+      RawExchange(web.Port(), c.method + " " + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                  "Connection: close\r\n\r\n");
+  EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 400);
+  EXPECT_EQ(HeaderOf(answer, "Location"), c.location);
+  EXPECT_NE(HeaderOf(answer, "Set-Cookie"), "");
+  EXPECT_EQ(answer.find("s3cret"), std::string::npos);
+  // The cookie it set opens the page it names.
+  const std::string cookie = HeaderOf(answer, "Set-Cookie");
+  if (c.status != 303) return;
+  const std::string request = "GET " + c.location + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " +
+                              cookie.substr(0, cookie.find(';')) + "\r\nConnection: close\r\n\r\n";
+  EXPECT_EQ(StatusOf(RawExchange(web.Port(), request)), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, RedirectAfterTheKey, ::testing::ValuesIn(kRedirectCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The secret that signs the sessions is this installation's own, kept beside the key, so a
 // session outlives a restart; a new key ends every session.
