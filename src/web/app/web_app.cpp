@@ -82,9 +82,17 @@ profiles::AutomationOutcome WebApp::Start() {
   guardSettings_ = options_.Guard ? options_.Guard(settings_.AllowedHosts)
                                   : MachineGuardSettings(settings_.AllowedHosts);
   guardSettings_.AccessKey = settings_.AccessKey;
+  // The guard runs on the network thread; its lines reach the log on this one.
+  guardSettings_.Notice = [this](const std::string& line) {
+    if (options_.Executor->OnUiThread())
+      log_.Note(line);
+    else
+      options_.Executor->Post([this, line] { log_.Note(line); });
+  };
   if (!settings_.AccessKey.empty() && !silentFileRun_) {
     KeepKeyPrivate();
     KeepSessionSecret();
+    WarnOfAShortKey();
   }
   if (!settings_.BindAddress.empty() && !CanonicalAddress(settings_.BindAddress)) {
     // Whoever set it wanted fewer listeners, not more: this machine only.
@@ -227,6 +235,18 @@ void WebApp::KeepKeyPrivate() {
                " holds the access key but could not be made private: " + ec.message()
          : std::string(kWebSettingsFileName) +
                " holds the access key: it is now readable by you only");
+}
+
+void WebApp::WarnOfAShortKey() {
+  size_t characters = 0;
+  for (const char c : settings_.AccessKey)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;  // UTF-8 lead bytes
+  if (characters >= kShortKey) return;
+  log_.Note("The access key in " + std::string(kWebSettingsFileName) + " has only " +
+            std::to_string(characters) + (characters == 1 ? " character" : " characters") +
+            ": a key of " + std::to_string(kShortKey) +
+            " or more is far harder to guess - set a longer one as accesskey and start "
+            "Lumoraweb again");
 }
 
 void WebApp::KeepSessionSecret() {

@@ -160,6 +160,9 @@ class WebApp final : private profiles::AutomationWindow {
   void KeepKeyPrivate();
   // The secret that signs the browser sessions: the file's, else a new one written into it.
   void KeepSessionSecret();
+  // Says in the log when the access key is shorter than kShortKey characters.
+  void WarnOfAShortKey();
+  static constexpr size_t kShortKey = 12;
   // Stops the server object; false when a stop is already under way further up the stack.
   bool StopServerObject();
   // True when called from inside a request's work (a camera routine running pending events):

@@ -51,6 +51,18 @@ HttpResponse SeeOther(const std::string& location) {
   return response;
 }
 
+HttpResponse TooManyWrongKeys(std::chrono::steady_clock::duration wait) {
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+  HttpResponse response;
+  response.Status = 429;
+  response.Headers.emplace_back("Retry-After", std::to_string(seconds));
+  response.Body =
+      "<body style=\"font-family:sans-serif\"><h1>429 Too Many Requests</h1><p>Too many wrong "
+      "access keys came from this address. The next one is looked at in " +
+      std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") + ".</p></body>\r\n";
+  return response;
+}
+
 HttpResponse Forbidden(const std::string& text) {
   HttpResponse response;
   response.Status = 403;
@@ -183,6 +195,52 @@ std::string RequestGuard::OneTimeVisit() {
   return token;
 }
 
+std::chrono::steady_clock::duration RequestGuard::KeyWait(const std::string& address) {
+  std::lock_guard lock(wrongKeysMutex_);
+  const auto it = wrongKeys_.find(address);
+  if (it == wrongKeys_.end()) return {};
+  const auto now = Now();
+  return it->second.waitUntil > now ? it->second.waitUntil - now
+                                    : std::chrono::steady_clock::duration{};
+}
+
+void RequestGuard::WrongKey(const std::string& address) {
+  std::unique_lock lock(wrongKeysMutex_);
+  const auto now = Now();
+  // Bounded: many addresses (a whole network guessing) keep only their recent ones.
+  constexpr size_t kAddressesKept = 4096;
+  if (wrongKeys_.size() >= kAddressesKept && !wrongKeys_.count(address)) {
+    std::erase_if(wrongKeys_, [&](const auto& entry) {
+      return now - entry.second.last >= kWrongKeysForgotten;
+    });
+    if (wrongKeys_.size() >= kAddressesKept) {
+      auto oldest = wrongKeys_.begin();
+      for (auto it = wrongKeys_.begin(); it != wrongKeys_.end(); ++it)
+        if (it->second.last < oldest->second.last) oldest = it;
+      wrongKeys_.erase(oldest);
+    }
+  }
+  WrongKeys& keys = wrongKeys_[address];
+  if (keys.count > 0 && now - keys.last >= kWrongKeysForgotten) keys = {};
+  ++keys.count;
+  keys.last = now;
+  if (keys.count > kFreeWrongKeys) {
+    const unsigned doublings = std::min(keys.count - kFreeWrongKeys - 1, 6u);
+    const std::chrono::seconds wait(1LL << doublings);
+    keys.waitUntil = now + std::min<std::chrono::steady_clock::duration>(wait, kLongestWait);
+  }
+  const bool firstOfBurst = keys.count == 1;
+  lock.unlock();
+  if (firstOfBurst && settings_.Notice)
+    settings_.Notice("A wrong access key came from " + (address.empty() ? "a client" : address) +
+                     " - further wrong keys from there wait longer each time");
+}
+
+void RequestGuard::RightKey(const std::string& address) {
+  std::lock_guard lock(wrongKeysMutex_);
+  wrongKeys_.erase(address);
+}
+
 bool RequestGuard::TakeOneTimeVisit(const std::string& token) {
   std::lock_guard lock(oneTimeMutex_);
   const auto now = Now();
@@ -246,9 +304,15 @@ Admission RequestGuard::Admit(RequestData& request) {
       return admission;
     };
     if (queryKey) {
-      if (!key_.Matches(*queryKey))
+      // While an address waits, its keys are not even looked at: guessing gets nowhere fast.
+      if (const auto wait = KeyWait(request.ClientAddress); wait.count() > 0)
+        return {TooManyWrongKeys(wait), {}};
+      if (!key_.Matches(*queryKey)) {
+        WrongKey(request.ClientAddress);
         return {Forbidden("The access key in this address is not the one Lumoraweb was given."),
                 {}};
+      }
+      RightKey(request.ClientAddress);
       // A link that holds the key (a dashboard, a button panel) passes whatever its page; a
       // browser without a session gets one.
       openSession();

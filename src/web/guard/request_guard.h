@@ -7,7 +7,9 @@
 //   whatever page it came from, and opens a browser session), a one-time address the window
 //   handed to this machine's browser, or a browser session's cookie. A page opened with the
 //   key or a one-time address is answered with a redirect to itself without it, so the key
-//   stays out of the address bar, the history and bookmarks;
+//   stays out of the address bar, the history and bookmarks. Wrong keys from one address are
+//   slowed down: after a few, that address waits longer after each one before its next key is
+//   looked at;
 //   a change in a session must also carry the page token that only the session's control page
 //   holds (browser_sessions.h): SameSite ignores ports and compares registrable domains, and
 //   browsers send no fetch metadata to plain-http network names, so the cookie alone proves
@@ -22,6 +24,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -44,6 +47,9 @@ struct GuardSettings {
   int Port = 0;  // the server's port, which names the session cookie
   // The time for one-time addresses and failed keys; empty: the steady clock.
   std::function<std::chrono::steady_clock::time_point()> Clock;
+  // Told a line for the user's log (the first wrong key of a burst); called on the network
+  // thread.
+  std::function<void(const std::string&)> Notice;
   std::string HostName;  // this machine's name
   // The addresses of this machine's interfaces (any spelling an IP literal may take).
   std::function<std::vector<std::string>()> InterfaceAddresses;
@@ -95,11 +101,24 @@ class RequestGuard {
   std::string OneTimeVisit();
   static constexpr std::chrono::minutes kOneTimeLife{2};
 
+  // Wrong keys from one address: the first kFreeWrongKeys cost nothing (typing errors); each
+  // further one makes the address wait before its next key is looked at, 1 second after the
+  // first of them, twice as long after each next one, at most kLongestWait. An address that
+  // sends no wrong key for kWrongKeysForgotten starts again from nothing, as does a right key.
+  static constexpr unsigned kFreeWrongKeys = 3;
+  static constexpr std::chrono::seconds kLongestWait{60};
+  static constexpr std::chrono::minutes kWrongKeysForgotten{15};
+
  private:
   bool KnownHost(const std::string& host, bool ipLiteral);
   bool KnownAddress(const std::string& address);
   // Whether a browser marks `request` as coming from another origin than the page's own.
   bool FromAnotherOrigin(const RequestData& request, const std::optional<HostName>& host);
+  // How long `address` must still wait before its next key is looked at; zero: not at all.
+  std::chrono::steady_clock::duration KeyWait(const std::string& address);
+  // Counts a wrong key from `address`.
+  void WrongKey(const std::string& address);
+  void RightKey(const std::string& address);
   // Uses up one-time token `token`; false when it is unknown, used or too old.
   bool TakeOneTimeVisit(const std::string& token);
   std::chrono::steady_clock::time_point Now() const;
@@ -112,6 +131,13 @@ class RequestGuard {
   std::set<std::string> addresses_;  // canonical interface addresses
   std::chrono::steady_clock::time_point addressesRead_{};
   std::mutex oneTimeMutex_;
+  struct WrongKeys {
+    unsigned count = 0;
+    std::chrono::steady_clock::time_point last{};
+    std::chrono::steady_clock::time_point waitUntil{};
+  };
+  std::mutex wrongKeysMutex_;
+  std::map<std::string, WrongKeys> wrongKeys_;  // by client address
   // Tokens of one-time addresses, each with the end of its life.
   std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> oneTime_;
 };

@@ -3,7 +3,9 @@
 // from another site. Bookmarks, typed URLs, the page itself and scripts keep working.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -306,6 +308,88 @@ TEST_P(RedirectAfterTheKey, LeavesTheKeyOutOfTheAddressBar) {
 
 INSTANTIATE_TEST_SUITE_P(Web, RedirectAfterTheKey, ::testing::ValuesIn(kRedirectCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Wrong keys from one address are slowed down: after three, each makes that address wait
+// longer (1, 2, 4 ... at most 60 seconds) before its next key is even looked at, the right one
+// included; other addresses are not held up, and the first wrong key of a burst is logged once.
+TEST(WrongKeys, AreSlowedDownPerAddressAndLoggedOncePerBurst) {
+  auto now = std::make_shared<std::atomic<int64_t>>(1000);  // seconds on the guard's clock
+  WebHarness web;
+  web.extraKeys = {{"accesskey", "Right-Key-2024"}};
+  web.guard = [now](const std::string& hosts) {
+    web::GuardSettings g = TestMachine(hosts);
+    g.Clock = [now] { return std::chrono::steady_clock::time_point(std::chrono::seconds(*now)); };
+    return g;
+  };
+  web.Start();
+  const auto send = [&](const std::string& key, const std::string& from = "127.0.0.1") {
+    return RawExchange(web.Port(),
+                       "GET /set?bn=5,key=" + key + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                           "Connection: close\r\n\r\n",
+                       std::chrono::milliseconds(3000), "127.0.0.1", from);
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(StatusOf(send("guess" + std::to_string(i))), 403) << i;
+  // The fourth made it wait a second: even the right key is not looked at now.
+  std::string answer = send("Right-Key-2024");
+  EXPECT_EQ(StatusOf(answer), 429) << answer.substr(0, 300);
+  EXPECT_EQ(HeaderOf(answer, "Retry-After"), "1");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  EXPECT_EQ(StatusOf(send("Right-Key-2024", "127.0.0.2")), 200) << "another address waits not";
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 5);
+
+  // Each further wrong key doubles the wait, up to a minute.
+  std::vector<std::string> waits;
+  for (int i = 0; i < 8; ++i) {
+    const std::string wait = HeaderOf(send("Right-Key-2024"), "Retry-After");
+    waits.push_back(wait);
+    *now += std::stoi(wait);
+    EXPECT_EQ(StatusOf(send("guess")), 403);
+  }
+  EXPECT_EQ(waits, (std::vector<std::string>{"1", "2", "4", "8", "16", "32", "60", "60"}));
+  *now += 60;
+  EXPECT_EQ(StatusOf(send("Right-Key-2024")), 200);
+  // The right key starts the address from nothing again.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(StatusOf(send("guess")), 403);
+  EXPECT_EQ(StatusOf(send("Right-Key-2024")), 200);
+
+  web.OnUi([](web::WebApp&, RecordingView& view) {
+    std::vector<std::string> told;
+    for (const std::string& line : view.log)
+      if (line.find("wrong access key") != std::string::npos) told.push_back(line);
+    ASSERT_EQ(told.size(), 2u) << "one line per burst";
+    EXPECT_NE(told[0].find("A wrong access key came from 127.0.0.1 - further wrong keys from "
+                           "there wait longer each time"),
+              std::string::npos)
+        << told[0];
+    for (const std::string& line : view.log) EXPECT_EQ(line.find("guess"), std::string::npos);
+  });
+}
+
+TEST(StartUpLog, AShortKeyIsToldAndALongOneIsNot) {
+  for (const auto& [key, told] : std::vector<std::pair<std::string, const char*>>{
+           {"1", "has only 1 character: a key of 12 or more is far harder to guess"},
+           {"Schlüssel-11", "has only 12 characters"},  // 12 characters in 13 bytes
+           {"elf-zeichen", "has only 11 characters"},
+           {"twelve-chars", nullptr}}) {
+    WebHarness web;
+    web.extraKeys = {{"accesskey", key}};
+    web.Start();
+    web.OnUi([&](web::WebApp&, RecordingView& view) {
+      bool warned = false;
+      for (const std::string& line : view.log)
+        warned =
+            warned || line.find("The access key in Lumoraweb.ini has only") != std::string::npos;
+      const bool expected = told && std::string(told).find("12 characters") == std::string::npos;
+      EXPECT_EQ(warned, expected) << key;
+      if (expected) {
+        bool exact = false;
+        for (const std::string& line : view.log)
+          exact = exact || line.find(told) != std::string::npos;
+        EXPECT_TRUE(exact) << key;
+      }
+    });
+  }
+}
 
 // The secret that signs the sessions is this installation's own, kept beside the key, so a
 // session outlives a restart; a new key ends every session.
