@@ -217,8 +217,9 @@ bool WebApp::StartServer() {
         " - set one as accesskey in [Lumora-Settings] of ";
     const std::string restart = " and start Lumoraweb again";
     // The page, which anyone may read, names the file; this machine's log says where it is.
-    log_.SetLastmessage(warning + kWebSettingsFileName + restart,
-                        warning + platform::Utf8FromPath(SettingsFile()) + restart);
+    // Every page shows it for as long as it holds.
+    state_.Warning = warning + kWebSettingsFileName + restart;
+    log_.SetLastmessage(state_.Warning, warning + platform::Utf8FromPath(SettingsFile()) + restart);
   }
   return true;
 }
@@ -283,6 +284,7 @@ void WebApp::StopServer() {
     return;
   }
   if (!StopServerObject()) return;
+  state_.Warning.clear();
   view_.ServerStateChanged(false);
   log_.SetLastmessage("Web server stopped - local controls are enabled");
 }

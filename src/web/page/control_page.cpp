@@ -213,6 +213,7 @@ std::string PageHead() {
       "input.lowlight{min-width:185px;height:22px;border-radius:4%}"
       "input.button{min-width:100px;height:40px;border-radius:3%;margin:0 4px 6px 0}"
       "select{max-width:100%}"
+      "p.warning{background:#7A2E2E;color:#FFFFFF;padding:6px 10px;border-radius:4px}"
       "@media (max-width:640px){"
       "body{min-width:0}"
       "table.rows,table.rows tbody{display:block}"
@@ -451,6 +452,8 @@ std::string BuildPage(WebContext& ctx, const std::string& host, const std::strin
                       const std::string& pageToken) {
   Lines lines(32768);
   lines.Add(PageHead());
+  if (!ctx.State.Warning.empty())
+    lines.Add("<p class=\"warning\">" + EscapeHtml(ctx.State.Warning) + "</p>");
   // The form's first field, so that the post carries it before anything runs.
   if (!pageToken.empty())
     lines.Add("<input type=\"hidden\" name=\"token\"" + Attr("value", pageToken) + ">");

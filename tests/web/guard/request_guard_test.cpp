@@ -457,6 +457,26 @@ TEST(StartUpLog, WithoutAKeyTheNetworkAddressComesWithAWarning) {
   }
 }
 
+// The warning stays on every page for as long as the server listens on the network without a
+// key: after a change made on the page, after a URL command, and on a page without a camera.
+TEST(StartUpLog, TheWarningWithoutAKeyStaysOnEveryPage) {
+  WebHarness web;
+  web.extraKeys = {{"bindaddress", "0.0.0.0"}};
+  web.Start();
+  const std::string warning =
+      "No access key is set: any web page you visit can change your "
+      "cameras through";
+  EXPECT_NE(web.Get("/").find(warning), std::string::npos);
+  EXPECT_NE(web.Post("Brightness=40").find(warning), std::string::npos);
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 40);
+  EXPECT_NE(web.Get("/set?bn=41").find(warning), std::string::npos);
+  EXPECT_NE(web.Get("/set?cam=2").find(warning), std::string::npos);  // nothing configurable
+  web.OnUi([](web::WebApp& app, RecordingView&) {
+    app.StopServer();
+    EXPECT_TRUE(app.State().Warning.empty());
+  });
+}
+
 TEST(BindAddress, TheFilesAddressIsTheOnlyOneListenedOn) {
   WebHarness web;
   web.extraKeys = {{"bindaddress", "127.0.0.3"}};
