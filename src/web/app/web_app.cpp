@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "model/text.h"
 #include "platform/environment.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/command_line.h"
@@ -14,6 +15,7 @@
 #include "web/guard/host_header.h"
 #include "web/guard/local_addresses.h"
 #include "web/http/command_set.h"
+#include "web/http/error_answer.h"
 #include "web/http/http_message.h"
 #include "web/page/control_page.h"
 #include "web/page/request_handler.h"
@@ -397,7 +399,10 @@ void WebApp::Serve(PendingRequest pending) {
     PendingRequest next = std::move(waiting_.front());
     waiting_.pop_front();
     if (!accepting_) {
-      next.reply(Refusal(503));
+      const std::string path = model::ToUpperAscii(next.request.Path);
+      next.reply(path == "/API" || path.starts_with("/API/")
+                     ? JsonError(503, "Lumoraweb is stopping its server")
+                     : Refusal(503));
       continue;
     }
     HttpResponse response(kFiller);

@@ -13,6 +13,7 @@
 #include "web/guard/local_addresses.h"
 #include "web/guard/random_bytes.h"
 #include "web/guard/sha256.h"
+#include "web/http/error_answer.h"
 #include "web/http/html_escape.h"
 
 namespace lumora::web {
@@ -43,32 +44,31 @@ std::string SameAddress(const std::string& path, const std::string& query) {
 
 // The answer that takes the browser to the page without what opened the session.
 HttpResponse SeeOther(const std::string& location) {
-  HttpResponse response;
-  response.Status = 303;
+  HttpResponse response = HtmlErrorPage(303, "The page is at <a href=\"" + EscapeHtml(location) +
+                                                 "\">" + EscapeHtml(location) + "</a>.");
   response.Headers.emplace_back("Location", location);
-  response.Body = "<body style=\"font-family:sans-serif\"><p>The page is at <a href=\"" +
-                  EscapeHtml(location) + "\">" + EscapeHtml(location) + "</a>.</p></body>\r\n";
   return response;
 }
 
-HttpResponse TooManyWrongKeys(std::chrono::steady_clock::duration wait) {
+// What a client of `request`'s kind reads: the JSON API's error, or a page.
+bool WantsJson(const RequestData& request) {
+  const std::string path = model::ToUpperAscii(request.Path);
+  return path == "/API" || path.starts_with("/API/");
+}
+
+Admission Refuse(const RequestData& request, int status, const std::string& html) {
+  return {ErrorAnswer(status, html, WantsJson(request)), {}};
+}
+
+Admission TooManyWrongKeys(const RequestData& request, std::chrono::steady_clock::duration wait) {
   const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
-  HttpResponse response;
-  response.Status = 429;
-  response.Headers.emplace_back("Retry-After", std::to_string(seconds));
-  response.Body =
-      "<body style=\"font-family:sans-serif\"><h1>429 Too Many Requests</h1><p>Too many wrong "
-      "access keys came from this address. The next one is looked at in " +
-      std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") + ".</p></body>\r\n";
-  return response;
-}
-
-HttpResponse Forbidden(const std::string& text) {
-  HttpResponse response;
-  response.Status = 403;
-  response.Body =
-      "<body style=\"font-family:sans-serif\"><h1>403 Forbidden</h1><p>" + text + "</p></body>\r\n";
-  return response;
+  Admission refused =
+      Refuse(request, 429,
+             "Too many wrong access keys came from this address. The next one is "
+             "looked at in " +
+                 std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."));
+  refused.Answer->Headers.emplace_back("Retry-After", std::to_string(seconds));
+  return refused;
 }
 
 std::string CanonicalOrSame(const std::string& address) {
@@ -273,14 +273,14 @@ Admission RequestGuard::Admit(RequestData& request) {
     host = ParseHostHeader(request.Host);
     if (!host || !KnownHost(host->host, host->ipLiteral)) {
       const std::string shown = host ? host->host : std::string("this address");
-      return {Forbidden(
-                  "Lumoraweb answers only to the names of this machine. To open the page as <b>" +
-                  EscapeHtml(shown) +
-                  "</b>, add that name to the key <code>allowedhosts</code> in section "
-                  "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code> (in the Lumoraweb "
-                  "folder of your documents folder; names separated by commas) and start "
-                  "Lumoraweb again."),
-              {}};
+      return Refuse(
+          request, 403,
+          "Lumoraweb answers only to the names of this machine. To open the page as <b>" +
+              EscapeHtml(shown) +
+              "</b>, add that name to the key <code>allowedhosts</code> in section "
+              "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code> (in the Lumoraweb "
+              "folder of your documents folder; names separated by commas) and start "
+              "Lumoraweb again.");
     }
   }
 
@@ -306,11 +306,11 @@ Admission RequestGuard::Admit(RequestData& request) {
     if (queryKey) {
       // While an address waits, its keys are not even looked at: guessing gets nowhere fast.
       if (const auto wait = KeyWait(request.ClientAddress); wait.count() > 0)
-        return {TooManyWrongKeys(wait), {}};
+        return TooManyWrongKeys(request, wait);
       if (!key_.Matches(*queryKey)) {
         WrongKey(request.ClientAddress);
-        return {Forbidden("The access key in this address is not the one Lumoraweb was given."),
-                {}};
+        return Refuse(request, 403,
+                      "The access key in this address is not the one Lumoraweb was given.");
       }
       RightKey(request.ClientAddress);
       // A link that holds the key (a dashboard, a button panel) passes whatever its page; a
@@ -322,37 +322,35 @@ Admission RequestGuard::Admit(RequestData& request) {
     }
     if (oneTime && opensPage) {
       if (!TakeOneTimeVisit(*oneTime))
-        return {Forbidden("This address was for one visit from Lumoraweb's window, and it has "
-                          "been used or is too old. Open the page from the window again, or "
-                          "once as <code>/?key=</code><i>your key</i>."),
-                {}};
+        return Refuse(request, 403,
+                      "This address was for one visit from Lumoraweb's window, and it has "
+                      "been used or is too old. Open the page from the window again, or "
+                      "once as <code>/?key=</code><i>your key</i>.");
       openSession();
       return redirect();
     }
     const std::string shownHost = request.HasHost ? request.Host : std::string("&lt;address&gt;");
     if (proof == SessionProof::None)
-      return {
-          Forbidden("This page needs its access key. Open it once as <code>http://" +
-                    EscapeHtml(shownHost) +
-                    "/?key=<i>your key</i></code> (the key <code>accesskey</code> in section "
-                    "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code>); this browser "
-                    "then remembers it."),
-          {}};
+      return Refuse(
+          request, 403,
+          "This page needs its access key. Open it once as <code>http://" + EscapeHtml(shownHost) +
+              "/?key=<i>your key</i></code> (the key <code>accesskey</code> in section "
+              "<code>[Lumora-Settings]</code> of <code>Lumoraweb.ini</code>); this browser "
+              "then remembers it.");
     if (NeedsPageToken(request) && proof != SessionProof::CookieAndToken)
-      return {Forbidden("This change did not come from the control page, so it was not made. "
-                        "Use the page's own controls at <code>http://" +
+      return Refuse(request, 403,
+                    "This change did not come from the control page, so it was not made. "
+                    "Use the page's own controls at <code>http://" +
                         EscapeHtml(shownHost) +
                         "/</code>; bookmarks, button panels and scripts add the access key "
-                        "(<code>key=</code><i>your key</i>) to the address."),
-              {}};
+                        "(<code>key=</code><i>your key</i>) to the address.");
     request.PageToken = sessions_.PageToken(*session);
   }
 
   if (Changes(request) && FromAnotherOrigin(request, host))
-    return {
-        Forbidden("A page of another web site cannot change your cameras. Open the control page "
-                  "itself to change them."),
-        {}};
+    return Refuse(request, 403,
+                  "A page of another web site cannot change your cameras. Open the control page "
+                  "itself to change them.");
   return admission;
 }
 

@@ -391,6 +391,67 @@ TEST(StartUpLog, AShortKeyIsToldAndALongOneIsNot) {
   }
 }
 
+struct ApiRefusalCase {
+  const char* name;
+  const char* key;  // the access key set; "" none
+  std::string request;
+  std::string body;
+  int status;
+};
+
+// The API's refusals are its JSON errors, whatever refuses: a script parses every answer of
+// /api/ the same way.
+const std::vector<ApiRefusalCase> kApiRefusalCases = {
+    {"ForeignHost", "", "GET /api/camera HTTP/1.1\r\nHost: evil.example", "", 403},
+    {"OtherSite", "", "POST /api/set HTTP/1.1\r\nHost: 127.0.0.1\r\nSec-Fetch-Site: cross-site",
+     "bn=5", 403},
+    {"NoKey", "Api-Key-12345", "GET /api/cameras HTTP/1.1\r\nHost: 127.0.0.1", "", 403},
+    {"WrongKeyInTheBody", "Api-Key-12345", "POST /api/set HTTP/1.1\r\nHost: 127.0.0.1",
+     "bn=5,key=Wrong-Guess-777", 403},
+    {"WrongMethod", "", "GET /api/set HTTP/1.1\r\nHost: 127.0.0.1", "", 405},
+};
+
+class ApiRefusal : public ::testing::TestWithParam<ApiRefusalCase> {};
+
+TEST_P(ApiRefusal, IsTheApisJsonError) {
+  const ApiRefusalCase& c = GetParam();
+  WebHarness web;
+  web.extraKeys = {{"accesskey", c.key}};
+  web.Start();
+  const std::string answer =
+      RawExchange(web.Port(), c.request + "\r\nContent-Length: " + std::to_string(c.body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + c.body);
+  EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 400);
+  EXPECT_EQ(HeaderOf(answer, "Content-Type"), "application/json");
+  const nlohmann::json body =
+      nlohmann::json::parse(answer.substr(answer.find("\r\n\r\n") + 4), nullptr, false);
+  ASSERT_TRUE(body.is_object()) << answer;
+  EXPECT_TRUE(body["error"].is_string()) << answer;
+  EXPECT_EQ(answer.find('<'), std::string::npos) << "no markup in a JSON error: " << answer;
+  EXPECT_EQ(answer.find("Wrong-Guess"), std::string::npos) << "a key is never echoed";
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, ApiRefusal, ::testing::ValuesIn(kApiRefusalCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A key in the body of /api/set proves it as one in the query does, and is never echoed, with a
+// key set or not (then it is no name the API knows, and still not shown back).
+TEST(ApiKey, InTheBodyIsTakenOutAndNeverEchoed) {
+  for (const char* key : {"Api-Key-12345", ""}) {
+    WebHarness web;
+    web.extraKeys = {{"accesskey", key}};
+    web.Start();
+    const std::string body = "bn=7,key=Api-Key-12345";
+    const std::string answer = RawExchange(
+        web.Port(), "POST /api/set HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    EXPECT_EQ(StatusOf(answer), 200) << key << answer.substr(0, 400);
+    EXPECT_EQ(answer.find("Api-Key-12345"), std::string::npos) << key;
+    EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 7) << key;
+  }
+}
+
 // The secret that signs the sessions is this installation's own, kept beside the key, so a
 // session outlives a restart; a new key ends every session.
 TEST(BrowserSession, OutlivesARestartAndEndsWithTheKey) {
