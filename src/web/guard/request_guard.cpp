@@ -126,9 +126,11 @@ RequestGuard::RequestGuard(GuardSettings settings)
 }
 
 bool RequestGuard::Changes(const RequestData& request) {
+  // As the handling runs them: form fields and the API's set by POST, URL commands by GET.
   if (request.Method == "POST") return true;
+  if (request.Method != "GET") return false;
   const std::string path = model::ToUpperAscii(request.Path);
-  return path == "/SET" || path == "/INC" || path == "/DEC" || path == "/API/SET";
+  return path == "/SET" || path == "/INC" || path == "/DEC";
 }
 
 bool RequestGuard::KnownAddress(const std::string& address) {

@@ -84,7 +84,8 @@ class RequestGuard {
   // body), so that nothing after this sees or logs them; sets its PageToken. Thread-safe.
   Admission Admit(RequestData& request);
 
-  // Whether `request` would change something: a URL command or the API's set, or any POST.
+  // Whether `request` would change something: a URL command (GET), or any POST (form fields,
+  // the API's set).
   static bool Changes(const RequestData& request);
   // Whether a browser session must prove itself with the page token for `request`, not only
   // with its cookie: whatever changes something.

@@ -29,6 +29,50 @@ TEST_P(UrlCommandTest, ChangesTheCamerasAsTheCommandSays) {
 INSTANTIATE_TEST_SUITE_P(Web, UrlCommandTest, ::testing::ValuesIn(kUrlCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+struct MethodCase {
+  const char* name;
+  std::string method;
+  std::string target;
+  std::string body;
+  int status;
+  int brightness;  // after the request; 128 when nothing ran
+};
+
+// Only GET runs URL commands and only POST runs form fields; any other method gets the page (the
+// API answers 405), so a HEAD, a prefetch's OPTIONS or a PUT changes nothing.
+const std::vector<MethodCase> kMethodCases = {
+    {"GetRunsTheCommand", "GET", "/set?bn=5", "", 200, 5},
+    {"HeadDoesNot", "HEAD", "/set?bn=5", "", 200, 128},
+    {"OptionsDoesNot", "OPTIONS", "/inc?bn", "", 200, 128},
+    {"PutDoesNot", "PUT", "/set?bn=5", "Brightness=6", 200, 128},
+    {"DeleteDoesNot", "DELETE", "/dec?bn", "", 200, 128},
+    {"PatchDoesNot", "PATCH", "/", "Brightness=6", 200, 128},
+    {"PostRunsTheFormFieldsOnly", "POST", "/set?bn=5", "Brightness=6", 200, 6},
+    {"PutToTheApiIsRefused", "PUT", "/api/set", "bn=5", 405, 128},
+    {"DeleteOfTheApiIsRefused", "DELETE", "/api/camera", "", 405, 128},
+    {"HeadOfTheApiReads", "HEAD", "/api/camera", "", 200, 128},
+};
+
+class RequestMethod : public ::testing::TestWithParam<MethodCase> {};
+
+TEST_P(RequestMethod, RunsCommandsOnlyForItsOwnMethod) {
+  const MethodCase& c = GetParam();
+  WebHarness web;
+  web.Start();
+  const std::string answer = RawExchange(
+      web.Port(), c.method + " " + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                      std::to_string(c.body.size()) + "\r\nConnection: close\r\n\r\n" + c.body);
+  EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 300);
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], c.brightness);
+  if (c.status == 405) {
+    EXPECT_NE(answer.find("\r\nAllow: "), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, RequestMethod, ::testing::ValuesIn(kMethodCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(UrlCommands, IncreaseAtTheMaximumChangesNothing) {
   WebHarness web;
   web.Start();
