@@ -73,6 +73,35 @@ TEST_P(RequestMethod, RunsCommandsOnlyForItsOwnMethod) {
 INSTANTIATE_TEST_SUITE_P(Web, RequestMethod, ::testing::ValuesIn(kMethodCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The page makes profile names of any script; a link or a typed address sends them
+// percent-encoded, and the command decodes them as the form's posts do. A name that matches no
+// profile is told.
+TEST(UrlCommands, AProfileNameIsDecodedAndAnUnknownOneIsTold) {
+  WebHarness web;
+  web.Start();
+  web.Post("fname=%D0%92%D0%B5%D1%87%D0%B5%D1%80&NewProfile=New+Profile");
+  EXPECT_NE(web.LastMessage().find("Вечер created and saved"), std::string::npos)
+      << web.LastMessage();
+  web.Get("/set?bn=10");
+  const std::string page = web.Get("/set?profile=%D0%92%D0%B5%D1%87%D0%B5%D1%80");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  EXPECT_NE(web.LastMessage().find("Вечер loaded"), std::string::npos) << web.LastMessage();
+  EXPECT_EQ(web.ActiveProfileName(), "Вечер");
+
+  web.Get("/set?bn=10,pr=Morgen%5Fneu");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 10);
+  EXPECT_NE(web.LastMessage().find("Profile Morgen_neu not found - nothing loaded"),
+            std::string::npos)
+      << web.LastMessage();
+  web.OnUi([](web::WebApp&, RecordingView& view) {
+    ASSERT_FALSE(view.log.empty());
+    EXPECT_NE(view.log.back().find("Morgen_neu not found"), std::string::npos);
+  });
+  // Values other than names decode too; "+" stays a plus.
+  web.Get("/set?bn=%2B42");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 42);
+}
+
 TEST(UrlCommands, IncreaseAtTheMaximumChangesNothing) {
   WebHarness web;
   web.Start();
