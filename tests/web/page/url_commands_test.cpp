@@ -154,9 +154,10 @@ TEST(UrlCommands, ProfileNameMatchesItsLetterCaseFirst) {
   web.Get("/set?pr=MORNING");
   EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
   EXPECT_EQ(web.ActiveProfileName(), "Morning");
-  // The query string is not decoded.
+  // The value is decoded: "%4D" is "M".
   web.Get("/set?bn=50,pr=%4Dorning");
-  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 50);
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  EXPECT_EQ(web.ActiveProfileName(), "Morning");
 }
 
 TEST(UrlCommands, ConcurrentRequestsAreHandledOneAtATime) {
