@@ -94,7 +94,7 @@ profiles::AutomationOutcome WebApp::Start() {
   if (!settings_.AccessKey.empty() && !silentFileRun_) {
     KeepKeyPrivate();
     KeepSessionSecret();
-    WarnOfAShortKey();
+    TellAboutTheKey();
   }
   if (!settings_.BindAddress.empty() && !CanonicalAddress(settings_.BindAddress)) {
     // Whoever set it wanted fewer listeners, not more: this machine only.
@@ -240,7 +240,21 @@ void WebApp::KeepKeyPrivate() {
                " holds the access key: it is now readable by you only");
 }
 
-void WebApp::WarnOfAShortKey() {
+void WebApp::TellAboutTheKey() {
+  // These mean something else in an address: a typed "a+b" arrives as "a b".
+  std::string escapes;
+  for (const auto& [c, escape] :
+       {std::pair{'+', "%2B"}, std::pair{',', "%2C"}, std::pair{'&', "%26"}, std::pair{'%', "%25"},
+        std::pair{'#', "%23"}}) {
+    if (settings_.AccessKey.find(c) == std::string::npos) continue;
+    if (!escapes.empty()) escapes += ", ";
+    escapes += std::string(1, c) + " as " + escape;
+  }
+  if (!escapes.empty())
+    log_.Note(
+        "The access key holds characters that an address must write otherwise: after "
+        "key= write " +
+        escapes);
   size_t characters = 0;
   for (const char c : settings_.AccessKey)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;  // UTF-8 lead bytes

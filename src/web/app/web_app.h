@@ -160,8 +160,9 @@ class WebApp final : private profiles::AutomationWindow {
   void KeepKeyPrivate();
   // The secret that signs the browser sessions: the file's, else a new one written into it.
   void KeepSessionSecret();
-  // Says in the log when the access key is shorter than kShortKey characters.
-  void WarnOfAShortKey();
+  // Says in the log when the access key is shorter than kShortKey characters, and how an address
+  // writes the characters of it that mean something else there.
+  void TellAboutTheKey();
   static constexpr size_t kShortKey = 12;
   // Stops the server object; false when a stop is already under way further up the stack.
   bool StopServerObject();

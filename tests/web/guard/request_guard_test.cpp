@@ -452,6 +452,33 @@ TEST(ApiKey, InTheBodyIsTakenOutAndNeverEchoed) {
   }
 }
 
+// "+ , & % #" mean something else in an address: the log says how to write them, and the key
+// written so opens the page, while the key typed as it stands does not.
+TEST(AccessKeyCharacters, ThatAnAddressMustEscapeAreToldAndWorkEscaped) {
+  const std::string key = "Tri+pod,Key&100%#1";
+  WebHarness web;
+  web.extraKeys = {{"accesskey", key}};
+  web.Start();
+  web.OnUi([](web::WebApp&, RecordingView& view) {
+    bool told = false;
+    for (const std::string& line : view.log)
+      told = told || line.find(
+                         "The access key holds characters that an address must write "
+                         "otherwise: after key= write + as %2B, , as %2C, & as %26, % as "
+                         "%25, # as %23") != std::string::npos;
+    EXPECT_TRUE(told);
+    for (const std::string& line : view.log) EXPECT_EQ(line.find("Tri+pod"), std::string::npos);
+  });
+  const auto open = [&](const std::string& written) {
+    return StatusOf(RawExchange(web.Port(), "GET /?key=" + written +
+                                                " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                "Connection: close\r\n\r\n"));
+  };
+  EXPECT_EQ(open(web::PercentEncode(key)), 303);
+  EXPECT_EQ(open("Tri%2Bpod%2CKey%26100%25%231"), 303);
+  EXPECT_EQ(open("Tri+pod,Key&100%#1"), 403);
+}
+
 // The secret that signs the sessions is this installation's own, kept beside the key, so a
 // session outlives a restart; a new key ends every session.
 TEST(BrowserSession, OutlivesARestartAndEndsWithTheKey) {
