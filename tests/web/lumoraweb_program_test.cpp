@@ -386,6 +386,24 @@ INSTANTIATE_TEST_SUITE_P(Web, SilentRunOnATakenPort, ::testing::Bool(), [](const
   return std::string(test.param ? "WithWindow" : "Headless");
 });
 
+// The headless server on a port another program holds: said once, with where the port is set,
+// and the run ends with 1.
+TEST_F(LumorawebProgram, APortInUseIsToldOnce) {
+  WriteSettings(0);
+  const TakenPort taken(port_);
+  ASSERT_TRUE(taken.Taken());
+  Program program({"--headless"}, Env());
+  EXPECT_EQ(program.Wait(20s), 1) << program.Output();
+  const std::string& output = program.Output();
+  const std::string told =
+      "It would seem that port " + std::to_string(port_) + " is already in use";
+  EXPECT_NE(output.find(told), std::string::npos) << output;
+  EXPECT_EQ(output.find(told), output.rfind(told)) << output;
+  EXPECT_EQ(output.find("Could not bind socket"), std::string::npos) << output;
+  EXPECT_NE(output.find("The port is the key \"port\" of [Lumora-Settings]"), std::string::npos)
+      << output;
+}
+
 // The camera cannot take the write (its simulation file is read-only for this user): the run
 // says which feature failed and ends with 1, never "Settings applied successfully" and 0.
 TEST_F(LumorawebProgram, ACameraThatCannotBeWrittenEndsTheSilentRunWithOne) {

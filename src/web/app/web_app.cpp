@@ -124,7 +124,7 @@ profiles::AutomationOutcome WebApp::Start() {
   const profiles::AutomationOutcome outcome = automation.Run(options_.Arguments);
   if (outcome.end != profiles::AutomationOutcome::End::KeepRunning) return outcome;
 
-  if (settings_.Autostart) ToggleServer();
+  if (settings_.Autostart) StartServer(ServerStart::AtStartUp);
   return outcome;
 }
 
@@ -185,6 +185,7 @@ void WebApp::SetPort() {
     view_.ShowMessage("It would seem that port " + settings_.Port + " is already in use");
   else
     view_.ShowMessage("Could not listen on " + BindAddress() + ": " + error);
+  portRefused_ = !error.empty();
 
   const std::optional<std::string> bound = CanonicalAddress(BindAddress());
   const bool everywhere = !bound || *bound == "0.0.0.0" || *bound == "::";
@@ -200,14 +201,16 @@ void WebApp::ToggleServer() {
     StartServer();
 }
 
-bool WebApp::StartServer() {
+bool WebApp::StartServer(ServerStart asked) {
   if (IsRunning()) return true;
   if (!server_) SetPort();
   accepting_ = true;
   std::string error;
   if (!server_->Start(port_, error, BindAddress())) {
     accepting_ = false;
-    view_.ShowMessage("Could not bind socket: " + error);
+    // At start-up the port's test has just said so; a click later is told again.
+    if (asked == ServerStart::ByUser || !portRefused_)
+      view_.ShowMessage("Could not bind socket: " + error);
     return false;
   }
   view_.ServerStateChanged(true);
@@ -273,12 +276,12 @@ void WebApp::KeepSessionSecret() {
   }
   // Without a secret of its own no session would outlive this run; a hand-made one may be weak.
   if (!settings_.SessionSecret.empty())
-    log_.SetLastmessage("sessionsecret in " + std::string(kWebSettingsFileName) +
-                        " is not one Lumoraweb made - a new one ends every browser's session");
+    log_.Note("sessionsecret in " + std::string(kWebSettingsFileName) +
+              " is not one Lumoraweb made - a new one ends every browser's session");
   settings_.SessionSecret = NewSessionSecret();
   guardSettings_.SessionSecret = settings_.SessionSecret;
   try {
-    profiles::IniFile(SettingsFile())
+    WebSettingsFile(SettingsFile(), settings_)
         .WriteString("Lumora-Settings", "sessionsecret", settings_.SessionSecret);
   } catch (const std::exception& e) {
     log_.SetLastmessage(std::string("The browsers' sessions cannot be kept in ") +

@@ -89,7 +89,10 @@ class WebApp final : private profiles::AutomationWindow {
   void SetPort();
   // The run/stop button.
   void ToggleServer();
-  bool StartServer();
+  // AtStartUp: right after the start-up sequence tested the port (autostart, the headless
+  // program), which has told already when the port is taken.
+  enum class ServerStart { ByUser, AtStartUp };
+  bool StartServer(ServerStart asked = ServerStart::ByUser);
   void StopServer();
   bool IsRunning() const { return server_ && server_->IsRunning(); }
 
@@ -181,6 +184,7 @@ class WebApp final : private profiles::AutomationWindow {
   WebSettings settings_;
   std::string filePort_;         // the port as the file holds it, written back under --port
   bool portOverridden_ = false;  // until the user edits the port
+  bool portRefused_ = false;     // the last test of the port could not listen
   GuardSettings guardSettings_;  // the machine's names and the key; the port is added per server
   std::unique_ptr<RequestGuard> guard_;
   int port_ = 8080;

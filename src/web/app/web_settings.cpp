@@ -73,8 +73,16 @@ WebSettings ReadWebSettings(const std::filesystem::path& file, std::vector<std::
   return s;
 }
 
-void WriteWebSettings(const std::filesystem::path& file, const WebSettings& s) {
-  profiles::IniFile(file).Update([&](profiles::IniDocument& doc) {
+profiles::IniFile WebSettingsFile(const std::filesystem::path& file, const WebSettings& settings) {
+  profiles::AtomicWriteHooks hooks;
+  hooks.ownerOnly = !settings.AccessKey.empty();
+  return profiles::IniFile(file, std::move(hooks));
+}
+
+void WriteWebSettings(const std::filesystem::path& file, const WebSettings& s,
+                      profiles::AtomicWriteHooks hooks) {
+  hooks.ownerOnly = hooks.ownerOnly || !s.AccessKey.empty();
+  profiles::IniFile(file, std::move(hooks)).Update([&](profiles::IniDocument& doc) {
     doc.WriteBool(kMain, "autostart", s.Autostart);
     doc.WriteString(kMain, "port", s.Port);
     doc.WriteInteger(kMain, "LastCamUsed", s.LastCamUsed);

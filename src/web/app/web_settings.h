@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "profiles/files/ini_file.h"
+
 namespace lumora::web {
 
 inline constexpr const char* kWebSettingsFileName = "Lumoraweb.ini";
@@ -40,7 +42,11 @@ struct WebSettings {
 // the log.
 WebSettings ReadWebSettings(const std::filesystem::path& file,
                             std::vector<std::string>* notes = nullptr);
-// All keys in one replace of the file, creating its folder; throws profiles::IniError.
-void WriteWebSettings(const std::filesystem::path& file, const WebSettings& settings);
+// All keys in one replace of the file, creating its folder; throws profiles::IniError. With an
+// access key the file is its owner's alone from the moment it is written (`hooks`: tests).
+void WriteWebSettings(const std::filesystem::path& file, const WebSettings& settings,
+                      profiles::AtomicWriteHooks hooks = {});
+// The same file for one key, as private as WriteWebSettings keeps it.
+profiles::IniFile WebSettingsFile(const std::filesystem::path& file, const WebSettings& settings);
 
 }  // namespace lumora::web

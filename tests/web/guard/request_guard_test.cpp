@@ -479,6 +479,26 @@ TEST(AccessKeyCharacters, ThatAnAddressMustEscapeAreToldAndWorkEscaped) {
   EXPECT_EQ(open("Tri+pod,Key&100%#1"), 403);
 }
 
+// The settings file holds the key and the sessions' secret: when it is written, the new copy is
+// its owner's alone from the moment it exists, even where the old one was readable by others.
+TEST(SettingsFileWithAKey, IsWrittenPrivateFromTheFirstMoment) {
+  TempDir dir;
+  const std::filesystem::path file = std::filesystem::path(dir.Path()) / "Lumoraweb.ini";
+  web::WebSettings settings;
+  settings.AccessKey = "Private-Key-1";
+  web::WriteWebSettings(file, settings);
+  std::filesystem::permissions(file, std::filesystem::perms(0644));
+  std::filesystem::perms created = std::filesystem::perms::all;
+  profiles::AtomicWriteHooks hooks;
+  hooks.afterCreate = [&](const std::filesystem::path& temporary) {
+    created = std::filesystem::status(temporary).permissions();
+  };
+  web::WriteWebSettings(file, settings, hooks);
+  const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+  EXPECT_EQ(created & others, std::filesystem::perms::none);
+  EXPECT_EQ(std::filesystem::status(file).permissions() & others, std::filesystem::perms::none);
+}
+
 // The secret that signs the sessions is this installation's own, kept beside the key, so a
 // session outlives a restart; a new key ends every session.
 TEST(BrowserSession, OutlivesARestartAndEndsWithTheKey) {
