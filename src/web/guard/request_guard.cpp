@@ -331,7 +331,7 @@ Admission RequestGuard::Admit(RequestData& request) {
       openSession();
       return redirect();
     }
-    const std::string shownHost = request.HasHost ? request.Host : std::string("&lt;address&gt;");
+    const std::string shownHost = request.HasHost ? request.Host : std::string("<address>");
     if (proof == SessionProof::None)
       return Refuse(
           request, 403,
