@@ -13,40 +13,15 @@ Usage: bench/wrong_keys.py [build-dir] [seconds]   (port: LUMORA_BENCH_PORT, def
 import os
 import shutil
 import socket
-import subprocess
 import sys
 import tempfile
 import time
 
+from bench_server import start_server
+
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 30.0
 PORT = int(os.environ.get("LUMORA_BENCH_PORT", "18091"))
-
-
-def start_server(work):
-    program = os.path.join(BUILD, "src", "web", "lumoraweb")
-    if not os.access(program, os.X_OK):
-        sys.exit(f"wrong_keys: {program} is missing (scripts/build)")
-    shutil.copy("share/demo-cameras.json", os.path.join(work, "cameras.json"))
-    folder = os.path.join(work, "Documents", "Lumoraweb")
-    os.makedirs(folder)
-    with open(os.path.join(folder, "Lumoraweb.ini"), "wb") as f:
-        f.write(f"[Lumora-Settings]\r\nport={PORT}\r\nLastCamUsed=0\r\n"
-                "accesskey=Bench-Key-Long-Enough\r\nbindaddress=127.0.0.1\r\n".encode())
-    env = dict(os.environ, HOME=work, XDG_DOCUMENTS_DIR=os.path.join(work, "Documents"),
-               LUMORA_SIM=os.path.join(work, "cameras.json"))
-    log = open(os.path.join(work, "server.log"), "wb")
-    server = subprocess.Popen([program, "--headless"], env=env, stdout=log, stderr=log)
-    for _ in range(100):
-        with open(os.path.join(work, "server.log"), "rb") as f:
-            if b"Control page:" in f.read():
-                return server
-        if server.poll() is not None:
-            break
-        time.sleep(0.1)
-    server.kill()
-    sys.exit("wrong_keys: lumoraweb did not start:\n" +
-             open(os.path.join(work, "server.log")).read())
 
 
 def read_answer(conn, buffer):
@@ -73,7 +48,7 @@ def read_answer(conn, buffer):
 def main():
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     work = tempfile.mkdtemp()
-    server = start_server(work)
+    server = start_server(BUILD, work, PORT, "wrong_keys", "accesskey=Bench-Key-Long-Enough\r\nbindaddress=127.0.0.1\r\n")
     try:
         conn = socket.create_connection(("127.0.0.1", PORT))
         counts = {}

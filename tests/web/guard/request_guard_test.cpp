@@ -518,31 +518,25 @@ TEST(BrowserSession, OutlivesARestartAndEndsWithTheKey) {
   EXPECT_EQ(StatusOf(send("/", sent)), 200);
 
   web.Close();
-  WebHarness again;
-  again.settings.Port = port;
-  again.writeSettings = false;
-  std::filesystem::create_directories(again.DataFolder());
-  std::filesystem::copy(web.DataFolder() / "Lumoraweb.ini", again.DataFolder() / "Lumoraweb.ini");
-  again.Start();
-  EXPECT_EQ(StatusOf(RawExchange(again.Port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + port +
-                                                   "\r\n" + sent + "Connection: close\r\n\r\n")),
-            200);
-  again.Close();
-
-  WebHarness newKey;
-  newKey.settings.Port = port;
-  newKey.writeSettings = false;
-  std::filesystem::create_directories(newKey.DataFolder());
-  std::filesystem::copy(web.DataFolder() / "Lumoraweb.ini", newKey.DataFolder() / "Lumoraweb.ini");
-  newKey.extraKeys = {{"accesskey", "second-key"}};
-  newKey.Start();
-  EXPECT_EQ(StatusOf(RawExchange(newKey.Port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + port +
-                                                    "\r\n" + sent + "Connection: close\r\n\r\n")),
-            403);
-  // The secret stayed as it was: only the key changed.
-  EXPECT_EQ(profiles::IniFile(newKey.DataFolder() / "Lumoraweb.ini")
-                .ReadString("Lumora-Settings", "sessionsecret", ""),
-            secret);
+  // The same settings file started again: with the same key, then with another one.
+  for (const auto& [key, status] :
+       std::vector<std::pair<std::string, int>>{{"first-key", 200}, {"second-key", 403}}) {
+    WebHarness again;
+    again.settings.Port = port;
+    again.writeSettings = false;
+    std::filesystem::create_directories(again.DataFolder());
+    std::filesystem::copy(web.DataFolder() / "Lumoraweb.ini", again.DataFolder() / "Lumoraweb.ini");
+    again.extraKeys = {{"accesskey", key}};
+    again.Start();
+    EXPECT_EQ(StatusOf(RawExchange(again.Port(), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                                     "\r\n" + sent + "Connection: close\r\n\r\n")),
+              status)
+        << key;
+    // The secret stays as it was: only the key changed.
+    EXPECT_EQ(profiles::IniFile(again.DataFolder() / "Lumoraweb.ini")
+                  .ReadString("Lumora-Settings", "sessionsecret", ""),
+              secret);
+  }
 }
 
 TEST(StartUpLog, WithoutAKeyTheNetworkAddressComesWithAWarning) {
