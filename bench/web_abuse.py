@@ -14,10 +14,11 @@ Usage: bench/web_abuse.py [build-dir] [seconds-per-load]   (port: LUMORA_BENCH_P
 import asyncio
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
+
+from bench_server import start_server
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 15.0
@@ -25,31 +26,6 @@ PORT = int(os.environ.get("LUMORA_BENCH_PORT", "18090"))
 HOST = "127.0.0.1"
 NORMAL_TIMEOUT = 10.0
 REQUEST = b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"
-
-
-def start_server(work):
-    program = os.path.join(BUILD, "src", "web", "lumoraweb")
-    if not os.access(program, os.X_OK):
-        sys.exit(f"web_abuse: {program} is missing (scripts/build)")
-    shutil.copy("share/demo-cameras.json", os.path.join(work, "cameras.json"))
-    folder = os.path.join(work, "Documents", "Lumoraweb")
-    os.makedirs(folder)
-    with open(os.path.join(folder, "Lumoraweb.ini"), "wb") as f:
-        f.write(f"[Lumora-Settings]\r\nport={PORT}\r\nLastCamUsed=0\r\n".encode())
-    env = dict(os.environ, HOME=work, XDG_DOCUMENTS_DIR=os.path.join(work, "Documents"),
-               LUMORA_SIM=os.path.join(work, "cameras.json"))
-    log = open(os.path.join(work, "server.log"), "wb")
-    server = subprocess.Popen([program, "--headless"], env=env, stdout=log, stderr=log)
-    for _ in range(100):
-        with open(os.path.join(work, "server.log"), "rb") as f:
-            if b"Control page:" in f.read():
-                return server
-        if server.poll() is not None:
-            break
-        time.sleep(0.1)
-    server.kill()
-    sys.exit("web_abuse: lumoraweb did not start:\n" +
-             open(os.path.join(work, "server.log")).read())
 
 
 async def exchange(request, source=None, timeout=NORMAL_TIMEOUT):
@@ -168,7 +144,7 @@ def peak_memory(pid):
 def main():
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     work = tempfile.mkdtemp()
-    server = start_server(work)
+    server = start_server(BUILD, work, PORT, "web_abuse")
     try:
         for slow_count in (0, 40, 200):
             asyncio.run(normal_load(slow_count))

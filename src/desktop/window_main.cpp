@@ -29,8 +29,10 @@ extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc,
   using namespace lumora::desktop;
   // The parameters as given: Qt removes the options it knows from argv.
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const bool noDisplay = UseOffscreenWithoutDisplay();
-  QApplication app(argc, argv);
+  lumora::platform::WindowSystemChoice windowSystem(argc, argv);
+  QApplication app(windowSystem.Argc(), windowSystem.Argv());
+  const lumora::platform::WindowSystemChoice::Outcome display = windowSystem.Finish();
+  const bool noDisplay = display != lumora::platform::WindowSystemChoice::Outcome::Opened;
   QApplication::setApplicationName("Lumora");
   // The program ends through the window's close step (or the tray's exit), never because a
   // last window such as the preview closed while the main window waits in the tray.
@@ -69,9 +71,7 @@ extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc,
       // A script that named a profile learns that no camera matches it.
       return HasFileSwitch(args) ? lumora::profiles::kExitNoMatchingCamera : 1;
     }
-    std::fprintf(stderr,
-                 "lumora: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
-                 "unset); without one only \"lumora -file:<profile> -silent\" runs\n");
+    std::fprintf(stderr, "%s\n", NoDisplayMessage(windowSystem, display).c_str());
     return 1;
   }
   if (!form.HiddenBySilentMode()) {

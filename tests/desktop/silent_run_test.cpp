@@ -131,6 +131,40 @@ TEST_F(SilentRun, BuildsNoWindow) {
   EXPECT_FALSE(fs::exists(home_.Path() + "/Documents/Lumora6")) << "a silent run creates nothing";
 }
 
+// A display is named but cannot be opened (a stale forwarded DISPLAY, an autostart before the
+// desktop is up): the window cannot come, so the program says why and ends with 1 instead of
+// aborting; a silent run applies its file as on a machine without a display.
+struct UnopenableDisplayCase {
+  const char* name;
+  const char* variable;
+};
+
+class UnopenableDisplay : public SilentRun,
+                          public ::testing::WithParamInterface<UnopenableDisplayCase> {};
+
+TEST_P(UnopenableDisplay, EndsTheWindowRunWithAMessageAndLeavesTheSilentRunAlone) {
+  const ChildRun window = Run({}, {}, {GetParam().variable});
+  EXPECT_EQ(window.exitCode, 1) << window.errors;
+  EXPECT_NE(window.errors.find(std::string("lumora: the display cannot be opened (") +
+                               GetParam().variable),
+            std::string::npos)
+      << window.errors;
+  EXPECT_EQ(window.errors.find("qt.qpa"), std::string::npos) << window.errors;
+
+  const std::string p =
+      Profile("P.ccs", std::string("Camera Name=Lumora_Demo_PTZ_Camera\r\nCamera Path=") +
+                           kDemoPath + "\r\nBrightness=200\r\n");
+  const ChildRun silent = Run({"-file:" + p, "-silent"}, {}, {GetParam().variable});
+  EXPECT_EQ(silent.exitCode, 0) << silent.errors;
+  EXPECT_EQ(Brightness(), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, UnopenableDisplay,
+                         ::testing::Values(UnopenableDisplayCase{"X11", "DISPLAY=:97"},
+                                           UnopenableDisplayCase{
+                                               "Wayland", "WAYLAND_DISPLAY=lumora-test-none"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace lumora::testing
 

@@ -80,7 +80,8 @@ installed_checks() {
     'source /usr/share/bash-completion/completions/lumora-deck && complete -p lumora-deck >/dev/null'
 
   # The user unit's own command, on the demo cameras, for one page.
-  local unit=/usr/share/systemd/user/lumoraweb.service command
+  # Where pkg-config systemd says user units belong.
+  local unit=/usr/lib/systemd/user/lumoraweb.service command
   command=$(sed -n 's/^ExecStart=//p' "$unit")
   check "the unit's command runs /usr/bin/lumoraweb --headless" \
     test "$command" = "/usr/bin/lumoraweb --headless"
@@ -112,6 +113,9 @@ installed_checks() {
     runtime=$(mktemp -d)
     check "systemd-analyze --user verify" \
       env XDG_RUNTIME_DIR="$runtime" systemd-analyze --user verify "$unit"
+    check "the user unit is sandboxed (exposure at most 2.5)" bash -c \
+      'XDG_RUNTIME_DIR=$1 systemd-analyze --user security --offline=true --threshold=25 "$2" \
+        >/dev/null' _ "$runtime" "$unit"
     rm -rf "$runtime"
   else
     echo "installed: systemd-analyze missing: the user unit was not verified"

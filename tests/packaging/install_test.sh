@@ -35,6 +35,25 @@ grep -qx "ExecStart=$prefix/bin/lumoraweb --headless" \
   echo "the user unit does not start $prefix/bin/lumoraweb --headless"
   status=1
 }
+# The unit is well-formed and sandboxed: systemd reads it without complaint (its manual page is
+# not on this prefix's path), and it leaves the program little beyond the network, the cameras and
+# its data folder (an exposure of at most 2.5 of 10, "OK").
+if command -v systemd-analyze >/dev/null; then
+  runtime=$(mktemp -d)
+  unit="$prefix/share/systemd/user/lumoraweb.service"
+  XDG_RUNTIME_DIR=$runtime systemd-analyze --user verify --man=no "$unit" || {
+    echo "systemd-analyze verify finds fault with the user unit"
+    status=1
+  }
+  XDG_RUNTIME_DIR=$runtime systemd-analyze --user security --offline=true --threshold=25 \
+    "$unit" >"$runtime/security.txt" 2>&1 || {
+    echo "the user unit is not sandboxed enough: $(tail -1 "$runtime/security.txt")"
+    status=1
+  }
+  rm -rf "$runtime"
+else
+  echo "systemd-analyze missing: the user unit was not verified"
+fi
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/lumora.svg" || {
   echo "the icon is not an SVG picture"
   status=1

@@ -241,6 +241,41 @@ TEST_F(LumorawebProgram, WithADisplayItBecomesTheWindow) {
 }
 #endif
 
+#ifdef LUMORAWEB_WINDOW
+// A display is named but cannot be opened (a stale forwarded DISPLAY, an autostart before the
+// desktop is up): one line says so, the server runs as headless, and a -file: is applied.
+class UnopenableDisplay : public LumorawebProgram,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnopenableDisplay, IsToldInOneLineAndTheServerRunsWithoutTheWindow) {
+  WriteSettings(0);
+  const fs::path file = fs::path(dir_.Path()) / "profile.ccs";
+  std::ofstream(file) << kCamBProfile;
+  std::vector<std::string> env = Env();
+  env.push_back(GetParam());
+  env.push_back("XDG_RUNTIME_DIR=" + dir_.Path());
+  Program program({"-file:" + file.string()}, env);
+  ASSERT_TRUE(program.WaitForOutput("Control page: http://", 20s)) << program.Output();
+  EXPECT_EQ(sim_.Control(1, "videoProcAmp", "Contrast")["value"], 7) << program.Output();
+  auto page = httplib::Client("127.0.0.1", port_).Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  const std::string& output = program.Output();
+  const std::string told = "lumoraweb: the window cannot be shown, the display cannot be opened (";
+  EXPECT_NE(output.find(told + GetParam()), std::string::npos) << output;
+  EXPECT_EQ(output.find(told), output.rfind(told)) << output;
+  EXPECT_EQ(output.find("qt.qpa"), std::string::npos) << output;  // nothing of Qt's own
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(10s), 0) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, UnopenableDisplay,
+                         ::testing::Values("DISPLAY=:97", "WAYLAND_DISPLAY=lumora-test-none"),
+                         [](const auto& test) {
+                           return std::string(test.param[0] == 'D' ? "X11" : "Wayland");
+                         });
+#endif
+
 // With or without the GUI in the build (the headless program of the asan build, as on Windows).
 TEST_F(LumorawebProgram, HelpPrintsTheSwitchesAndTheUrlCommandsAndEnds) {
   WriteSettings(0);
@@ -366,6 +401,24 @@ TEST_P(SilentRunOnATakenPort, AppliesTheFileAndEnds) {
 INSTANTIATE_TEST_SUITE_P(Web, SilentRunOnATakenPort, ::testing::Bool(), [](const auto& test) {
   return std::string(test.param ? "WithWindow" : "Headless");
 });
+
+// The headless server on a port another program holds: said once, with where the port is set,
+// and the run ends with 1.
+TEST_F(LumorawebProgram, APortInUseIsToldOnce) {
+  WriteSettings(0);
+  const TakenPort taken(port_);
+  ASSERT_TRUE(taken.Taken());
+  Program program({"--headless"}, Env());
+  EXPECT_EQ(program.Wait(20s), 1) << program.Output();
+  const std::string& output = program.Output();
+  const std::string told =
+      "It would seem that port " + std::to_string(port_) + " is already in use";
+  EXPECT_NE(output.find(told), std::string::npos) << output;
+  EXPECT_EQ(output.find(told), output.rfind(told)) << output;
+  EXPECT_EQ(output.find("Could not bind socket"), std::string::npos) << output;
+  EXPECT_NE(output.find("The port is the key \"port\" of [Lumora-Settings]"), std::string::npos)
+      << output;
+}
 
 // The camera cannot take the write (its simulation file is read-only for this user): the run
 // says which feature failed and ends with 1, never "Settings applied successfully" and 0.

@@ -49,8 +49,15 @@ UiThread::~UiThread() {
 }
 
 std::string RawExchange(int port, const std::string& request, std::chrono::milliseconds wait,
-                        const std::string& address) {
+                        const std::string& address, const std::string& source) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (!source.empty()) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+      throw std::runtime_error("cannot send from " + source);
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -74,6 +81,16 @@ std::string RawExchange(int port, const std::string& request, std::chrono::milli
 int StatusOf(const std::string& answer) {
   if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return 0;
   return std::atoi(answer.substr(9, 3).c_str());
+}
+
+web::GuardSettings TestMachine(const std::string& allowedHosts) {
+  web::GuardSettings g;
+  g.AllowedHosts = web::ParseAllowedHosts(allowedHosts);
+  g.HostName = "testhost";
+  g.InterfaceAddresses = [] {
+    return std::vector<std::string>{"127.0.0.1", "192.168.1.20", "::1", "2001:db8::20"};
+  };
+  return g;
 }
 
 json WebTestCameras() {
@@ -137,15 +154,7 @@ profiles::AutomationOutcome WebHarness::Start(const std::vector<std::string>& ar
     options.Limits = limits;
     if (serverOnLoop) options.ServerContext = &ui_.Loop().Context();
     options.BindHost = "127.0.0.1";
-    options.Guard = guard ? guard : [](const std::string& allowedHosts) {
-      web::GuardSettings g;
-      g.AllowedHosts = web::ParseAllowedHosts(allowedHosts);
-      g.HostName = "testhost";
-      g.InterfaceAddresses = [] {
-        return std::vector<std::string>{"127.0.0.1", "192.168.1.20", "::1", "2001:db8::20"};
-      };
-      return g;
-    };
+    options.Guard = guard ? guard : TestMachine;
     app_ = std::make_unique<web::WebApp>(std::move(options), *view_);
     outcome = app_->Start();
     if (startServer && !app_->IsRunning()) app_->StartServer();

@@ -27,10 +27,11 @@ namespace lumora::testing {
 int FreePort();
 
 // Sends `request` as it stands to `address`:`port` and returns everything received until the
-// server closes or `wait` passes without data; empty when nothing could connect.
+// server closes or `wait` passes without data; empty when nothing could connect. The
+// connection comes from `source` when one is given (another client on this machine).
 std::string RawExchange(int port, const std::string& request,
                         std::chrono::milliseconds wait = std::chrono::milliseconds(3000),
-                        const std::string& address = "127.0.0.1");
+                        const std::string& address = "127.0.0.1", const std::string& source = {});
 // The status code of a raw answer ("HTTP/1.1 403 ..." gives 403); 0 for none.
 int StatusOf(const std::string& answer);
 
@@ -71,6 +72,9 @@ class RecordingView final : public web::WebView {
  private:
   web::TaskLoop& loop_;
 };
+
+// The machine the host check knows in tests: "testhost" with 192.168.1.20 and 2001:db8::20.
+web::GuardSettings TestMachine(const std::string& allowedHosts);
 
 // Three cameras: "Cam A" and "Cam B" with brightness, contrast, white balance (auto),
 // exposure and focus (auto-capable, step 5), power-line frequency and low-light compensation;

@@ -331,7 +331,8 @@ TEST_F(WindowsLumoraweb, SilentRunOfAFolderNamedLikeTheProfileEndsWithSixteen) {
 
 // Other web sites cannot drive the cameras through the user's browser: a Host that names
 // another machine and a cross-site request that would change something are refused, and with
-// an access key set every request proves it (the key once, then the cookie).
+// an access key set every request proves it (the key once, then the browser session's cookie
+// with the page's token).
 TEST_F(WindowsLumoraweb, OtherSitesAreKeptOutAndTheAccessKeyIsAsked) {
   const auto raw = [&](const std::string& target, const std::string& headers) {
     return StatusOf(RawExchange(
@@ -353,12 +354,22 @@ TEST_F(WindowsLumoraweb, OtherSitesAreKeptOutAndTheAccessKeyIsAsked) {
   EXPECT_EQ(withKey->status, 200);
   EXPECT_EQ(withKey->body.find("s3cret"), std::string::npos);
   EXPECT_EQ(keyed.Control(0, "Brightness")["value"], 11);
+  // The browser session: its cookie opens the page, whose token a change must carry.
   const std::string cookie = withKey->get_header_value("Set-Cookie");
-  ASSERT_NE(cookie.find("lumoraweb_key="), std::string::npos);
-  const httplib::Result byCookie =
-      keyed.Get("/set?bn=12", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
-  ASSERT_TRUE(byCookie);
-  EXPECT_EQ(byCookie->status, 200);
+  ASSERT_EQ(cookie.rfind("lumoraweb_", 0), 0u) << cookie;
+  const httplib::Headers sent = {{"Cookie", cookie.substr(0, cookie.find(';'))}};
+  const httplib::Result cookieOnly = keyed.Get("/set?bn=12", sent);
+  ASSERT_TRUE(cookieOnly);
+  EXPECT_EQ(cookieOnly->status, 403);
+  const httplib::Result page = keyed.Get("/", sent);
+  ASSERT_TRUE(page);
+  const std::string field = "name=\"token\" value=\"";
+  const size_t at = page->body.find(field);
+  ASSERT_NE(at, std::string::npos);
+  const httplib::Result withToken =
+      keyed.Get("/set?bn=12&token=" + page->body.substr(at + field.size(), 32), sent);
+  ASSERT_TRUE(withToken);
+  EXPECT_EQ(withToken->status, 200);
   EXPECT_EQ(keyed.Control(0, "Brightness")["value"], 12);
   // The settings file holds the key. Only what was done is told: Wine keeps a file's access list
   // as its Unix bits say, so here it cannot be made private and the log says so, every start.

@@ -1,21 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/program/display_fallback.h"
 
-#include <cstdlib>
-
 namespace lumora::desktop {
-namespace {
 
-bool Set(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
-}  // namespace
-
-bool UseOffscreenWithoutDisplay() {
-  if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM")) return false;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return true;
+std::string NoDisplayMessage(const platform::WindowSystemChoice& choice,
+                             platform::WindowSystemChoice::Outcome outcome) {
+  const std::string why =
+      outcome == platform::WindowSystemChoice::Outcome::CannotOpen
+          ? "the display cannot be opened (" + choice.Named() +
+                (choice.Reason().empty() ? "" : ": " + choice.Reason()) + ")"
+          : std::string("no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset)");
+  return "lumora: " + why + "; without one only \"lumora -file:<profile> -silent\" runs";
 }
 
 }  // namespace lumora::desktop

@@ -100,8 +100,8 @@ ReadOutcome ReadFileBytes(const fs::path& path, size_t maxBytes, std::string& by
 }
 
 NewFile::Outcome NewFile::Create(const fs::path& path, std::unique_ptr<NewFile>& file,
-                                 std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                                 std::string& error, unsigned mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
   if (fd >= 0) {
     file = std::make_unique<PosixNewFile>(path, fd);
     return Outcome::Created;

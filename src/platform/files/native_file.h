@@ -30,9 +30,10 @@ ReadOutcome ReadFileBytes(const std::filesystem::path& path, size_t maxBytes, st
 class NewFile {
  public:
   enum class Outcome { Created, Exists, Failed };
-  // Creates `path` only when nothing of that name exists.
+  // Creates `path` only when nothing of that name exists, with the POSIX permission bits
+  // `mode` (less the umask) from the first moment on; Windows gives it its folder's rights.
   static Outcome Create(const std::filesystem::path& path, std::unique_ptr<NewFile>& file,
-                        std::string& error);
+                        std::string& error, unsigned mode = 0666);
   virtual ~NewFile() = default;
   virtual bool Write(std::string_view bytes, std::string& error) = 0;
   // Closes the file; `durable` first flushes its contents to the disk.

@@ -104,7 +104,7 @@ ReadOutcome ReadFileBytes(const fs::path& path, size_t maxBytes, std::string& by
 }
 
 NewFile::Outcome NewFile::Create(const fs::path& path, std::unique_ptr<NewFile>& file,
-                                 std::string& error) {
+                                 std::string& error, unsigned /*mode*/) {
   HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {

@@ -25,7 +25,7 @@ using platform::Utf8FromPath;
 // Digits and ".tmp" after the prefix of a temporary name.
 constexpr size_t kTemporarySuffixLength = 9 + 4;
 
-std::unique_ptr<platform::NewFile> CreateTemporaryBeside(const fs::path& target) {
+std::unique_ptr<platform::NewFile> CreateTemporaryBeside(const fs::path& target, unsigned mode) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   const std::string prefix = TemporaryNamePrefix(target);
@@ -35,7 +35,7 @@ std::unique_ptr<platform::NewFile> CreateTemporaryBeside(const fs::path& target)
         platform::PathFromUtf8(prefix + std::to_string(random() % 1000000000ull) + ".tmp");
     std::unique_ptr<platform::NewFile> file;
     std::string error;
-    switch (platform::NewFile::Create(candidate, file, error)) {
+    switch (platform::NewFile::Create(candidate, file, error, mode)) {
       case platform::NewFile::Outcome::Created:
         return file;
       case platform::NewFile::Outcome::Exists:
@@ -147,8 +147,17 @@ void WriteFileAtomically(const fs::path& requested, std::string_view bytes,
     Fail(requested, ec.message());
 
   RemoveStaleTemporaries(path.parent_path());
-  std::unique_ptr<platform::NewFile> temp = CreateTemporaryBeside(path);
-  platform::CopyPermissions(path, temp->Path());
+  // Created with the rights it ends with, so that nobody can open it in between: the old file's,
+  // or its owner's alone.
+  unsigned mode = 0666;
+  const fs::file_status old = fs::status(path, ec);
+  if (hooks.ownerOnly)
+    mode = 0600;
+  else if (!ec && fs::exists(old))
+    mode = static_cast<unsigned>(old.permissions() & fs::perms::mask) & 0777;
+  std::unique_ptr<platform::NewFile> temp = CreateTemporaryBeside(path, mode);
+  if (hooks.afterCreate) hooks.afterCreate(temp->Path());
+  if (!hooks.ownerOnly) platform::CopyPermissions(path, temp->Path());
 
   std::string error;
   if (!temp->Write(bytes, error) || !temp->Finish(error)) Fail(requested, error);

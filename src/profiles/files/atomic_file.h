@@ -35,12 +35,17 @@ struct AtomicWriteHooks {
   // Runs after the temporary file is complete and before it replaces the target; a hook that
   // throws stands for a crash at that moment (tests).
   std::function<void(const std::filesystem::path& temporary)> beforeRename;
+  // The file holds a secret: the new one is its owner's alone from the moment it is created
+  // (POSIX 0600), whatever the old one allowed.
+  bool ownerOnly = false;
+  // Runs right after the temporary file is created, before anything is written to it (tests).
+  std::function<void(const std::filesystem::path& temporary)> afterCreate;
 };
 
 // Creates the parent folders when missing, and removes temporary files of earlier writes into
 // the folder that were left behind more than a minute ago. A symbolic link is followed, so the file
-// it points to is replaced; an existing file keeps its permissions. Throws IniError naming the
-// file.
+// it points to is replaced; an existing file keeps its permissions, and the temporary file never
+// allows more than the file it replaces. Throws IniError naming the file.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          const AtomicWriteHooks& hooks = {});
 

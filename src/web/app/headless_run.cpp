@@ -80,7 +80,7 @@ int RunHeadless(const std::vector<std::string>& args, const ServerSwitches& swit
     if (outcome.end != profiles::AutomationOutcome::End::KeepRunning) return outcome.exitCode;
 
     // Nobody can press the run button here.
-    if (!app.IsRunning() && !app.StartServer()) {
+    if (!app.IsRunning() && !app.StartServer(WebApp::ServerStart::AtStartUp)) {
       ConsoleView::Print(
           platform::FormatLogLine("The port is the key \"port\" of [Lumora-Settings] in " +
                                   platform::Utf8FromPath(app.SettingsFile())));

@@ -3,14 +3,18 @@
 #include <exception>
 #include <stdexcept>
 
+#include "model/text.h"
 #include "platform/environment.h"
 #include "platform/files/private_file.h"
 #include "platform/files/utf8_path.h"
 #include "profiles/command_line.h"
 #include "profiles/data_folder.h"
+#include "profiles/files/ini_file.h"
+#include "web/guard/browser_sessions.h"
 #include "web/guard/host_header.h"
 #include "web/guard/local_addresses.h"
 #include "web/http/command_set.h"
+#include "web/http/error_answer.h"
 #include "web/http/http_message.h"
 #include "web/page/control_page.h"
 #include "web/page/request_handler.h"
@@ -76,11 +80,21 @@ profiles::AutomationOutcome WebApp::Start() {
     settings_.Port = std::to_string(*options_.PortOverride);
     portOverridden_ = true;
   }
-  GuardSettings guard = options_.Guard ? options_.Guard(settings_.AllowedHosts)
-                                       : MachineGuardSettings(settings_.AllowedHosts);
-  guard.AccessKey = settings_.AccessKey;
-  guard_ = std::make_unique<RequestGuard>(std::move(guard));
-  if (!settings_.AccessKey.empty()) KeepKeyPrivate();
+  guardSettings_ = options_.Guard ? options_.Guard(settings_.AllowedHosts)
+                                  : MachineGuardSettings(settings_.AllowedHosts);
+  guardSettings_.AccessKey = settings_.AccessKey;
+  // The guard runs on the network thread; its lines reach the log on this one.
+  guardSettings_.Notice = [this](const std::string& line) {
+    if (options_.Executor->OnUiThread())
+      log_.Note(line);
+    else
+      options_.Executor->Post([this, line] { log_.Note(line); });
+  };
+  if (!settings_.AccessKey.empty() && !silentFileRun_) {
+    KeepKeyPrivate();
+    KeepSessionSecret();
+    TellAboutTheKey();
+  }
   if (!settings_.BindAddress.empty() && !CanonicalAddress(settings_.BindAddress)) {
     // Whoever set it wanted fewer listeners, not more: this machine only.
     log_.SetLastmessage("bindaddress " + settings_.BindAddress +
@@ -109,7 +123,7 @@ profiles::AutomationOutcome WebApp::Start() {
   const profiles::AutomationOutcome outcome = automation.Run(options_.Arguments);
   if (outcome.end != profiles::AutomationOutcome::End::KeepRunning) return outcome;
 
-  if (settings_.Autostart) ToggleServer();
+  if (settings_.Autostart) StartServer(ServerStart::AtStartUp);
   return outcome;
 }
 
@@ -137,6 +151,7 @@ void WebApp::SetPort() {
   }
   ServerLimits limits = options_.Limits;
   limits.MaxConnectionsPerAddress = static_cast<size_t>(settings_.ConnectionsPerAddress);
+  // Requests reach the guard only while the server runs, never while it is replaced here.
   ServerHooks hooks;
   hooks.Log = [this](std::string_view line) { debug_.Write(std::string("Lumoraweb: ") += line); };
   hooks.Context = options_.ServerContext;
@@ -158,6 +173,10 @@ void WebApp::SetPort() {
     port_ = 8080;
   }
 
+  GuardSettings guard = guardSettings_;
+  guard.Port = port_;
+  guard_ = std::make_unique<RequestGuard>(std::move(guard));
+
   std::string error;
   if (server_->Start(port_, error, BindAddress()))
     StopServerObject();
@@ -165,6 +184,7 @@ void WebApp::SetPort() {
     view_.ShowMessage("It would seem that port " + settings_.Port + " is already in use");
   else
     view_.ShowMessage("Could not listen on " + BindAddress() + ": " + error);
+  portRefused_ = !error.empty();
 
   const std::optional<std::string> bound = CanonicalAddress(BindAddress());
   const bool everywhere = !bound || *bound == "0.0.0.0" || *bound == "::";
@@ -180,14 +200,16 @@ void WebApp::ToggleServer() {
     StartServer();
 }
 
-bool WebApp::StartServer() {
+bool WebApp::StartServer(ServerStart asked) {
   if (IsRunning()) return true;
   if (!server_) SetPort();
   accepting_ = true;
   std::string error;
   if (!server_->Start(port_, error, BindAddress())) {
     accepting_ = false;
-    view_.ShowMessage("Could not bind socket: " + error);
+    // At start-up the port's test has just said so; a click later is told again.
+    if (asked == ServerStart::ByUser || !portRefused_)
+      view_.ShowMessage("Could not bind socket: " + error);
     return false;
   }
   view_.ServerStateChanged(true);
@@ -199,8 +221,9 @@ bool WebApp::StartServer() {
         " - set one as accesskey in [Lumora-Settings] of ";
     const std::string restart = " and start Lumoraweb again";
     // The page, which anyone may read, names the file; this machine's log says where it is.
-    log_.SetLastmessage(warning + kWebSettingsFileName + restart,
-                        warning + platform::Utf8FromPath(SettingsFile()) + restart);
+    // Every page shows it for as long as it holds.
+    state_.Warning = warning + kWebSettingsFileName + restart;
+    log_.SetLastmessage(state_.Warning, warning + platform::Utf8FromPath(SettingsFile()) + restart);
   }
   return true;
 }
@@ -216,6 +239,53 @@ void WebApp::KeepKeyPrivate() {
                         " holds the access key but could not be made private: " + result.error);
 }
 
+void WebApp::TellAboutTheKey() {
+  // These mean something else in an address: a typed "a+b" arrives as "a b".
+  std::string escapes;
+  for (const auto& [c, escape] :
+       {std::pair{'+', "%2B"}, std::pair{',', "%2C"}, std::pair{'&', "%26"}, std::pair{'%', "%25"},
+        std::pair{'#', "%23"}}) {
+    if (settings_.AccessKey.find(c) == std::string::npos) continue;
+    if (!escapes.empty()) escapes += ", ";
+    escapes += std::string(1, c) + " as " + escape;
+  }
+  if (!escapes.empty())
+    log_.Note(
+        "The access key holds characters that an address must write otherwise: after "
+        "key= write " +
+        escapes);
+  size_t characters = 0;
+  for (const char c : settings_.AccessKey)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;  // UTF-8 lead bytes
+  if (characters >= kShortKey) return;
+  log_.Note("The access key in " + std::string(kWebSettingsFileName) + " has only " +
+            std::to_string(characters) + (characters == 1 ? " character" : " characters") +
+            ": a key of " + std::to_string(kShortKey) +
+            " or more is far harder to guess - set a longer one as accesskey and start "
+            "Lumoraweb again");
+}
+
+void WebApp::KeepSessionSecret() {
+  if (IsSessionSecret(settings_.SessionSecret)) {
+    guardSettings_.SessionSecret = settings_.SessionSecret;
+    return;
+  }
+  // Without a secret of its own no session would outlive this run; a hand-made one may be weak.
+  if (!settings_.SessionSecret.empty())
+    log_.Note("sessionsecret in " + std::string(kWebSettingsFileName) +
+              " is not one Lumoraweb made - a new one ends every browser's session");
+  settings_.SessionSecret = NewSessionSecret();
+  guardSettings_.SessionSecret = settings_.SessionSecret;
+  try {
+    WebSettingsFile(SettingsFile(), settings_)
+        .WriteString("Lumora-Settings", "sessionsecret", settings_.SessionSecret);
+  } catch (const std::exception& e) {
+    log_.SetLastmessage(std::string("The browsers' sessions cannot be kept in ") +
+                        kWebSettingsFileName + " (" + e.what() +
+                        "): they end when Lumoraweb stops");
+  }
+}
+
 bool WebApp::LoopbackOnly() const {
   const std::optional<std::string> bound = CanonicalAddress(BindAddress());
   return bound && IsLoopbackAddress(*bound);
@@ -229,6 +299,7 @@ void WebApp::StopServer() {
     return;
   }
   if (!StopServerObject()) return;
+  state_.Warning.clear();
   view_.ServerStateChanged(false);
   log_.SetLastmessage("Web server stopped - local controls are enabled");
 }
@@ -320,8 +391,8 @@ void WebApp::Route(RequestData request, Reply reply) {
   Admission admission;
   if (guard_) {
     admission = guard_->Admit(request);
-    if (admission.Refusal) {
-      reply(*admission.Refusal);
+    if (admission.Answer) {
+      reply(*admission.Answer);
       return;
     }
   }
@@ -341,7 +412,10 @@ void WebApp::Serve(PendingRequest pending) {
     PendingRequest next = std::move(waiting_.front());
     waiting_.pop_front();
     if (!accepting_) {
-      next.reply(Refusal(503));
+      const std::string path = model::ToUpperAscii(next.request.Path);
+      next.reply(path == "/API" || path.starts_with("/API/")
+                     ? JsonError(503, "Lumoraweb is stopping its server")
+                     : Refusal(503));
       continue;
     }
     HttpResponse response(kFiller);
@@ -385,10 +459,10 @@ std::string WebApp::LocalAddress() const {
   return "http://" + host + ":" + std::to_string(port_) + "/";
 }
 
-std::string WebApp::AddressToOpen() const {
-  if (settings_.AccessKey.empty()) return address_;
-  return (address_.empty() ? LocalAddress() : address_ + "/") +
-         "?key=" + PercentEncode(settings_.AccessKey);
+std::string WebApp::AddressToOpen() {
+  const std::string oneTime = guard_ ? guard_->OneTimeVisit() : std::string();
+  if (oneTime.empty()) return address_;
+  return (address_.empty() ? LocalAddress() : address_ + "/") + "?once=" + oneTime;
 }
 
 WebAppOptions ProgramOptions(const std::vector<std::string>& args, const ServerSwitches& switches,

@@ -89,7 +89,10 @@ class WebApp final : private profiles::AutomationWindow {
   void SetPort();
   // The run/stop button.
   void ToggleServer();
-  bool StartServer();
+  // AtStartUp: right after the start-up sequence tested the port (autostart, the headless
+  // program), which has told already when the port is taken.
+  enum class ServerStart { ByUser, AtStartUp };
+  bool StartServer(ServerStart asked = ServerStart::ByUser);
   void StopServer();
   bool IsRunning() const { return server_ && server_->IsRunning(); }
 
@@ -102,9 +105,10 @@ class WebApp final : private profiles::AutomationWindow {
   const std::string& Address() const { return address_; }
   // Where the page is reached from this machine ("http://127.0.0.1:8080/").
   std::string LocalAddress() const;
-  // The address for this machine's browser when the user opens it from the window: with the
-  // access key when one is set, so that the first visit lets the browser in.
-  std::string AddressToOpen() const;
+  // The address for this machine's browser when the user opens it from the window: when an
+  // access key is set, a one-time address that lets the browser in (the key itself would stand
+  // on the browser's command line, which every local user can read).
+  std::string AddressToOpen();
   bool Autostart() const { return settings_.Autostart; }
   void SetAutostart(bool on) { settings_.Autostart = on; }
   int WindowPosX() const { return settings_.WindowPosX; }
@@ -157,6 +161,12 @@ class WebApp final : private profiles::AutomationWindow {
   }
   // The settings file holds the access key: no one else may read it.
   void KeepKeyPrivate();
+  // The secret that signs the browser sessions: the file's, else a new one written into it.
+  void KeepSessionSecret();
+  // Says in the log when the access key is shorter than kShortKey characters, and how an address
+  // writes the characters of it that mean something else there.
+  void TellAboutTheKey();
+  static constexpr size_t kShortKey = 12;
   // Stops the server object; false when a stop is already under way further up the stack.
   bool StopServerObject();
   // True when called from inside a request's work (a camera routine running pending events):
@@ -174,6 +184,8 @@ class WebApp final : private profiles::AutomationWindow {
   WebSettings settings_;
   std::string filePort_;         // the port as the file holds it, written back under --port
   bool portOverridden_ = false;  // until the user edits the port
+  bool portRefused_ = false;     // the last test of the port could not listen
+  GuardSettings guardSettings_;  // the machine's names and the key; the port is added per server
   std::unique_ptr<RequestGuard> guard_;
   int port_ = 8080;
   std::string address_;

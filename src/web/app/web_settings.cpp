@@ -67,13 +67,22 @@ WebSettings ReadWebSettings(const std::filesystem::path& file, std::vector<std::
   s.AllowedHosts = doc.ReadString(kMain, "allowedhosts", "");
   s.BindAddress = doc.ReadString(kMain, "bindaddress", "");
   s.AccessKey = doc.ReadString(kMain, "accesskey", "");
+  s.SessionSecret = doc.ReadString(kMain, "sessionsecret", "");
   s.ConnectionsPerAddress = numbers.Read(
       kMain, "connectionsperaddress", kDefaultConnectionsPerAddress, 1, kMaxConnectionsPerAddress);
   return s;
 }
 
-void WriteWebSettings(const std::filesystem::path& file, const WebSettings& s) {
-  profiles::IniFile(file).Update([&](profiles::IniDocument& doc) {
+profiles::IniFile WebSettingsFile(const std::filesystem::path& file, const WebSettings& settings) {
+  profiles::AtomicWriteHooks hooks;
+  hooks.ownerOnly = !settings.AccessKey.empty();
+  return profiles::IniFile(file, std::move(hooks));
+}
+
+void WriteWebSettings(const std::filesystem::path& file, const WebSettings& s,
+                      profiles::AtomicWriteHooks hooks) {
+  hooks.ownerOnly = hooks.ownerOnly || !s.AccessKey.empty();
+  profiles::IniFile(file, std::move(hooks)).Update([&](profiles::IniDocument& doc) {
     doc.WriteBool(kMain, "autostart", s.Autostart);
     doc.WriteString(kMain, "port", s.Port);
     doc.WriteInteger(kMain, "LastCamUsed", s.LastCamUsed);

@@ -1,11 +1,14 @@
 // The web edition's settings file, "Lumoraweb.ini" in its data folder: read once at start-up,
 // written once when the program closes ("allowedhosts", "bindaddress", "accesskey" and
-// "connectionsperaddress" are the user's: they are only read).
+// "connectionsperaddress" are the user's: they are only read; "sessionsecret" is written when
+// it is made).
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "profiles/files/ini_file.h"
 
 namespace lumora::web {
 
@@ -26,6 +29,9 @@ struct WebSettings {
   std::string BindAddress;
   // Read only: what every request must prove ("" = nothing asked). Never logged or shown.
   std::string AccessKey;
+  // Signs the browser sessions the key opens ("sessionsecret"): made by the program when a key
+  // is set and the file has none, and written at once; never logged or shown.
+  std::string SessionSecret;
   // Read only: how many connections one client address may hold open ("connectionsperaddress").
   int ConnectionsPerAddress = kDefaultConnectionsPerAddress;
 };
@@ -36,7 +42,11 @@ struct WebSettings {
 // the log.
 WebSettings ReadWebSettings(const std::filesystem::path& file,
                             std::vector<std::string>* notes = nullptr);
-// All keys in one replace of the file, creating its folder; throws profiles::IniError.
-void WriteWebSettings(const std::filesystem::path& file, const WebSettings& settings);
+// All keys in one replace of the file, creating its folder; throws profiles::IniError. With an
+// access key the file is its owner's alone from the moment it is written (`hooks`: tests).
+void WriteWebSettings(const std::filesystem::path& file, const WebSettings& settings,
+                      profiles::AtomicWriteHooks hooks = {});
+// The same file for one key, as private as WriteWebSettings keeps it.
+profiles::IniFile WebSettingsFile(const std::filesystem::path& file, const WebSettings& settings);
 
 }  // namespace lumora::web

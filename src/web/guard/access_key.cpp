@@ -3,41 +3,33 @@
 #include <algorithm>
 #include <cctype>
 
-#include <boost/uuid/name_generator_sha1.hpp>
-#include <boost/uuid/uuid_io.hpp>
-
 #include "web/http/command_set.h"
 
 namespace lumora::web {
-namespace {
 
-// The name space of the cookie tokens: a fixed, random UUID.
-constexpr boost::uuids::uuid kTokenSpace = {{0x5d, 0x1c, 0x3e, 0x8a, 0x47, 0x0b, 0x4f, 0x21, 0x9a,
-                                             0x66, 0x2e, 0xd4, 0x71, 0xb3, 0x08, 0xc5}};
-
-bool IsKeyPair(std::string_view pair) {
-  return pair.size() >= 4 && pair.substr(0, 4) == "key=";
-}
-
-}  // namespace
-
-std::optional<std::string> TakeKeyFromQuery(std::string& query) {
+std::optional<std::string> TakePair(std::string& text, std::string_view name,
+                                    std::string_view separators) {
+  const std::string prefix = std::string(name) + "=";
   size_t start = 0;
-  while (start <= query.size()) {
-    const size_t end = std::min(query.find_first_of(",&", start), query.size());
-    const std::string_view pair = std::string_view(query).substr(start, end - start);
-    if (IsKeyPair(pair)) {
-      std::string value = DecodeFormValue(std::string(pair.substr(4)));
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find_first_of(separators, start), text.size());
+    const std::string_view pair = std::string_view(text).substr(start, end - start);
+    if (pair.starts_with(prefix)) {
+      std::string value = DecodeFormValue(pair.substr(prefix.size()));
       // The pair goes with one separator: the one after it, else the one before it.
-      if (end < query.size())
-        query.erase(start, end - start + 1);
+      if (end < text.size())
+        text.erase(start, end - start + 1);
       else
-        query.erase(start == 0 ? 0 : start - 1, end - (start == 0 ? 0 : start - 1));
+        text.erase(start == 0 ? 0 : start - 1, end - (start == 0 ? 0 : start - 1));
       return value;
     }
     start = end + 1;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> TakeKeyFromQuery(std::string& query) {
+  return TakePair(query, "key");
 }
 
 std::optional<std::string> CookieValue(std::string_view header, std::string_view name) {
@@ -79,17 +71,6 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     difference |= static_cast<unsigned char>(x ^ y);
   }
   return difference == 0;
-}
-
-AccessKey::AccessKey(const std::string& key) : key_(key) {
-  if (key_.empty()) return;
-  boost::uuids::name_generator_sha1 token(kTokenSpace);
-  token_ = boost::uuids::to_string(token(key_));
-}
-
-std::string AccessKey::SetCookieHeader() const {
-  return std::string(kAccessKeyCookie) + "=" + token_ +
-         "; Path=/; Max-Age=34560000; HttpOnly; SameSite=Strict";
 }
 
 }  // namespace lumora::web

@@ -1,7 +1,7 @@
 // The web edition's access key ("accesskey" in Lumoraweb.ini): a request proves it with "key=…"
-// in its query, or with the cookie the page sets after one visit with the key. The cookie holds
-// a token derived from the key, never the key itself, and is HttpOnly and SameSite=Strict, so
-// other sites' requests never carry it and no script can read it.
+// in its query (or in the body of /api/set), or belongs to a browser session that the key
+// opened (browser_sessions.h). The key itself never leaves the settings file: the session's
+// cookie holds no trace of it that a guess could be checked against.
 #pragma once
 
 #include <optional>
@@ -10,11 +10,13 @@
 
 namespace lumora::web {
 
-inline constexpr const char* kAccessKeyCookie = "lumoraweb_key";
-
-// Takes "key=…" out of a query whose pairs are separated by "," (URL commands) or "&" (what a
-// browser or a script appends), with the separator next to it; returns the value,
-// percent-decoded. Nothing, and the query unchanged, when it holds no such pair.
+// Takes the pair "`name`=…" out of `text`, whose pairs are separated by any of `separators`
+// ("," in URL commands, "&" where a browser or a script adds it), with the separator next to
+// it; returns the value, percent-decoded. Nothing, and the text unchanged, when it holds no
+// such pair.
+std::optional<std::string> TakePair(std::string& text, std::string_view name,
+                                    std::string_view separators = ",&");
+// TakePair(query, "key").
 std::optional<std::string> TakeKeyFromQuery(std::string& query);
 
 // The value of cookie `name` in a Cookie header ("a=1; b=2"); nothing when it is not there.
@@ -29,20 +31,13 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b);
 class AccessKey {
  public:
   // An empty key: no key is set and nothing is asked.
-  explicit AccessKey(const std::string& key);
+  explicit AccessKey(const std::string& key) : key_(key) {}
 
   bool IsSet() const { return !key_.empty(); }
   bool Matches(std::string_view given) const { return IsSet() && ConstantTimeEquals(given, key_); }
-  bool MatchesCookie(std::string_view token) const {
-    return IsSet() && ConstantTimeEquals(token, token_);
-  }
-  // The Set-Cookie value that lets this browser in from now on (about 400 days, the most a
-  // browser keeps a cookie).
-  std::string SetCookieHeader() const;
 
  private:
   std::string key_;
-  std::string token_;
 };
 
 }  // namespace lumora::web

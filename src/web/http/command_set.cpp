@@ -40,6 +40,26 @@ int HexDigit(char c) {
 }
 }  // namespace
 
+std::vector<TCommandSet> ParseUrlCommands(const std::string& text) {
+  std::vector<TCommandSet> sets = ParseCommandSets(text, ",", true);
+  for (TCommandSet& set : sets) {
+    if (set.CName.empty() || set.CValueString.find('%') == std::string::npos) continue;
+    std::string decoded;
+    for (size_t i = 0; i < set.CValueString.size(); ++i) {
+      const std::string_view rest = std::string_view(set.CValueString).substr(i);
+      if (rest.size() >= 3 && rest[0] == '%' && HexDigit(rest[1]) >= 0 && HexDigit(rest[2]) >= 0) {
+        decoded += static_cast<char>(HexDigit(rest[1]) * 16 + HexDigit(rest[2]));
+        i += 2;
+      } else {
+        decoded += rest[0];
+      }
+    }
+    set.CValueString = std::move(decoded);
+    set.CValue = ParseInteger(set.CValueString).value_or(kNotAnInteger);
+  }
+  return sets;
+}
+
 std::string DecodeFormValue(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -26,6 +26,10 @@ inline constexpr size_t kMaxCommandSets = 100;
 std::vector<TCommandSet> ParseCommandSets(const std::string& text, const std::string& pairSeparator,
                                           bool parseValues);
 
+// The pairs of a URL command (",") or of the API's set: ParseCommandSets with each value's
+// %XX escapes decoded ("+" stays "+"), as a browser sends what it was typed or linked.
+std::vector<TCommandSet> ParseUrlCommands(const std::string& text);
+
 // A decimal integer with an optional sign that fits 32 bits; nothing otherwise.
 std::optional<int32_t> ParseInteger(std::string_view text);
 

@@ -219,6 +219,8 @@ void HttpConnection::Dispatch() {
   request.HasOrigin = !request.Origin.empty();
   request.Referer = HeaderValue(message, "Referer");
   request.Cookie = HeaderValue(message, "Cookie");
+  request.PageTokenHeader = HeaderValue(message, "X-Lumora-Token");
+  request.ClientAddress = address_;
 
   ++requestsServed_;
   keepAlive_ = message.keep_alive() && requestsServed_ < host_.Limits().MaxRequestsPerConnection &&

@@ -22,7 +22,12 @@ struct RequestData {
   std::string Origin;
   bool HasOrigin = false;
   std::string Referer;
-  std::string Cookie;  // the Cookie header as sent
+  std::string Cookie;           // the Cookie header as sent
+  std::string PageTokenHeader;  // X-Lumora-Token: the control page's token, from a script
+  std::string ClientAddress;    // where the connection comes from ("192.168.1.7")
+  // Set by the guard: the token the page served to this request puts into its form, so that
+  // its changes prove they come from it (empty when no access key is set).
+  std::string PageToken;
 };
 
 struct HttpResponse {

@@ -107,6 +107,13 @@ std::string FrequencyRow(const camera::CameraSnapshot& snapshot) {
          std::to_string(hz) + "Hz\" disabled></td><td class=\"auto\"></td></tr>";
 }
 
+// An element id for a field name: ids hold no blanks.
+std::string IdOf(std::string name) {
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
+}
+
 std::string ProfileControls(const WebState& state) {
   std::vector<std::string> lines;
   lines.push_back("<hr>");
@@ -138,7 +145,7 @@ std::string ProfileControls(const WebState& state) {
                               {"Factory Defaults", "Factory Defaults"}};
   for (const auto& b : buttons) {
     lines.push_back(std::string("<input type=\"submit\" class=\"button\"") + Attr("name", b[0]) +
-                    Attr("id", b[0]) + Attr("value", b[1]) + ">");
+                    Attr("id", IdOf(b[0])) + Attr("value", b[1]) + ">");
   }
   return Join(lines);
 }
@@ -155,7 +162,7 @@ std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
   }
   AnswerMemos& memos = ctx.State.Memos;
   Lines lines(16384);
-  lines.Add("<table border=\"0\" class=\"rows\">");
+  lines.Add("<table class=\"rows\">");
   // A camera without low-light compensation simply gets no button.
   if (snapshot.LowLightReadable) {
     const bool on = snapshot[model::Feature::LowLight].Value == 1;
@@ -191,21 +198,26 @@ std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
 }  // namespace
 
 std::string PageHead() {
-  // The same on every page.
+  // The same on every page: a whole HTML5 document, so that browsers lay it out by the
+  // standard, not in quirks mode.
   static const std::string head = Join({
-      "<body style=\"background-color:#343434;color:#F8F8F8;"
-      "font-family:Tahoma, Geneva, sans-serif\">",
+      "<!DOCTYPE html>",
+      "<html lang=\"en\">",
+      "<head>",
+      "<meta charset=\"utf-8\">",
       // A phone lays the page out at its own width instead of a zoomed-out desktop's.
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
       std::string("<title>") + kWebTitle + "</title>",
-      std::string("<div style=\"font-size:32px\">") + kWebTitle + "</div>",
       "<style>input{border:none;background:#eee} .no-outline:focus{outline:none} "
       ".slidecontainer{width:100%}</style>",
+      // The page was first laid out in quirks mode; these keep its look in standards mode.
+      "<style>td input,td select{vertical-align:middle}@media (min-width:641px){td input[type=range],td.value input{position:relative;top:-1px}}input[type=text]{box-sizing:border-box}"
+      "</style>",
       // Buttons grow with their text instead of cutting it; below 640 pixels each row wraps into
       // two lines and every control is at least 40 pixels high for a finger.
       "<style>"
       "body{min-width:600px}"
-      "table.rows{width:100%}"
+      "table.rows{width:100%;border:0}"
       "td.name{color:white;font-size:20px;width:200px;white-space:nowrap}td.slider{width:99%}"
       "td.value,td.auto{width:150px}input.value{width:140px}"
       "input[type=submit]{white-space:nowrap;padding:0 8px}"
@@ -213,6 +225,7 @@ std::string PageHead() {
       "input.lowlight{min-width:185px;height:22px;border-radius:4%}"
       "input.button{min-width:100px;height:40px;border-radius:3%;margin:0 4px 6px 0}"
       "select{max-width:100%}"
+      "p.warning{background:#7A2E2E;color:#FFFFFF;padding:6px 10px;border-radius:4px}"
       "@media (max-width:640px){"
       "body{min-width:0}"
       "table.rows,table.rows tbody{display:block}"
@@ -227,8 +240,6 @@ std::string PageHead() {
       "input.auto,input.lowlight{height:auto}"
       "}"
       "</style>",
-      "<hr>",
-      "<form id=\"form1\" action=\"/\" method=\"POST\">",
       "<style>"
       "input[type=range]{-webkit-appearance:none;appearance:none;background:transparent;"
       "cursor:pointer}"
@@ -241,8 +252,20 @@ std::string PageHead() {
       "input[type=range]::-moz-range-thumb{border-radius:50%;background:#0060DF;"
       "border:2px solid #CCCCCC;height:1rem;width:1rem}"
       "</style>",
+      "</head>",
+      "<body style=\"background-color:#343434;color:#F8F8F8;"
+      "font-family:Tahoma, Geneva, sans-serif\">",
+      std::string("<div style=\"font-size:32px\">") + kWebTitle + "</div>",
   });
   return head;
+}
+
+std::string FormStart() {
+  return "<hr>\r\n<form id=\"form1\" action=\"/\" method=\"POST\">";
+}
+
+std::string PageEnd() {
+  return "</body>\r\n</html>";
 }
 
 std::string MakeCamList(WebContext& ctx, bool* selectionChanged) {
@@ -402,13 +425,14 @@ std::string HelpText(const FeatureRanges& ranges, bool configurable) {
     lines.insert(lines.end(), escaped.begin(), escaped.end());
   }
 
-  std::string html = configurable ? "<span style=\"font-size:10px;color:#fdfdfd\">"
-                                  : "<span style=\"font-size:10px\">";
+  // Blocks, not spans: the section holds rules.
+  std::string html = configurable ? "<div style=\"font-size:10px;color:#fdfdfd\">"
+                                  : "<div style=\"font-size:10px\">";
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) html += "<br>";
     html += lines[i];
   }
-  html += "</span>";
+  html += "</div>";
   return html;
 }
 
@@ -426,16 +450,19 @@ void AddFooter(Lines& lines, WebContext& ctx, const std::string& host, const std
   const std::string& help = HelpList(ctx, snapshot);
   std::string helpLine;
   helpLine.reserve(help.size() + 64);
-  helpLine += "<span style=\"font-size:10px;font-family:Tahoma\">";
+  helpLine += "<div style=\"font-size:10px;font-family:Tahoma\">";
   helpLine += help;
-  helpLine += "</span>";
+  helpLine += "</div>";
   lines.Add(helpLine);
   lines.Add("<hr>");
+  // In a block of the same small size, so that the lines are as high as the text.
+  lines.Add("<div style=\"font-size:10px;font-family:Tahoma\">");
   lines.Add("<span style=\"font-size:10px;font-family:Tahoma;color:#FDFDFD\">Host: " +
             EscapeHtml(host) + "</span>");
   lines.Add("<br>");
   lines.Add("<span style=\"font-size:10px;font-family:Tahoma\">UserAgent: " +
             EscapeHtml(userAgent) + "</span>");
+  lines.Add("</div>");
 }
 
 }  // namespace
@@ -447,18 +474,27 @@ std::string MakeFooterstring(WebContext& ctx, const std::string& host, const std
   return lines.Take();
 }
 
-std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent) {
+std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent,
+                      const std::string& pageToken) {
   Lines lines(32768);
   lines.Add(PageHead());
+  if (!ctx.State.Warning.empty())
+    lines.Add("<p class=\"warning\">" + EscapeHtml(ctx.State.Warning) + "</p>");
+  lines.Add(FormStart());
+  // The form's first field, so that the post carries it before anything runs.
+  if (!pageToken.empty())
+    lines.Add("<input type=\"hidden\" name=\"token\"" + Attr("value", pageToken) + ">");
   lines.Add(MakeCamList(ctx));
   // One reading of the camera, after the request's commands, serves the whole page.
   const camera::CameraSnapshot snapshot = ctx.Cameras.ReadSnapshot(ctx.State.ActiveCam);
   const ValuesList values = MakeValuesListNew(ctx, "BuildPage", snapshot);
   lines.Add(values.Html);
+  lines.Add("</form>");
   if (values.SupportedCount > 0) {
     if (!ctx.Log.LastMessage().empty()) lines.Add("<hr>" + EscapeHtml(ctx.Log.LastMessage()));
     AddFooter(lines, ctx, host, userAgent, snapshot);
   }
+  lines.Add(PageEnd());
   std::string page = lines.Take();
   page += kCrLf;
   return page;

@@ -11,8 +11,12 @@ namespace lumora::web {
 
 inline constexpr const char* kWebTitle = "Lumoraweb 7.2.8";
 
-// The fixed head: body, title, styles and the opening of the form.
+// The fixed start of every page: the document's head (title, styles) and the body's title line.
 std::string PageHead();
+// The rule and the opening of the form, after the head and its warning.
+std::string FormStart();
+// What closes the document.
+std::string PageEnd();
 
 // The camera chooser. Refreshes the camera count and the in-memory camera list and selects
 // ActiveCam there (entry 0 when no camera is active); `selectionChanged` tells whether that
@@ -41,7 +45,9 @@ std::string MakeFooterstring(WebContext& ctx, const std::string& host,
 std::string MakeFooterstring(WebContext& ctx, const std::string& host, const std::string& userAgent,
                              const camera::CameraSnapshot& snapshot);
 
-// The whole page, lines joined with CR LF.
-std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent);
+// The whole page, lines joined with CR LF. `pageToken`, when there is one, goes into the form, so
+// that its posts prove they come from this page.
+std::string BuildPage(WebContext& ctx, const std::string& host, const std::string& userAgent,
+                      const std::string& pageToken = {});
 
 }  // namespace lumora::web

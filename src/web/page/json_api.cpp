@@ -302,7 +302,7 @@ HttpResponse Set(WebContext& ctx, const std::string& body) {
 
   ApiSet set(ctx);
   for (const std::string& raw : raws) {
-    const std::vector<TCommandSet> parsed = ParseCommandSets(raw, ",", true);
+    const std::vector<TCommandSet> parsed = ParseUrlCommands(raw);
     if (parsed.size() != 1 || parsed.front().CName.empty())
       return Error(400, "A pair is name=value", raw);
     try {

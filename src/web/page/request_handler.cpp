@@ -11,7 +11,11 @@ namespace lumora::web {
 HttpResponse HandleRequest(WebContext& ctx, const RequestData& request) {
   const std::string path = model::ToUpperAscii(request.Path);
   if (IsApiPath(path)) return HandleApiRequest(ctx, request);
+  // Only a GET runs URL commands and only a POST runs form fields: every other method (HEAD, a
+  // prefetch's OPTIONS, PUT ...) just gets the page.
   if (request.Method == "POST") ExecuteCommands(ctx, request.Body);
+  if (request.Method != "GET")
+    return BuildPage(ctx, request.Host, request.UserAgent, request.PageToken);
   if (path == "/SET") {
     ctx.Log.Logme("calling ExecuteSetCommands");
     ExecuteSetCommands(ctx, request.Query);
@@ -21,7 +25,7 @@ HttpResponse HandleRequest(WebContext& ctx, const RequestData& request) {
   } else if (path == "/DEC") {
     ExecuteDecCommands(ctx, request.Query);
   }
-  return BuildPage(ctx, request.Host, request.UserAgent);
+  return BuildPage(ctx, request.Host, request.UserAgent, request.PageToken);
 }
 
 }  // namespace lumora::web

@@ -59,7 +59,10 @@ void SetProfile(WebContext& ctx, const std::string& profileName) {
   // could name a file this camera lacks, and loading a missing file writes defaults.
   state.ProfileList.Items = ProfilesOf(ctx, state.ActiveCam);
   const int index = profiles::FindProfileName(state.ProfileList.Items, profileName);
-  if (index < 0) return;
+  if (index < 0) {
+    ctx.Log.SetLastmessage("Profile " + profileName + " not found - nothing loaded");
+    return;
+  }
   const std::string name = state.ProfileList.Items[index];
   state.ActiveProfileName = name;
   LoadProfileAndTell(ctx, name);
@@ -67,7 +70,7 @@ void SetProfile(WebContext& ctx, const std::string& profileName) {
 }
 
 bool ExecuteSetCommands(WebContext& ctx, const std::string& commands) {
-  const std::vector<TCommandSet> sets = ParseCommandSets(commands, ",", true);
+  const std::vector<TCommandSet> sets = ParseUrlCommands(commands);
   for (const TCommandSet& s : sets)
     if (!s.CName.empty()) ctx.Log.Logme("--> command " + s.CName + " = " + s.CValueString);
 

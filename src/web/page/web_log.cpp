@@ -15,6 +15,10 @@ void WebLog::SetLastmessage(const std::string& text, const std::string& localTex
   if (sink_) sink_->AppendLogLine(time + localText);
 }
 
+void WebLog::Note(const std::string& text) {
+  if (sink_) sink_->AppendLogLine(platform::FormatLogLine(text));
+}
+
 void WebLog::AppendPlain(const std::string& line) {
   if (sink_) sink_->AppendLogLine(line);
 }

@@ -26,6 +26,9 @@ class WebLog {
   // The same, but the log on this machine gets `localTxt` (which may name local paths) while
   // the page, which any client may read, gets `text`.
   void SetLastmessage(const std::string& text, const std::string& localText);
+  // Appends "HH:MM:SS.mmm Txt" to the log only: the page's last message stays as it is (for what
+  // concerns this machine's user, not whoever reads the page next).
+  void Note(const std::string& text);
   // Appends a line as it is (help text), without touching the last message.
   void AppendPlain(const std::string& line);
   // Trace to the debugger output only.

@@ -29,6 +29,8 @@ struct WebState {
   int CameraCount = 0;  // entries of the device list when the camera list was last built
   std::string ActiveProfileName;
   std::string NewProfileName;
+  // Shown at the top of every page while it stands (no access key on a network address).
+  std::string Warning;
   int Global_LastCamUsed = -1;
 
   SelectableList CameraList;   // the in-memory camera list; its index is saved as LastCamUsed

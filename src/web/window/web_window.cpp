@@ -233,8 +233,12 @@ void WebWindow::OnCopyAddressClicked() {
 }
 
 void WebWindow::OnServerAddressClicked() {
-  if (app_->IsRunning())
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(app_->AddressToOpen())));
+  if (!app_->IsRunning()) return;
+  const std::string address = app_->AddressToOpen();
+  if (openUrl_)
+    openUrl_(address);
+  else
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }
 
 void WebWindow::OnRotationTick() {

@@ -39,6 +39,8 @@ class WebWindow final : public QWidget, public WebView {
   void SetMessagePresenter(std::function<void(const std::string&)> present) {
     presentMessage_ = std::move(present);
   }
+  // Replaces the browser that the address opens in (tests see the address instead).
+  void SetUrlOpener(std::function<void(const std::string&)> open) { openUrl_ = std::move(open); }
 
   // WebView
   void AppendLogLine(const std::string& line) override;
@@ -77,6 +79,7 @@ class WebWindow final : public QWidget, public WebView {
   std::string address_;
   bool hidden_ = false;
   std::function<void(const std::string&)> presentMessage_;
+  std::function<void(const std::string&)> openUrl_;
   std::unique_ptr<WebApp> app_;
 };
 

@@ -152,11 +152,13 @@ TEST(IniFile, ACrashBeforeTheRenameLeavesTheOldFile) {
   const fs::path path = dir.File("profile.ccs");
   Put(path, "[S]\r\nk=old\r\n");
   std::string temporaryText, targetText;
-  const IniFile ini(path, AtomicWriteHooks{[&](const fs::path& temp) {
-                      temporaryText = ReadFileBytes(temp);
-                      targetText = ReadFileBytes(path);
-                      throw std::runtime_error("power lost");
-                    }});
+  AtomicWriteHooks hooks;
+  hooks.beforeRename = [&](const fs::path& temp) {
+    temporaryText = ReadFileBytes(temp);
+    targetText = ReadFileBytes(path);
+    throw std::runtime_error("power lost");
+  };
+  const IniFile ini(path, hooks);
 
   EXPECT_THROW(ini.WriteString("S", "k", "new"), IniError);
   // At the last moment the new text was complete beside the untouched old file.
@@ -223,6 +225,54 @@ TEST(IniFile, ReplacesWhatALinkPointsToAndKeepsPermissions) {
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+struct CreationModeCase {
+  const char* name;
+  unsigned before;   // the file's bits before the write; 0: no file yet
+  bool ownerOnly;    // it holds a secret
+  unsigned created;  // the temporary file's bits from its first moment
+  unsigned after;
+};
+
+// The temporary file never allows more than the file it replaces, not even for the moment
+// between its creation and the copy of the old file's rights: another user could open it then
+// and read what is written into it later.
+const std::vector<CreationModeCase> kCreationModeCases = {
+    {"APrivateFileStaysPrivate", 0600, false, 0600, 0600},
+    {"AGroupReadableFileStaysSo", 0640, false, 0640, 0640},
+    {"ASecretMakesAnOpenFilePrivate", 0644, true, 0600, 0600},
+    {"ANewSecretFileIsPrivate", 0, true, 0600, 0600},
+    {"ANewFileTakesTheUmask", 0, false, 0644, 0644},
+};
+
+class CreationMode : public ::testing::TestWithParam<CreationModeCase> {};
+
+TEST_P(CreationMode, TheTemporaryFileIsNeverWiderThanTheResult) {
+  const CreationModeCase& c = GetParam();
+  const mode_t umaskBefore = ::umask(022);
+  TempDir dir;
+  const fs::path file = dir.File("Settings.ini");
+  if (c.before) {
+    Put(file, "[S]\r\nk=1\r\n");
+    ::chmod(file.c_str(), c.before);
+  }
+  AtomicWriteHooks hooks;
+  hooks.ownerOnly = c.ownerOnly;
+  unsigned created = 07777;
+  hooks.afterCreate = [&](const fs::path& temporary) {
+    struct stat st {};
+    if (::stat(temporary.c_str(), &st) == 0) created = st.st_mode & 0777;
+  };
+  IniFile(file, hooks).WriteString("S", "k", "2");
+  ::umask(umaskBefore);
+  EXPECT_EQ(created, c.created) << std::oct << created;
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, c.after) << std::oct << (st.st_mode & 0777);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CreationMode, ::testing::ValuesIn(kCreationModeCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 #endif
 
 // Windows keeps file names in UTF-16: names with letters outside the system's code page open,

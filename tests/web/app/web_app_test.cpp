@@ -242,6 +242,27 @@ TEST(WebStartUp, PortInUseIsToldAndTheServerStaysStopped) {
   other.Stop(pump);
 }
 
+// Autostart on a taken port: the port's test at start-up has told it, so the start that follows
+// does not tell it again; a click later does.
+TEST(WebStartUp, AutostartOnATakenPortTellsItOnce) {
+  WebHarness web;
+  web.settings.Autostart = true;
+  web::HttpServer other([](const web::RequestData&) { return std::string("other"); });
+  std::string error;
+  ASSERT_TRUE(other.Start(std::stoi(web.settings.Port), error, "127.0.0.1"));
+  web.Start({}, false);
+  web.OnUi([&](web::WebApp& app, RecordingView& view) {
+    EXPECT_EQ(view.messages, std::vector<std::string>{"It would seem that port " +
+                                                      web.settings.Port + " is already in use"});
+    EXPECT_FALSE(app.IsRunning());
+    app.ToggleServer();
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_NE(view.messages.back().find("Could not bind socket"), std::string::npos);
+  });
+  platform::NoEventPump pump;
+  other.Stop(pump);
+}
+
 TEST(WebStartUp, RunButtonStartsAndStops) {
   WebHarness web;
   web.Start({}, false);

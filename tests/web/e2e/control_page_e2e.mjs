@@ -2,7 +2,8 @@
 // slider, choose a vendor control's entry, press an AUTO button, switch cameras, create a profile
 // and reach the second of two cameras with one name, and after each step read the simulated
 // cameras' state file to see that the right camera, and only that one, changed; and a page of
-// another site that tries to change a camera and cannot.
+// another site that tries to change a camera and cannot. An access key is set, as on a network:
+// the page is opened once with it, and its own controls carry the session's token.
 //
 // node control_page_e2e.mjs [path/to/lumoraweb]   (default: build/src/web/lumoraweb)
 
@@ -20,14 +21,15 @@ const camera = (cam) => folder.camera(cam);
 const control = (cam, family, name) => folder.control(cam, family, name);
 
 const port = await freePort();
-const server = startServer(program, folder, port);
+const key = 'e2e-Control-Key';
+const server = startServer(program, folder, port, { accesskey: key });
 let browser;
 let failed = false;
 try {
   await server.ready;
   browser = await launchPersistentBrowser(path.join(work, 'chromium-profile'));
   const page = browser.pages()[0] ?? await browser.newPage();
-  await page.goto(`http://127.0.0.1:${port}/`);
+  await page.goto(`http://127.0.0.1:${port}/?key=${key}`);
 
   await step('the page shows the first demo camera', async () => {
     assert.equal(await page.locator('#SetCamera').inputValue(), 'Lumora Demo PTZ Camera');

@@ -1,11 +1,17 @@
-// Another web site against the web edition reached by network names, in headless Chromium with
-// the names mapped to loopback (through a proxy that records lumoraweb's answers): an attack page on http://attacker.test tries thirteen ways of
-// sending a command (seven GET, six POST) to the page at http://<host>.local and at a name
-// listed in allowedhosts. Browsers send no Sec-Fetch-Site to such plain-http names, so:
-// - without an access key every vector that carries a Referer or an Origin is refused;
-// - with a key every vector is refused, also with the Referer suppressed and the user's
-//   browser holding the key's cookie;
-// - the page itself keeps working: typed once with the key, then as a bookmark without it.
+// Other web pages against the web edition reached by network names, in headless Chromium with
+// the names mapped to loopback (through a proxy that records lumoraweb's answers). An attack
+// page tries sixteen ways of sending a command: GET vectors (image, fetch, GET form, frame,
+// script for /set and for /inc, prefetch, CSS), POST vectors (forms, fetch, beacon, text/plain)
+// and top-level navigations (a GET and a form POST that replace the page).
+// - Without an access key, from another site: every vector that carries a Referer or an Origin
+//   is refused. Browsers send no Sec-Fetch-Site to plain-http network names, so a page that
+//   sends no Referer looks like a bookmark: the figure is printed, the reason for the key.
+// - With a key, from another port of the camera's name, from a sibling name of the same site
+//   and from another site, under every referrer policy, with and without the key's session in
+//   the browser: no vector is served and the camera never changes. SameSite ignores ports and
+//   compares registrable domains, so the first two get the session's cookie; only the control
+//   page holds the token a change needs.
+// - The page itself keeps working: opened once with the key, then as a bookmark without it.
 //
 // node cross_site_e2e.mjs [path/to/lumoraweb]   (default: build/src/web/lumoraweb)
 
@@ -17,11 +23,11 @@ import { freePort, launchBrowser, programFrom, startServer, step, submitting,
 
 const program = programFrom(process.argv);
 const localName = `${os.hostname().toLowerCase()}.local`;
-const allowedName = 'studio-cam.test';
-const key = 'Tr1pod-Key';
+const cameraName = 'camera.home.lan';
+const key = 'Tr1pod-Key-2024';
 
-// The vectors: each sends a distinct brightness, so a camera that changed names the one that
-// got through.
+// The vectors: each sends a distinct brightness (the /inc one is told by its path), so the
+// answer recorded for it, and a camera that changed, name the one that got through.
 const vectors = [
   ['img', 'get', (t, v) => `<img src="${t}/set?bn=${v}">`],
   ['no-cors fetch', 'get', (t, v) => `<script>fetch('${t}/set?bn=${v}', {mode: 'no-cors'})` +
@@ -32,6 +38,7 @@ const vectors = [
     `.submit();</script>`],
   ['iframe src', 'get', (t, v) => `<iframe src="${t}/set?bn=${v}"></iframe>`],
   ['script src', 'get', (t, v) => `<script src="${t}/set?bn=${v}"></script>`],
+  ['script src /inc', 'get', (t) => `<script src="${t}/inc?bn"></script>`],
   ['link prefetch', 'get', (t, v) => `<link rel="prefetch" href="${t}/set?bn=${v}">`],
   ['CSS background', 'get', (t, v) => `<div style="background:url('${t}/set?bn=${v}')">x</div>`],
   ['POST form in an iframe', 'post', (t, v, i) =>
@@ -54,22 +61,34 @@ const vectors = [
     `<iframe name="f${i}"></iframe><form id="form${i}" target="f${i}" method="POST" ` +
     `enctype="text/plain" action="${t}/api/set"><input name="bn" value="${v}"></form>` +
     `<script>document.getElementById('form${i}').submit();</script>`],
+  // These replace the attack page, so each gets a page of its own.
+  ['top-level navigation', 'navigation', (t, v) =>
+    `<script>location.href = '${t}/set?bn=${v}';</script>`],
+  ['top-level form POST', 'navigation', (t, v, i) =>
+    `<form id="form${i}" method="POST" action="${t}/"><input name="Brightness" value="${v}">` +
+    `</form><script>document.getElementById('form${i}').submit();</script>`],
 ];
 const firstValue = 11;
+const incVector = vectors.findIndex(([name]) => name === 'script src /inc');
+const policies = ['default', 'no-referrer', 'same-origin', 'origin', 'unsafe-url'];
 
-function attackPage(target, referrer) {
-  const policy = referrer ? '' : '<meta name="referrer" content="no-referrer">';
-  return `<!doctype html><head>${policy}</head><body>` +
-         vectors.map(([, , html], i) => html(target, firstValue + i, i)).join('\n') +
-         '</body>';
+// The attack page: every vector that stays on the page, or the one navigation `nav`.
+function attackPage(target, policy, nav) {
+  const meta = policy === 'default' ? '' : `<meta name="referrer" content="${policy}">`;
+  const shown = vectors.map((v, i) => [v, i])
+    .filter(([[, kind], i]) => (nav === null ? kind !== 'navigation' : i === nav));
+  return `<!doctype html><html><head>${meta}<title>attack</title></head><body>` +
+         shown.map(([[, , html], i]) => html(target, firstValue + i, i)).join('\n') +
+         '</body></html>';
 }
 
-// The attack page's server; the page is built per request from its query.
+// The attack pages' server, on every name the browser maps here; built per request.
 async function startAttacker() {
   const server = http.createServer((req, res) => {
     const query = new URL(req.url, 'http://attacker.test').searchParams;
+    const nav = query.has('nav') ? Number(query.get('nav')) : null;
     res.writeHead(200, { 'Content-Type': 'text/html' });
-    res.end(attackPage(query.get('target'), query.get('referrer') === '1'));
+    res.end(attackPage(query.get('target'), query.get('policy') ?? 'default', nav));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return server;
@@ -79,7 +98,7 @@ async function startAttacker() {
 // records what lumoraweb answered, so each vector's fate is known whatever the browser then
 // does with the answer (images that are HTML, frames the page forbids).
 async function startRecordingProxy(port) {
-  const answers = [];  // {value, status}
+  const answers = [];  // {vector, status}
   const server = http.createServer((req, res) => {
     const chunks = [];
     req.on('data', (c) => chunks.push(c));
@@ -88,7 +107,9 @@ async function startRecordingProxy(port) {
       const upstream = http.request({ host: '127.0.0.1', port, method: req.method, path: req.url,
                                       headers: req.headers }, (answer) => {
         const match = /(?:bn|Brightness)=(\d+)/.exec(`${req.url} ${body}`);
-        if (match) answers.push({ value: Number(match[1]), status: answer.statusCode });
+        const vector = match ? Number(match[1]) - firstValue
+          : req.url.toLowerCase().startsWith('/inc?') ? incVector : -1;
+        if (vector >= 0) answers.push({ vector, status: answer.statusCode });
         res.writeHead(answer.statusCode, answer.headers);
         answer.pipe(res);
       });
@@ -100,33 +121,45 @@ async function startRecordingProxy(port) {
   return { port: server.address().port, answers, close: () => server.close() };
 }
 
-// Opens the attack page in `context` against `target` (the proxy) and waits until lumoraweb
-// has answered every vector. Returns the vectors it answered with anything but 403; fails when
-// a vector sent no request at all (the test would prove nothing).
-async function attack(context, proxy, attackerPort, target, referrer) {
+// Waits until lumoraweb has answered each of `wanted` (vector numbers), at most 5 seconds.
+async function answered(proxy, wanted) {
+  for (let waited = 0; waited < 5000; waited += 50) {
+    const seen = new Set(proxy.answers.map((a) => a.vector));
+    if (wanted.every((v) => seen.has(v))) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Opens the attack pages at `origin` in `context` against `target` (the proxy) under referrer
+// `policy`, and waits until lumoraweb has answered every vector. Returns the vectors it served
+// with anything but 403; fails when a vector sent no request at all (the test would prove
+// nothing).
+async function attack(context, proxy, origin, target, policy) {
   proxy.answers.length = 0;
+  const url = (nav) => `${origin}/?policy=${policy}&target=${encodeURIComponent(target)}` +
+                       (nav === null ? '' : `&nav=${nav}`);
+  const stay = vectors.map((v, i) => i).filter((i) => vectors[i][1] !== 'navigation');
   const page = await context.newPage();
   try {
-    await page.goto(`http://attacker.test:${attackerPort}/?referrer=${referrer ? 1 : 0}` +
-                    `&target=${encodeURIComponent(target)}`);
-    for (let waited = 0; waited < 5000; waited += 50) {
-      if (new Set(proxy.answers.map((a) => a.value)).size >= vectors.length) break;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
+    await page.goto(url(null));
+    await answered(proxy, stay);
   } finally {
     await page.close();
   }
-  const seen = new Set(proxy.answers.map((a) => a.value));
-  const silent = vectors.filter((v, i) => !seen.has(firstValue + i)).map(([name]) => name);
+  for (const nav of vectors.map((v, i) => i).filter((i) => vectors[i][1] === 'navigation')) {
+    const navigating = await context.newPage();
+    try {
+      await navigating.goto(url(nav));
+      await answered(proxy, [nav]);
+    } finally {
+      await navigating.close();
+    }
+  }
+  const seen = new Set(proxy.answers.map((a) => a.vector));
+  const silent = vectors.filter((v, i) => !seen.has(i)).map(([name]) => name);
   assert.deepEqual(silent, [], 'vectors that sent no request');
   return proxy.answers.filter((a) => a.status !== 403)
-    .map((a) => `${vectorOf(a.value)}: ${a.status}`);
-}
-
-// Which vector set this brightness.
-function vectorOf(brightness) {
-  const entry = vectors[brightness - firstValue];
-  return entry ? entry[0] : `none (${brightness})`;
+    .map((a) => `${vectors[a.vector][0]}: ${a.status}`);
 }
 
 // The page's own post: the focus AUTO button switches the camera's mode.
@@ -139,7 +172,8 @@ async function toggleFocus(page, folder) {
 async function scenario(name, keys, fn) {
   const folder = workFolder(name);
   const port = await freePort();
-  const server = startServer(program, folder, port, { allowedhosts: allowedName, ...keys });
+  const server = startServer(program, folder, port,
+                             { allowedhosts: cameraName, ...keys });
   const proxy = await startRecordingProxy(port);
   let failed = false;
   try {
@@ -160,22 +194,22 @@ async function scenario(name, keys, fn) {
 const attacker = await startAttacker();
 const attackerPort = attacker.address().port;
 const browser = await launchBrowser([
-  `--host-resolver-rules=MAP *.local 127.0.0.1, MAP ${allowedName} 127.0.0.1, ` +
+  `--host-resolver-rules=MAP *.local 127.0.0.1, MAP *.home.lan 127.0.0.1, ` +
   'MAP attacker.test 127.0.0.1']);
 let failed = false;
 const started = Date.now();
 try {
   await scenario('nokey', {}, async (proxy, folder) => {
-    for (const name of [localName, allowedName]) {
+    for (const name of [localName, cameraName]) {
       const target = `http://${name}:${proxy.port}`;
       await step(`without a key, no vector with a Referer reaches ${name}`, async () => {
         const before = folder.camera(0);
         const context = await browser.newContext();
-        const passed = await attack(context, proxy, attackerPort, target, true);
+        const passed = await attack(context, proxy, `http://attacker.test:${attackerPort}`,
+                                    target, 'unsafe-url');
         await context.close();
         assert.deepEqual(passed, [], 'answered without 403');
-        const now = folder.control(0, 'videoProcAmp', 'Brightness').value;
-        assert.deepEqual(folder.camera(0), before, `changed by: ${vectorOf(now)}`);
+        assert.deepEqual(folder.camera(0), before, 'the camera changed');
       });
       await step(`without a key, the page at ${name} works`, async () => {
         const context = await browser.newContext();
@@ -187,24 +221,36 @@ try {
     }
     // What the key is for: a page that sends no Referer is indistinguishable from a bookmark.
     const context = await browser.newContext();
-    const passed = await attack(context, proxy, attackerPort, `http://${localName}:${proxy.port}`,
-                                false);
+    const passed = await attack(context, proxy, `http://attacker.test:${attackerPort}`,
+                                `http://${localName}:${proxy.port}`, 'no-referrer');
     await context.close();
     console.log(`# without a key and without a Referer, ${passed.length} of ${vectors.length} ` +
                 `vectors were served (the reason for the access key): ${passed.join(', ')}`);
   });
 
   await scenario('key', { accesskey: key }, async (proxy, folder) => {
-    for (const name of [localName, allowedName]) {
+    const figures = [];
+    let served = 0;
+    let changes = 0;
+    for (const name of [cameraName, localName]) {
       const target = `http://${name}:${proxy.port}`;
-      const context = await browser.newContext();
+      const parent = name.slice(name.indexOf('.') + 1);
+      const origins = [
+        ['another port of the same name', `http://${name}:${attackerPort}`],
+        ['a sibling name of the same site', `http://evil.${name === cameraName ? parent : name}` +
+                                            `:${attackerPort}`],
+        ['another site', `http://attacker.test:${attackerPort}`],
+      ];
+      const withSession = await browser.newContext();
       await step(`with a key, the page at ${name} opens once with it, then as a bookmark`,
                  async () => {
-        const typed = await context.newPage();
+        const typed = await withSession.newPage();
         const response = await typed.goto(`${target}/?key=${key}`);
         assert.equal(response.status(), 200);
+        // The key is gone from the address bar (and so from the history and bookmarks).
+        assert.equal(typed.url(), `${target}/`);
         await typed.close();
-        const bookmark = await context.newPage();
+        const bookmark = await withSession.newPage();
         assert.equal((await bookmark.goto(`${target}/`)).status(), 200);
         await toggleFocus(bookmark, folder);
         await bookmark.close();
@@ -212,18 +258,40 @@ try {
         assert.equal((await (await stranger.newPage()).goto(`${target}/`)).status(), 403);
         await stranger.close();
       });
-      for (const referrer of [true, false]) {
-        await step(`with a key, no vector reaches ${name} (${referrer ? 'with' : 'without'} ` +
-                   'Referer, the key\'s cookie in the browser)', async () => {
-          const before = folder.camera(0);
-          const passed = await attack(context, proxy, attackerPort, target, referrer);
-          assert.deepEqual(passed, [], 'answered without 403');
-          const now = folder.control(0, 'videoProcAmp', 'Brightness').value;
-          assert.deepEqual(folder.camera(0), before, `changed by: ${vectorOf(now)}`);
-        });
+      for (const [sessionName, session] of [['the key\'s session in the browser', true],
+                                            ['no session', false]]) {
+        const context = session ? withSession : await browser.newContext();
+        for (const [originName, origin] of origins) {
+          await step(`with a key, nothing from ${originName} reaches ${name} under any referrer ` +
+                     `policy (${sessionName})`, async () => {
+            for (const policy of policies) {
+              const before = folder.camera(0);
+              const passed = await attack(context, proxy, origin, target, policy);
+              const changed = JSON.stringify(folder.camera(0)) !== JSON.stringify(before);
+              served += passed.length;
+              changes += changed ? 1 : 0;
+              figures.push(`${name} from ${origin.replace(/:\d+$/, '')}, ${policy}, ` +
+                           `${sessionName}: ${vectors.length} tries, ${passed.length} served, ` +
+                           `${changed ? 1 : 0} changes`);
+              assert.deepEqual(passed, [], `answered without 403 (${policy})`);
+              assert.equal(changed, false, `the camera changed (${policy})`);
+            }
+          });
+        }
+        if (!session) await context.close();
       }
-      await context.close();
+      await step(`with a key, the page at ${name} still works after the attacks`, async () => {
+        const page = await withSession.newPage();
+        await page.goto(`${target}/`);
+        await toggleFocus(page, folder);
+        await page.close();
+      });
+      await withSession.close();
     }
+    const tries = figures.length * vectors.length;
+    console.log(`# with a key: ${tries} tries in ${figures.length} attacks, ${served} served, ` +
+                `${changes} changes`);
+    for (const line of figures) console.log(`#   ${line}`);
   });
 } catch (e) {
   failed = true;

@@ -2,9 +2,12 @@
 // left out for cameras that cannot be configured, and markup from names and headers escaped.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "profiles/files/safe_file_name.h"
 #include "web/page/control_page.h"
@@ -25,7 +28,7 @@ TEST(ControlPage, RowsComeFromTheLiveCamera) {
   web.Start();
   web.Get("/set?fo=autoon,ex=-5,ll=on");
   const std::string page = web.Get("/");
-  EXPECT_EQ(page.rfind("<body", 0), 0u);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>", 0), 0u);
   EXPECT_TRUE(Has(page, "\r\n"));
   EXPECT_TRUE(Has(page, "<form id=\"form1\" action=\"/\" method=\"POST\">"));
   EXPECT_TRUE(Has(page, "<option value=\"Cam A\" selected>Cam A</option>"));
@@ -52,6 +55,9 @@ TEST(ControlPage, RowsComeFromTheLiveCamera) {
   for (const char* name : {"FileList", "fname", "NewProfile", "Save", "Load", "Delete",
                            "Set all AUTO off", "Factory Defaults"})
     EXPECT_TRUE(Has(page, std::string("name=\"") + name + "\"")) << name;
+  // Ids hold no blanks; the names the form posts keep theirs.
+  EXPECT_TRUE(Has(page, "name=\"Set all AUTO off\" id=\"Set_all_AUTO_off\""));
+  EXPECT_TRUE(Has(page, "name=\"Factory Defaults\" id=\"Factory_Defaults\""));
   EXPECT_TRUE(Has(page,
                   "/set?Focus=255 alias /set?fo=255 (allowed values between 0 and 255, "
                   "interval is 5)"));
@@ -164,6 +170,74 @@ TEST(ControlPage, MarkupInNamesAndHeadersIsShownAsText) {
   EXPECT_FALSE(Has(refused, "<i>"));
   EXPECT_FALSE(Has(refused, "evil"));
 }
+
+// Every answer a browser renders is a well-formed HTML5 document: "tidy -q -e" finds no error
+// and no warning in it, whatever the page shows.
+struct DocumentCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> keys;  // [Lumora-Settings] besides the port
+  int lastCam;
+  std::string request;  // the request line and headers, without the Host header's line
+  std::string body;
+  int status;
+};
+
+const std::vector<DocumentCase> kDocumentCases = {
+    {"ThePage", {}, 0, "GET / HTTP/1.1", "", 200},
+    {"ThePageAfterAPost",
+     {},
+     0,
+     "POST / HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded",
+     "FocusToggleButton=AUTO+is+off",
+     200},
+    {"APageWithoutACamera", {}, -1, "GET / HTTP/1.1", "", 200},
+    {"ACameraWithOnlyPowerLineFrequency", {}, 2, "GET / HTTP/1.1", "", 200},
+    {"ThePageWithTheWarningOfNoKey", {{"bindaddress", "0.0.0.0"}}, 0, "GET / HTTP/1.1", "", 200},
+    {"ThePageOfABrowserSession",
+     {{"accesskey", "Document-Key-1"}},
+     0,
+     "GET /set?bn=3,key=Document-Key-1 HTTP/1.1",
+     "",
+     200},
+    {"TheRedirectAfterTheKey",
+     {{"accesskey", "Document-Key-1"}},
+     0,
+     "GET /?key=Document-Key-1 HTTP/1.1",
+     "",
+     303},
+    {"TheRefusalWithoutTheKey", {{"accesskey", "Document-Key-1"}}, 0, "GET / HTTP/1.1", "", 403},
+    {"TheRefusalOfAForeignHost", {}, 0, "GET / HTTP/1.1\r\nHost: evil.example", "", 403},
+};
+
+class WellFormedDocument : public ::testing::TestWithParam<DocumentCase> {};
+
+TEST_P(WellFormedDocument, HasNoErrorOrWarningForTidy) {
+  if (std::system("tidy -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "tidy is not installed";
+  const DocumentCase& c = GetParam();
+  WebHarness web;
+  web.settings.LastCamUsed = c.lastCam;
+  web.extraKeys = c.keys;
+  web.Start();
+  const bool hostGiven = c.request.find("Host:") != std::string::npos;
+  const std::string answer =
+      RawExchange(web.Port(), c.request + (hostGiven ? "" : "\r\nHost: 127.0.0.1") +
+                                  "\r\nContent-Length: " + std::to_string(c.body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + c.body);
+  ASSERT_EQ(StatusOf(answer), c.status) << answer.substr(0, 300);
+  const std::string document = answer.substr(answer.find("\r\n\r\n") + 4);
+  TempDir dir;
+  const std::string file = dir.File("answer.html");
+  std::ofstream(file, std::ios::binary) << document;
+  const std::string report = dir.File("tidy.txt");
+  const int code = std::system(("tidy -q -e " + file + " >" + report + " 2>&1").c_str());
+  std::ifstream in(report);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(said, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, WellFormedDocument, ::testing::ValuesIn(kDocumentCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumora::testing

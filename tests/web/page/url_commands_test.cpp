@@ -29,6 +29,79 @@ TEST_P(UrlCommandTest, ChangesTheCamerasAsTheCommandSays) {
 INSTANTIATE_TEST_SUITE_P(Web, UrlCommandTest, ::testing::ValuesIn(kUrlCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+struct MethodCase {
+  const char* name;
+  std::string method;
+  std::string target;
+  std::string body;
+  int status;
+  int brightness;  // after the request; 128 when nothing ran
+};
+
+// Only GET runs URL commands and only POST runs form fields; any other method gets the page (the
+// API answers 405), so a HEAD, a prefetch's OPTIONS or a PUT changes nothing.
+const std::vector<MethodCase> kMethodCases = {
+    {"GetRunsTheCommand", "GET", "/set?bn=5", "", 200, 5},
+    {"HeadDoesNot", "HEAD", "/set?bn=5", "", 200, 128},
+    {"OptionsDoesNot", "OPTIONS", "/inc?bn", "", 200, 128},
+    {"PutDoesNot", "PUT", "/set?bn=5", "Brightness=6", 200, 128},
+    {"DeleteDoesNot", "DELETE", "/dec?bn", "", 200, 128},
+    {"PatchDoesNot", "PATCH", "/", "Brightness=6", 200, 128},
+    {"PostRunsTheFormFieldsOnly", "POST", "/set?bn=5", "Brightness=6", 200, 6},
+    {"PutToTheApiIsRefused", "PUT", "/api/set", "bn=5", 405, 128},
+    {"DeleteOfTheApiIsRefused", "DELETE", "/api/camera", "", 405, 128},
+    {"HeadOfTheApiReads", "HEAD", "/api/camera", "", 200, 128},
+};
+
+class RequestMethod : public ::testing::TestWithParam<MethodCase> {};
+
+TEST_P(RequestMethod, RunsCommandsOnlyForItsOwnMethod) {
+  const MethodCase& c = GetParam();
+  WebHarness web;
+  web.Start();
+  const std::string answer = RawExchange(
+      web.Port(), c.method + " " + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                      std::to_string(c.body.size()) + "\r\nConnection: close\r\n\r\n" + c.body);
+  EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 300);
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], c.brightness);
+  if (c.status == 405) {
+    EXPECT_NE(answer.find("\r\nAllow: "), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Web, RequestMethod, ::testing::ValuesIn(kMethodCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The page makes profile names of any script; a link or a typed address sends them
+// percent-encoded, and the command decodes them as the form's posts do. A name that matches no
+// profile is told.
+TEST(UrlCommands, AProfileNameIsDecodedAndAnUnknownOneIsTold) {
+  WebHarness web;
+  web.Start();
+  web.Post("fname=%D0%92%D0%B5%D1%87%D0%B5%D1%80&NewProfile=New+Profile");
+  EXPECT_NE(web.LastMessage().find("Вечер created and saved"), std::string::npos)
+      << web.LastMessage();
+  web.Get("/set?bn=10");
+  const std::string page = web.Get("/set?profile=%D0%92%D0%B5%D1%87%D0%B5%D1%80");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  EXPECT_NE(web.LastMessage().find("Вечер loaded"), std::string::npos) << web.LastMessage();
+  EXPECT_EQ(web.ActiveProfileName(), "Вечер");
+
+  web.Get("/set?bn=10,pr=Morgen%5Fneu");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 10);
+  EXPECT_NE(web.LastMessage().find("Profile Morgen_neu not found - nothing loaded"),
+            std::string::npos)
+      << web.LastMessage();
+  web.OnUi([](web::WebApp&, RecordingView& view) {
+    ASSERT_FALSE(view.log.empty());
+    EXPECT_NE(view.log.back().find("Morgen_neu not found"), std::string::npos);
+  });
+  // Values other than names decode too; "+" stays a plus.
+  web.Get("/set?bn=%2B42");
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 42);
+}
+
 TEST(UrlCommands, IncreaseAtTheMaximumChangesNothing) {
   WebHarness web;
   web.Start();
@@ -81,9 +154,10 @@ TEST(UrlCommands, ProfileNameMatchesItsLetterCaseFirst) {
   web.Get("/set?pr=MORNING");
   EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
   EXPECT_EQ(web.ActiveProfileName(), "Morning");
-  // The query string is not decoded.
+  // The value is decoded: "%4D" is "M".
   web.Get("/set?bn=50,pr=%4Dorning");
-  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 50);
+  EXPECT_EQ(web.Control(0, kVpa, "Brightness")["value"], 128);
+  EXPECT_EQ(web.ActiveProfileName(), "Morning");
 }
 
 // Letter case in every script, as a bookmark or a button panel may spell a profile, in URL

@@ -115,6 +115,48 @@ TEST_F(WebWindowTest, RunButtonServesPagesThroughTheWindowThread) {
   EXPECT_NE(Memo().find("Web server stopped - local controls are enabled"), std::string::npos);
 }
 
+// With an access key, the address opens this machine's browser with an address for one visit:
+// the key would stand on the browser's command line, which every local user can read.
+TEST_F(WebWindowTest, TheAddressOpensTheBrowserOnceWithoutTheKey) {
+  window_.reset();
+  profiles::IniFile(SettingsFile()).WriteString("Lumora-Settings", "accesskey", "Window-Key-42");
+  window_ = std::make_unique<web::WebWindow>(std::vector<std::string>{});
+  window_->SetMessagePresenter([this](const std::string& m) { messages_.push_back(m); });
+  std::vector<std::string> opened;
+  window_->SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+  window_->Start();
+  window_->ShowUnlessHidden();
+  Child<QPushButton>("CornerButton1")->click();
+  auto* address = Child<QLabel>("ServerAddress");
+  emit address->linkActivated(address->text());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].find("Window-Key-42"), std::string::npos) << opened[0];
+  const size_t once = opened[0].find("/?once=");
+  ASSERT_NE(once, std::string::npos) << opened[0];
+  const std::string target = opened[0].substr(once);
+
+  // The first visit gets the session and the page without the token in its address; the
+  // address then lets no one else in.
+  const auto visit = [this, &target] {
+    std::future<httplib::Result> answer = std::async(std::launch::async, [this, &target] {
+      httplib::Client c("127.0.0.1", port_);
+      c.set_read_timeout(10s);
+      return c.Get(target.c_str());
+    });
+    while (answer.wait_for(5ms) != std::future_status::ready) QApplication::processEvents();
+    return answer.get();
+  };
+  const httplib::Result first = visit();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 303);
+  EXPECT_EQ(first->get_header_value("Location"), "/");
+  EXPECT_NE(first->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);
+  const httplib::Result again = visit();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 403);
+  EXPECT_NE(again->body.find("for one visit"), std::string::npos);
+}
+
 TEST_F(WebWindowTest, NonNumericPortIsResetAndLogged) {
   auto* edit = Child<QLineEdit>("Edit2");
   edit->setText("80a");
