@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/silent_run.h"
+#include "platform/command_line.h"
 #if LUMORA_WINDOW_MODULE
 #include "platform/program_module.h"
 #else
@@ -14,7 +15,7 @@ extern "C" int LumoraWindowMain(int argc, char** argv);
 #endif
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
   if (lumora::desktop::IsSilentFileRun(args)) {
     // The log's time stamps in the user's format, as the window's would be.
     std::setlocale(LC_ALL, "");

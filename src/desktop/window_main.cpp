@@ -13,6 +13,7 @@
 #include "desktop/program/startup_probe.h"
 #include "desktop/program/termination_signals.h"
 #include "desktop/widgets/app_logo.h"
+#include "platform/command_line.h"
 #include "profiles/automation.h"
 #include "profiles/command_line.h"
 
@@ -28,7 +29,7 @@ bool HasFileSwitch(const std::vector<std::string>& args) {
 extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc, char** argv) {
   using namespace lumora::desktop;
   // The parameters as given: Qt removes the options it knows from argv.
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
   const bool noDisplay = UseOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Lumora");
@@ -56,9 +57,8 @@ extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc,
     });
   // Logout, systemd, kill and Ctrl+C end the run like "Exit Lumora": the session's options
   // are kept.
-  TerminationSignals terminationSignals([&form](int signal) {
-    form.EndWithoutQuestion(std::string("SIG") + ::sigabbrev_np(signal));
-  });
+  TerminationSignals terminationSignals(
+      [&form](const std::string& signal) { form.EndWithoutQuestion(signal); });
   form.FormCreate();
 
   if (lifetime.EndNowCode()) return *lifetime.EndNowCode();
