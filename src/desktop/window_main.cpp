@@ -2,6 +2,7 @@
 // to show the window: creates the main window, runs its start-up sequence and the event loop.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@
 #include "profiles/automation.h"
 #include "profiles/command_line.h"
 
+// Only the module's entry is seen from outside it; linked into the program there is nothing to
+// export.
+#if LUMORA_WINDOW_MODULE
+#define LUMORA_WINDOW_ENTRY __attribute__((visibility("default")))
+#else
+#define LUMORA_WINDOW_ENTRY
+#endif
+
 namespace {
 
 bool HasFileSwitch(const std::vector<std::string>& args) {
@@ -26,7 +35,7 @@ bool HasFileSwitch(const std::vector<std::string>& args) {
 }  // namespace
 
 // The program's entry once it is clear that the window is wanted.
-extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc, char** argv) {
+extern "C" LUMORA_WINDOW_ENTRY int LumoraWindowMain(int argc, char** argv) {
   using namespace lumora::desktop;
   // The parameters as given: Qt removes the options it knows from argv.
   const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
@@ -50,7 +59,10 @@ extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc,
   deps.Lifetime = &lifetime;
   if (noDisplay || silent) deps.Messages = &headless;
   TForm1 form(std::move(deps));
-  if (noDisplay || silent)
+  // LUMORA_LOG_STDOUT=1 shows the log lines on standard output too, for scripts and tests that
+  // watch a window they cannot read.
+  const char* logToStdout = std::getenv("LUMORA_LOG_STDOUT");
+  if (noDisplay || silent || (logToStdout && std::string(logToStdout) == "1"))
     form.Log().SetMirror([](const std::string& line) {
       std::fprintf(stdout, "%s\n", line.c_str());
       std::fflush(stdout);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <QMetaObject>
+#include <QSocketNotifier>
 #include <atomic>
 
 #include "desktop/program/termination_signals.h"

@@ -111,7 +111,7 @@ TEST_P(DeviceChangeWindow, TellsTheRoomWhatWindowsSends) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, DeviceChangeWindow, ::testing::ValuesIn(Messages()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param) { return param.param.name; });
 
 TEST(DeviceChangeWindowLife, GoesWithItsSourceSoNothingReachesARoomThatFreedIt) {
   SystemDeviceChanges changes([](const std::string&) {});

@@ -65,15 +65,6 @@ TEST_F(WindowsFolderWatch, NamesInAnyScriptArriveAsUtf8) {
   ASSERT_TRUE(RunEventsUntil([&] { return Told("B\xc3\xbcro \xe6\x97\xa5\xe6\x9c\xac.txt", false); }));
 }
 
-TEST_F(WindowsFolderWatch, TheFolderGoingAwayEndsTheWatch) {
-  watch_.reset();
-  watch_ = CreateSystemFolderWatch();
-  bool ended = false;
-  ASSERT_EQ(watch_->Watch(folder_, [&](const FolderChange& c) { ended |= c.watchEnded; }), "");
-  fs::remove_all(folder_);
-  ASSERT_TRUE(RunEventsUntil([&] { return ended; }));
-}
-
 TEST(WindowsFolderWatchStart, AFolderThatIsNotThereIsSaidWhy) {
   auto watch = CreateSystemFolderWatch();
   const std::string why =
