@@ -3,12 +3,15 @@
 ; %LOCALAPPDATA%\Programs\Lumora, with Start-menu entries for the desktop tool and the web edition.
 ; "Start Lumora with Windows" is the program's own option, set through lumora.exe itself. The
 ; uninstaller removes the programs, their entries and the Run value that points at them; profiles
-; and settings in Documents stay. scripts/package-windows passes BUILD, OUT, VERSION and ICON.
-Unicode true
+; and settings in Documents stay. Silent: "/S" (with "/START-WITH-WINDOWS" for the option), and
+; "Uninstall Lumora.exe /S". scripts/package-windows passes BUILD, SOURCE, OUT, VERSION and ICON.
+; A 64-bit installer for the 64-bit programs (Wine here runs 64-bit programs only).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 
 Name "Lumora ${VERSION}"
 OutFile "${OUT}"
@@ -77,6 +80,15 @@ Section /o "Start Lumora with Windows" SectionStartWithWindows
   StrCmp $0 0 +2
     DetailPrint "Start with Windows could not be set (lumora.exe ended with $0)"
 SectionEnd
+
+; "/START-WITH-WINDOWS" ticks the option for a silent installation ("/S").
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/START-WITH-WINDOWS" $1
+  IfErrors +2
+    SectionSetFlags ${SectionStartWithWindows} ${SF_SELECTED}
+FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionPrograms} "The desktop tool, the web edition and their command-line helpers."

@@ -31,8 +31,10 @@ QByteArray IconFile() {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    lumora::desktop::PaintApplicationIcon(size).toImage().convertToFormat(QImage::Format_ARGB32).save(
-        &buffer, "PNG");
+    lumora::desktop::PaintApplicationIcon(size)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32)
+        .save(&buffer, "PNG");
     pictures.append(png);
   }
   QByteArray out;

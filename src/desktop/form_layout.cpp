@@ -702,7 +702,8 @@ void BuildOptionsPanel(FormControls& c) {
   smooth->addWidget(c.SmoothingLabelValue);
   v->addLayout(smooth);
   v->addSpacing(6);
-  c.StartWithWindowsCheckBox = Option(body, "StartWithWindowsCheckBox", platform::kStartWithSystemLabel);
+  c.StartWithWindowsCheckBox =
+      Option(body, "StartWithWindowsCheckBox", platform::kStartWithSystemLabel);
   c.StartIntoTrayCheckBox = Option(body, "StartIntoTrayCheckBox", "Hide in tray after start");
   c.SendToTrayOnExitCheckBox =
       Option(body, "SendToTrayOnExitCheckBox", "Never exit: send to tray instead");

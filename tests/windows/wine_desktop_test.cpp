@@ -9,11 +9,13 @@
 // tests/windows/run-wine-tests.sh runs this program; it skips without LUMORA_WINE_BUILD.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,12 @@ bool Within(int seconds, const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return done();
+}
+
+// Wine names the prefix's user folder after the Unix user.
+std::string UserName() {
+  const passwd* user = ::getpwuid(::getuid());
+  return user ? user->pw_name : "root";
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -84,8 +92,8 @@ class WineDisplay : public ::testing::Environment {
     RunChild({"/usr/bin/wineserver", "-p"}, WineEnvironment({}), 30000);
     // Wine's fonts are not installed: Windows' dialog fonts are drawn with DejaVu Sans.
     for (const char* font : {"Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Segoe UI"})
-      RunChild({Wine(), "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", font,
-                "/t", "REG_SZ", "/d", "DejaVu Sans", "/f"},
+      RunChild({Wine(), "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", font, "/t",
+                "REG_SZ", "/d", "DejaVu Sans", "/f"},
                WineEnvironment({}), 60000);
     ready_ = true;
   }
@@ -101,7 +109,9 @@ class WineDisplay : public ::testing::Environment {
   std::vector<std::string> WineEnvironment(std::vector<std::string> extra) const {
     std::vector<std::string> env{"WINEPREFIX=" + Env("WINEPREFIX"), "WINEDEBUG=-all",
                                  "WINEDLLOVERRIDES=mscoree,mshtml=", "HOME=" + Env("HOME"),
-                                 "PATH=/usr/bin:/bin"};
+                                 "PATH=/usr/bin:/bin",
+                                 // File names in any script reach Unix as UTF-8.
+                                 "LANG=C.UTF-8"};
     if (x_) env.push_back("DISPLAY=" + x_->Display());
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
@@ -143,7 +153,8 @@ void SavePng(const WindowPicture& picture, const std::string& name) {
   if (folder.empty() || picture.Empty()) return;
   QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
   for (int y = 0; y < picture.Height(); ++y)
-    for (int x = 0; x < picture.Width(); ++x) image.setPixel(x, y, 0xff000000 | picture.Pixel(x, y));
+    for (int x = 0; x < picture.Width(); ++x)
+      image.setPixel(x, y, 0xff000000 | picture.Pixel(x, y));
   fs::create_directories(folder);
   image.save(QString::fromStdString(folder + "/" + name));
 }
@@ -206,8 +217,9 @@ class WineLumora : public ::testing::Test {
     ChildOptions options;
     options.stdoutFd = log;
     options.stderrFd = log;
-    lumora_ = SpawnChild({WineDisplay::Wine(), WineDisplay::instance->Program("src/desktop/lumora.exe")},
-                         UserEnvironment({"LUMORA_LOG_STDOUT=1"}), options);
+    lumora_ =
+        SpawnChild({WineDisplay::Wine(), WineDisplay::instance->Program("src/desktop/lumora.exe")},
+                   UserEnvironment({"LUMORA_LOG_STDOUT=1"}), options);
     ::close(log);
     // The caption names the profile an autoload applied: "Studio - Lumora 7.4.2".
     window_ = FirstLine(
@@ -224,8 +236,8 @@ class WineLumora : public ::testing::Test {
   void DismissMessage() {
     std::string box;
     ASSERT_TRUE(Within(30, [&] {
-      for (const std::string& id : Lines(x().Xdotool({"search", "--onlyvisible", "--name",
-                                                       "Lumora 7\\.4\\.2$"})))
+      for (const std::string& id :
+           Lines(x().Xdotool({"search", "--onlyvisible", "--name", "Lumora 7\\.4\\.2$"})))
         if (id != window_) box = id;
       return !box.empty();
     })) << "no message box";
@@ -292,7 +304,8 @@ TEST_F(WineLumora, ArrowKeysAndAClickWriteTheCameraAndUndoAndRedoTakeThemBackAnd
   Keys("ctrl+z");
   EXPECT_TRUE(Within(30, [&] { return Value("Brightness") == before; }));
   Keys("ctrl+y");
-  EXPECT_TRUE(Within(30, [&] { return Value("Brightness") == before + 1; })) << "Ctrl+Y did nothing";
+  EXPECT_TRUE(Within(30, [&] { return Value("Brightness") == before + 1; }))
+      << "Ctrl+Y did nothing";
   // The rows are still drawn after what the keys did.
   EXPECT_EQ(UnpaintedBands(SettledPicture()), "");
 }
@@ -307,9 +320,8 @@ TEST_F(WineLumora, AProfileSavedUnderANewNameIsAppliedAgainFromTheProfileBar) {
   EXPECT_NE(ReadFile(profile).find("Brightness=128\r\n"), std::string::npos);
   DismissMessage();  // "Evening saved. ..."
   // Another program changes the camera; loading the profile brings its values back.
-  cams_->Edit([](nlohmann::json& doc) {
-    doc["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = 40;
-  });
+  cams_->Edit(
+      [](nlohmann::json& doc) { doc["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = 40; });
   Click(kLoadProfile);
   EXPECT_TRUE(Within(30, [&] { return Value("Brightness") == 128; })) << Log();
   EXPECT_EQ(UnpaintedBands(SettledPicture()), "");
@@ -363,11 +375,11 @@ class WineHeldHotkey : public WineHotkey {
     const int out = ::open(home_.File("helper.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ChildOptions options;
     options.stdoutFd = out;
-    helper_ = SpawnChild({WineDisplay::Wine(),
-                          WineDisplay::instance->Program(
-                              "tests/windows/desktop/lumora_wine_helper.exe"),
-                          "hold-hotkey", "ctrl+alt", "K", "120"},
-                         UserEnvironment(), options);
+    helper_ =
+        SpawnChild({WineDisplay::Wine(),
+                    WineDisplay::instance->Program("tests/windows/desktop/lumora_wine_helper.exe"),
+                    "hold-hotkey", "ctrl+alt", "K", "120"},
+                   UserEnvironment(), options);
     ::close(out);
     ASSERT_TRUE(Within(30, [&] { return ReadFile(home_.File("helper.log")).find("held") == 0; }))
         << "the other program could not take Ctrl+Alt+K";
@@ -423,10 +435,12 @@ TEST_F(WineLumora, StartWithWindowsWritesTheRunValueAndClearingItRemovesIt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the panel slides in
   Click(kStartWithWindows);
   ChildRun written;
-  ASSERT_TRUE(Within(30, [&] {
-    written = runValue();
-    return written.exitCode == 0;
-  })) << written.output << written.errors;
+  ASSERT_TRUE(Within(30,
+                     [&] {
+                       written = runValue();
+                       return written.exitCode == 0;
+                     }))
+      << written.output << written.errors;
   EXPECT_NE(written.output.find("\\src\\desktop\\lumora.exe"), std::string::npos) << written.output;
   Click(kStartWithWindows);
   EXPECT_TRUE(Within(30, [&] { return runValue().exitCode != 0; })) << "the value stayed";
@@ -493,6 +507,96 @@ TEST_F(WineLumora, TheEndOfTheSessionWritesTheSettingsAndEndsTheProgram) {
   EXPECT_NE(ReadFile(settings).find("StartWithWindows=0"), std::string::npos);
 }
 
+// The Windows parts on their own, in one process on this display: hotkey registration, the Run
+// key, the device-change window, the folder watch, the console's events, the pictures.
+TEST(WineDesktopParts, PassInOneProcess) {
+  if (!WineDisplay::instance->Ready()) GTEST_SKIP() << "run by tests/windows/run-wine-tests.sh";
+  const ChildRun run = RunChild(
+      {WineDisplay::Wine(),
+       WineDisplay::instance->Program("tests/windows/desktop/lumora_windows_desktop_tests.exe"),
+       "--gtest_brief=1"},
+      WineDisplay::instance->WineEnvironment({}), 300000);
+  EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+  std::printf("%s", run.output.substr(run.output.rfind("[==========]")).c_str());
+}
+
+// The installer as a person uses it, silently: per user, the Start menu's entry starts the
+// window, the option starts Lumora with Windows, and the uninstaller leaves no program file,
+// entry or Run value behind, but the user's profiles and settings.
+class WineInstaller : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installer_ = Env("LUMORA_WINE_INSTALLER");
+    if (!WineDisplay::instance->Ready() || installer_.empty())
+      GTEST_SKIP() << "run by tests/windows/run-wine-tests.sh after scripts/package-windows";
+    cams_ = SimCameras::Demo();
+  }
+  void TearDown() override { KillChild(lumora_); }
+  std::vector<std::string> Environment() const {
+    return WineDisplay::instance->WineEnvironment(
+        {"XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents", "LUMORA_SIM=" + cams_->Path()});
+  }
+  ChildRun Wine(std::vector<std::string> args) const {
+    args.insert(args.begin(), WineDisplay::Wine());
+    return RunChild(args, Environment(), 120000);
+  }
+  fs::path User() const { return fs::path(Env("WINEPREFIX")) / "drive_c/users" / UserName(); }
+  bool RunValue() const {
+    return Wine({"reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v",
+                 "Lumora - Camera Settings Tool"})
+               .exitCode == 0;
+  }
+
+  std::string installer_;
+  TempDir home_;
+  std::unique_ptr<SimCameras> cams_;
+  pid_t lumora_ = -1;
+};
+
+TEST_F(WineInstaller, InstallsPerUserStartsFromTheStartMenuAndUninstallsCleanly) {
+  const fs::path programs = User() / "AppData/Local/Programs/Lumora";
+  const fs::path menu = User() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lumora";
+  fs::remove_all(programs);  // left by an interrupted run
+  fs::remove_all(menu);
+  const ChildRun install = Wine({installer_, "/S", "/START-WITH-WINDOWS"});
+  ASSERT_EQ(install.exitCode, 0) << install.errors;
+  for (const char* program : {"lumora.exe", "lumoraweb.exe", "lumoraweb-window.exe",
+                              "lumora-probe.exe", "lumora-deck.exe", "Uninstall Lumora.exe"})
+    EXPECT_TRUE(fs::exists(programs / program)) << program;
+  EXPECT_TRUE(fs::exists(menu / "Lumora.lnk"));
+  EXPECT_TRUE(fs::exists(menu / "Lumora web edition.lnk"));
+  // The option, set through the program: its setting and the Run value with the installed path.
+  EXPECT_TRUE(RunValue());
+  EXPECT_NE(ReadFile(home_.Path() + "/Documents/Lumora6/Lumora.ini").find("StartWithWindows=1"),
+            std::string::npos);
+
+  // Started from the Start menu.
+  const std::string shortcut =
+      "C:\\users\\" + UserName() +
+      "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Lumora\\Lumora.lnk";
+  lumora_ = SpawnChild({WineDisplay::Wine(), "start", shortcut}, Environment());
+  const XSession& x = WineDisplay::instance->X();
+  const std::string window =
+      FirstLine(x.Xdotool({"search", "--sync", "--onlyvisible", "--name", "Lumora 7\\.4\\.2$"}));
+  ASSERT_FALSE(window.empty()) << "the Start menu's entry started no window";
+  const WindowPicture picture = WindowPicture::Grab(x.Display(), window);
+  SavePng(picture, "wine-installed.png");
+  EXPECT_EQ(Wine({WineDisplay::instance->Program("tests/windows/desktop/lumora_wine_helper.exe"),
+                  "end-session", "Lumora 7.4.2"})
+                .exitCode,
+            0);
+  EXPECT_TRUE(Within(30, [&] {
+    return x.Xdotool({"search", "--onlyvisible", "--name", "Lumora 7\\.4\\.2$"}).empty();
+  }));
+
+  // The uninstaller runs from a copy of itself and ends before its work does.
+  EXPECT_EQ(Wine({(programs / "Uninstall Lumora.exe").string(), "/S"}).exitCode, 0);
+  EXPECT_TRUE(Within(60, [&] { return !fs::exists(programs); })) << "program files stayed";
+  EXPECT_FALSE(fs::exists(menu));
+  EXPECT_FALSE(RunValue());
+  EXPECT_TRUE(fs::exists(home_.Path() + "/Documents/Lumora6/Lumora.ini"));
+}
+
 // lumoraweb.exe with a display starts its window program, lumoraweb-window.exe.
 class WineWebWindow : public ::testing::Test {
  protected:
@@ -513,11 +617,10 @@ class WineWebWindow : public ::testing::Test {
         {"XDG_DOCUMENTS_DIR=" + home_.Path() + "/Documents", "LUMORA_SIM=" + cams_->Path()});
   }
   int Status() const {
-    const ChildRun curl =
-        RunChild({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-H",
-                  "Host: 127.0.0.1:" + std::to_string(port_),
-                  "http://127.0.0.1:" + std::to_string(port_) + "/"},
-                 {"PATH=/usr/bin:/bin"}, 20000);
+    const ChildRun curl = RunChild({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                                    "-H", "Host: 127.0.0.1:" + std::to_string(port_),
+                                    "http://127.0.0.1:" + std::to_string(port_) + "/"},
+                                   {"PATH=/usr/bin:/bin"}, 20000);
     return std::atoi(curl.output.c_str());
   }
   const XSession& x() const { return WineDisplay::instance->X(); }
@@ -544,10 +647,11 @@ TEST_F(WineWebWindow, RunsItsServerFromTheButtonAndCopiesTheAddress) {
   x().Xdotool({"mousemove", "--sync", "--window", window, "99", "134", "click", "1"});
   ChildRun clipboard;
   EXPECT_TRUE(Within(30, [&] {
-    clipboard = RunChild({WineDisplay::Wine(), WineDisplay::instance->Program(
-                                                   "tests/windows/desktop/lumora_wine_helper.exe"),
-                          "clipboard"},
-                         Environment(), 60000);
+    clipboard =
+        RunChild({WineDisplay::Wine(),
+                  WineDisplay::instance->Program("tests/windows/desktop/lumora_wine_helper.exe"),
+                  "clipboard"},
+                 Environment(), 60000);
     return clipboard.output.find(":" + std::to_string(port_)) != std::string::npos;
   })) << clipboard.output;
   EXPECT_EQ(clipboard.output.rfind("http://", 0), 0u) << clipboard.output;

@@ -47,8 +47,8 @@ bool ReadText(HKEY key, const std::wstring& name, std::wstring& text) {
       (type != REG_SZ && type != REG_EXPAND_SZ))
     return false;
   std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
-  if (::RegQueryValueExW(key, name.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(value.data()), &bytes) != ERROR_SUCCESS)
+  if (::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                         &bytes) != ERROR_SUCCESS)
     return false;
   value.resize(bytes / sizeof(wchar_t));
   while (!value.empty() && value.back() == L'\0') value.pop_back();
@@ -58,9 +58,9 @@ bool ReadText(HKEY key, const std::wstring& name, std::wstring& text) {
 
 AutostartOutcome DeleteValue(const wchar_t* path, std::string_view name) {
   Key key(path);
-  if (key.Status() != ERROR_SUCCESS) return Failure("the registry key cannot be opened", key.Status());
-  const LSTATUS status =
-      ::RegDeleteValueW(key.Handle(), platform::WideFromUtf8(name).c_str());
+  if (key.Status() != ERROR_SUCCESS)
+    return Failure("the registry key cannot be opened", key.Status());
+  const LSTATUS status = ::RegDeleteValueW(key.Handle(), platform::WideFromUtf8(name).c_str());
   if (status == ERROR_FILE_NOT_FOUND) return {AutostartOutcome::Kind::Absent, {}};
   if (status != ERROR_SUCCESS) return Failure("the registry value cannot be removed", status);
   return {AutostartOutcome::Kind::Removed, {}};
@@ -86,9 +86,9 @@ std::string ExecValueFor(const fs::path& program) {
 AutostartOutcome AutostartEntry::WriteRunEntry(std::string_view name, const fs::path& data) {
   const std::string value = ExecValueFor(data);
   if (value.empty())
-    return {AutostartOutcome::Kind::Failed,
-            "Start with Windows: the program's path \"" + platform::Utf8FromWide(data.wstring()) +
-                "\" cannot be written into the Run key"};
+    return {AutostartOutcome::Kind::Failed, "Start with Windows: the program's path \"" +
+                                                platform::Utf8FromWide(data.wstring()) +
+                                                "\" cannot be written into the Run key"};
   Key key(kRunKey);
   if (key.Status() != ERROR_SUCCESS) return Failure("the Run key cannot be opened", key.Status());
   const std::wstring wideName = platform::WideFromUtf8(name);

@@ -19,9 +19,15 @@ constexpr wchar_t kWindowClass[] = L"LumoraDeviceChanges";
 constexpr GUID kUsbDevices = {
     0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
 constexpr GUID kCaptureDevices = {  // KSCATEGORY_CAPTURE, DirectShow's video inputs among them
-    0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+    0x65E8773D,
+    0x8F56,
+    0x11D0,
+    {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
 constexpr GUID kCameras = {  // KSCATEGORY_VIDEO_CAMERA
-    0xE5323777, 0xF976, 0x4F5B, {0x9B, 0x55, 0xB9, 0x46, 0x99, 0xC4, 0x6E, 0x44}};
+    0xE5323777,
+    0xF976,
+    0x4F5B,
+    {0x9B, 0x55, 0xB9, 0x46, 0x99, 0xC4, 0x6E, 0x44}};
 
 // "\\?\USB#VID_046D&PID_0825#5C0BD2C0#{...}": the device's description from its Enum key,
 // empty where there is none.
@@ -32,9 +38,8 @@ std::string DeviceDescription(const std::wstring& name) {
   if (second == std::wstring::npos) return {};
   const size_t third = name.find(L'#', second + 1);
   const std::wstring hardware = name.substr(first + 1, second - first - 1);
-  const std::wstring instance = name.substr(second + 1, third == std::wstring::npos
-                                                            ? std::wstring::npos
-                                                            : third - second - 1);
+  const std::wstring instance = name.substr(
+      second + 1, third == std::wstring::npos ? std::wstring::npos : third - second - 1);
   const std::wstring key = L"SYSTEM\\CurrentControlSet\\Enum\\USB\\" + hardware + L"\\" + instance;
   wchar_t text[512] = {};
   DWORD bytes = sizeof text - sizeof text[0];

@@ -25,8 +25,8 @@ bool JpegFrameDecoder::ReadHeader(const uint8_t* data, size_t size, int& width, 
   headerRead_ = false;
   lib_->reader.setDevice(nullptr);
   lib_->buffer.close();
-  lib_->bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                        static_cast<qsizetype>(size));
+  lib_->bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   lib_->buffer.setBuffer(&lib_->bytes);
   lib_->buffer.open(QIODevice::ReadOnly);
   lib_->reader.setDevice(&lib_->buffer);

@@ -18,14 +18,13 @@ std::optional<int> RunStartAtLoginSwitch(const std::vector<std::string>& args,
   if (args.size() != 1 || args[0].rfind(kStartAtLoginSwitch, 0) != 0) return std::nullopt;
   const std::string value = args[0].rfind(prefix, 0) == 0 ? args[0].substr(prefix.size()) : "";
   if (value != "on" && value != "off") {
-    std::fprintf(stderr, "lumora: use %s=on or %s=off\n", kStartAtLoginSwitch,
-                 kStartAtLoginSwitch);
+    std::fprintf(stderr, "lumora: use %s=on or %s=off\n", kStartAtLoginSwitch, kStartAtLoginSwitch);
     return 2;
   }
   const bool on = value == "on";
   AutostartEntry entry(AutostartEntryPath(env));
-  AutostartOutcome outcome = on ? entry.WriteRunEntry(kAutostartName, paths.ProgramFile())
-                                : entry.DeleteRunEntry();
+  AutostartOutcome outcome =
+      on ? entry.WriteRunEntry(kAutostartName, paths.ProgramFile()) : entry.DeleteRunEntry();
   if (outcome.kind != AutostartOutcome::Kind::Failed &&
       outcome.kind != AutostartOutcome::Kind::NotOurs)
     outcome = entry.DeleteStartupApproval();

@@ -22,7 +22,7 @@ class TerminationSignals final : public QObject {
   explicit TerminationSignals(std::function<void(const std::string& signal)> received);
   ~TerminationSignals() override;
 
- // For the system's handler, from any thread: `signal` reaches `received` on this thread.
+  // For the system's handler, from any thread: `signal` reaches `received` on this thread.
   void Deliver(const std::string& signal);
 
  private:

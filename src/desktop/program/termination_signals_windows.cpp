@@ -37,8 +37,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (seen.exchange(true) || !current) return FALSE;
   current->Deliver(EventName(event));
   // A closed console ends the process when this returns: the settings are written first.
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-    ::WaitForSingleObject(handled, 4500);
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) ::WaitForSingleObject(handled, 4500);
   return TRUE;
 }
 

@@ -6,8 +6,9 @@ namespace lumora::platform {
 
 std::unique_ptr<GlobalHotkeys> CreateDesktopGlobalHotkeys() {
   if (std::unique_ptr<GlobalHotkeys> windows = WindowsGlobalHotkeys::Create()) return windows;
-  return std::make_unique<NoGlobalHotkeys>("Global hotkeys are not available: Windows refused "
-                                           "the hidden window that receives them");
+  return std::make_unique<NoGlobalHotkeys>(
+      "Global hotkeys are not available: Windows refused "
+      "the hidden window that receives them");
 }
 
 }  // namespace lumora::platform

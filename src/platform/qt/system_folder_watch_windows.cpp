@@ -18,10 +18,9 @@ class WindowsFolderWatch final : public FolderWatch {
 
   std::string Watch(const std::filesystem::path& folder, Changed changed) override {
     Close();
-    folder_ = ::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
-                            nullptr);
+    folder_ = ::CreateFileW(
+        folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (folder_ == INVALID_HANDLE_VALUE) return Utf8FromWide(folder.wstring()) + ": " + Failed();
     done_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!done_ || !Ask()) {
@@ -64,8 +63,8 @@ class WindowsFolderWatch final : public FolderWatch {
       if (info->Action == FILE_ACTION_ADDED || info->Action == FILE_ACTION_MODIFIED ||
           info->Action == FILE_ACTION_RENAMED_NEW_NAME) {
         FolderChange change;
-        change.fileName = Utf8FromWide(
-            std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t)));
+        change.fileName =
+            Utf8FromWide(std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t)));
         change.closed = info->Action == FILE_ACTION_RENAMED_NEW_NAME;
         changes.push_back(change);
       }

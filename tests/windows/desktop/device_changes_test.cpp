@@ -25,8 +25,8 @@ constexpr GUID kCaptureDevices = {
 
 // A DEV_BROADCAST_DEVICEINTERFACE_W with its name, as Windows builds one.
 std::vector<unsigned char> InterfaceBroadcast(const GUID& category, const std::wstring& name) {
-  const size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) +
-                      (name.size() + 1) * sizeof(wchar_t);
+  const size_t size =
+      offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (name.size() + 1) * sizeof(wchar_t);
   std::vector<unsigned char> bytes(size);
   auto* b = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(bytes.data());
   b->dbcc_size = static_cast<DWORD>(size);
@@ -78,9 +78,21 @@ std::vector<Message> Messages() {
        InterfaceBroadcast(kUsbDevices, kCamera), false, Kind::Removed, "", ""},
       {"DriveLetterArrived", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, VolumeBroadcast(), false,
        Kind::Inserted, "", ""},
-      {"NodesChangedWithoutDetails", WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, {}, false,
-       Kind::Inserted, "", ""},
-      {"MachineResumed", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, {}, true, Kind::Resumed, "",
+      {"NodesChangedWithoutDetails",
+       WM_DEVICECHANGE,
+       DBT_DEVNODES_CHANGED,
+       {},
+       false,
+       Kind::Inserted,
+       "",
+       ""},
+      {"MachineResumed",
+       WM_POWERBROADCAST,
+       PBT_APMRESUMEAUTOMATIC,
+       {},
+       true,
+       Kind::Resumed,
+       "",
        ""},
       {"MachineGoesToSleep", WM_POWERBROADCAST, PBT_APMSUSPEND, {}, false, Kind::Resumed, "", ""},
   };

@@ -28,8 +28,7 @@ class WindowsFolderWatch : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     watch_ = CreateSystemFolderWatch();
-    ASSERT_EQ(watch_->Watch(folder_, [this](const FolderChange& c) { changes_.push_back(c); }),
-              "");
+    ASSERT_EQ(watch_->Watch(folder_, [this](const FolderChange& c) { changes_.push_back(c); }), "");
   }
   void TearDown() override {
     watch_.reset();
@@ -62,7 +61,8 @@ TEST_F(WindowsFolderWatch, AFileRenamedIntoPlaceIsToldAsWhole) {
 
 TEST_F(WindowsFolderWatch, NamesInAnyScriptArriveAsUtf8) {
   std::ofstream(folder_ / fs::path(L"B\u00fcro \u65e5\u672c.txt")) << "x";
-  ASSERT_TRUE(RunEventsUntil([&] { return Told("B\xc3\xbcro \xe6\x97\xa5\xe6\x9c\xac.txt", false); }));
+  ASSERT_TRUE(
+      RunEventsUntil([&] { return Told("B\xc3\xbcro \xe6\x97\xa5\xe6\x9c\xac.txt", false); }));
 }
 
 TEST(WindowsFolderWatchStart, AFolderThatIsNotThereIsSaidWhy) {

@@ -20,8 +20,8 @@ HotkeyCombination Combination(int modifiers, const char* key) {
 
 // Another program's window, holding combinations of its own.
 struct OtherWindow {
-  HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
+  HWND window =
+      ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ~OtherWindow() { ::DestroyWindow(window); }
 };
 
@@ -44,8 +44,8 @@ TEST(WindowsGlobalHotkeys, TellsThePressOfARegisteredCombinationByItsNumber) {
   hotkeys->SetPressedHandler([&](int number) { pressed.push_back(number); });
   ASSERT_TRUE(hotkeys->Register(3, Combination(kModControl, "Q"), "Cam A - Studio"));
   // What Windows posts when the combination is pressed anywhere.
-  ::PostMessageW(static_cast<HWND>(hotkeys->Window()), WM_HOTKEY,
-                 WindowsGlobalHotkeys::HotkeyId(3), MAKELPARAM(MOD_CONTROL, 'Q'));
+  ::PostMessageW(static_cast<HWND>(hotkeys->Window()), WM_HOTKEY, WindowsGlobalHotkeys::HotkeyId(3),
+                 MAKELPARAM(MOD_CONTROL, 'Q'));
   ASSERT_TRUE(RunEventsUntil([&] { return !pressed.empty(); }));
   EXPECT_EQ(pressed, std::vector<int>{3});
 }

@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "device-change" && argc == 3) return DeviceChange(argv[2]);
   if (command == "end-session" && argc == 3) return EndSession(argv[2]);
-  if (command == "hold-hotkey" && argc == 5) return HoldHotkey(argv[2], argv[3], std::atoi(argv[4]));
+  if (command == "hold-hotkey" && argc == 5)
+    return HoldHotkey(argv[2], argv[3], std::atoi(argv[4]));
   if (command == "clipboard" && argc == 2) return Clipboard();
-  std::fprintf(stderr, "usage: lumora_wine_helper device-change arrival|removal | end-session "
-                       "TITLE | hold-hotkey MODIFIERS KEY SECONDS | clipboard\n");
+  std::fprintf(stderr,
+               "usage: lumora_wine_helper device-change arrival|removal | end-session "
+               "TITLE | hold-hotkey MODIFIERS KEY SECONDS | clipboard\n");
   return 2;
 }
