@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/program/start_at_login_switch.h"
+#include "desktop/background/start_at_login_switch.h"
 #include "desktop/silent_run.h"
 #include "platform/command_line.h"
 #if LUMORA_WINDOW_MODULE

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "desktop/program/start_at_login_switch.h"
+#include "desktop/background/start_at_login_switch.h"
 
 #include <cstdio>
 
