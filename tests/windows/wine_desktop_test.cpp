@@ -195,6 +195,7 @@ class WineLumora : public ::testing::Test {
   virtual std::string ExtraSettings() const { return {}; }
   virtual void PrepareHome() {}
   virtual void BeforeStart() {}
+  virtual std::vector<std::string> Arguments() const { return {}; }
 
   const XSession& x() const { return WineDisplay::instance->X(); }
   std::string Docs() const { return home_.Path() + "/Documents"; }
@@ -217,9 +218,10 @@ class WineLumora : public ::testing::Test {
     ChildOptions options;
     options.stdoutFd = log;
     options.stderrFd = log;
-    lumora_ =
-        SpawnChild({WineDisplay::Wine(), WineDisplay::instance->Program("src/desktop/lumora.exe")},
-                   UserEnvironment({"LUMORA_LOG_STDOUT=1"}), options);
+    std::vector<std::string> command{WineDisplay::Wine(),
+                                     WineDisplay::instance->Program("src/desktop/lumora.exe")};
+    for (const std::string& argument : Arguments()) command.push_back(argument);
+    lumora_ = SpawnChild(command, UserEnvironment({"LUMORA_LOG_STDOUT=1"}), options);
     ::close(log);
     // The caption names the profile an autoload applied: "Studio - Lumora 7.4.2".
     window_ = FirstLine(
@@ -325,6 +327,17 @@ TEST_F(WineLumora, AProfileSavedUnderANewNameIsAppliedAgainFromTheProfileBar) {
   Click(kLoadProfile);
   EXPECT_TRUE(Within(30, [&] { return Value("Brightness") == 128; })) << Log();
   EXPECT_EQ(UnpaintedBands(SettledPicture()), "");
+}
+
+class WineHelpSwitch : public WineLumora {
+ protected:
+  std::vector<std::string> Arguments() const override { return {"/?"}; }
+};
+
+TEST_F(WineHelpSwitch, SlashQuestionMarkShowsTheSyntaxInTheLogAsMinusHelpDoes) {
+  EXPECT_TRUE(Within(30, [&] { return Logged("-help command found as command line parameter"); }))
+      << Log();
+  EXPECT_TRUE(Logged("-silent")) << Log();
 }
 
 class WineLumoraWithStudio : public WineLumora {
