@@ -89,16 +89,18 @@ class WineDisplay : public ::testing::Environment {
     if (build_.empty() || !XSession::Available()) return;
     x_ = std::make_unique<XSession>("1024x768x24");
     if (x_->Display().empty()) return;
-    RunChild({"/usr/bin/wineserver", "-p"}, WineEnvironment({}), 30000);
+    // Without pipes: the server and Wine's services keep them open as long as they live.
+    ReapChild(SpawnChild({"/usr/bin/wineserver", "-p"}, WineEnvironment({})), 30000);
     // Wine's fonts are not installed: Windows' dialog fonts are drawn with DejaVu Sans.
     for (const char* font : {"Tahoma", "MS Shell Dlg", "MS Shell Dlg 2", "Segoe UI"})
-      RunChild({Wine(), "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", font, "/t",
-                "REG_SZ", "/d", "DejaVu Sans", "/f"},
-               WineEnvironment({}), 60000);
+      ReapChild(SpawnChild({Wine(), "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v",
+                            font, "/t", "REG_SZ", "/d", "DejaVu Sans", "/f"},
+                           WineEnvironment({})),
+                60000);
     ready_ = true;
   }
   void TearDown() override {
-    if (ready_) RunChild({"/usr/bin/wineserver", "-k"}, WineEnvironment({}), 30000);
+    if (ready_) ReapChild(SpawnChild({"/usr/bin/wineserver", "-k"}, WineEnvironment({})), 30000);
     x_.reset();
   }
 
@@ -491,6 +493,27 @@ TEST_F(WineHotPlug, ACameraArrivingAndGoingRefreshesTheCameraListWithTheRowsDraw
   const WindowPicture after = SettledPicture();
   SavePng(after, "wine-after-usb-refresh.png");
   EXPECT_EQ(UnpaintedBands(after), "");
+}
+
+class WineReplug : public WineLumoraWithStudio {
+ protected:
+  std::string ExtraSettings() const override {
+    return "MonitorUSB=1\r\nShowLogAfterAutoload=0\r\n[Lumora Demo PTZ Camera]\r\n"
+           "AutoLoadProfile=Studio\r\n";
+  }
+};
+
+TEST_F(WineReplug, ACameraPluggedInAgainGetsItsAutoloadProfileBack) {
+  ASSERT_TRUE(Within(30, [&] { return Value("Brightness") == 150; })) << Log();
+  // Unplugged and plugged in again, the camera is back at its defaults.
+  cams_->Edit(
+      [](nlohmann::json& doc) { doc["cameras"][0]["videoProcAmp"]["Brightness"]["value"] = 128; });
+  ASSERT_EQ(RunWindows("tests/windows/desktop/lumora_wine_helper.exe", {"device-change", "arrival"})
+                .exitCode,
+            0);
+  EXPECT_TRUE(Within(30, [&] { return Value("Brightness") == 150; })) << Log();
+  EXPECT_TRUE(Within(30, [&] { return Logged("Refreshed camera list due to detected USB event"); }))
+      << Log();
 }
 
 TEST_F(WineLumoraWithStudio, LumoraDeckListsThePairsAndAppliesOneOfThem) {
