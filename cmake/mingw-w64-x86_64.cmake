@@ -1,20 +1,10 @@
 # Cross-builds the Windows programs with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix: the
 # posix thread model, which std::thread needs). Everything is linked statically, so the .exe files
 # need no DLLs beside them. Tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
+# Compilers and the sysroot: those Qt for Windows is built with (scripts/qt-windows).
+include(${CMAKE_CURRENT_LIST_DIR}/qt-windows-toolchain.cmake)
 # Only the mingw sysroot: /usr/include holds glibc's headers, which break every mingw file.
 # Header-only libraries from the host come in through cmake/WindowsCrossDeps.cmake.
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Release programs without their symbol tables, which would double their size and which no

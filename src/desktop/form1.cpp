@@ -26,8 +26,8 @@
 #include "desktop/window/property_dialog_qt.h"
 #include "platform/files/documents_folder.h"
 #include "platform/qt/desktop_global_hotkeys.h"
-#include "platform/qt/inotify_folder_watch.h"
 #include "platform/qt/qt_event_pump.h"
+#include "platform/qt/system_folder_watch.h"
 #include "profiles/data_folder.h"
 #include "profiles/files/ini_error.h"
 

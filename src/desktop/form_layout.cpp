@@ -26,6 +26,7 @@
 #include "desktop/widgets/sort_marks.h"
 #include "desktop/widgets/wheel_guard.h"
 #include "desktop/window/form_controls.h"
+#include "platform/system_names.h"
 
 namespace lumora::desktop {
 namespace {
@@ -701,7 +702,8 @@ void BuildOptionsPanel(FormControls& c) {
   smooth->addWidget(c.SmoothingLabelValue);
   v->addLayout(smooth);
   v->addSpacing(6);
-  c.StartWithWindowsCheckBox = Option(body, "StartWithWindowsCheckBox", "Start at login");
+  c.StartWithWindowsCheckBox =
+      Option(body, "StartWithWindowsCheckBox", platform::kStartWithSystemLabel);
   c.StartIntoTrayCheckBox = Option(body, "StartIntoTrayCheckBox", "Hide in tray after start");
   c.SendToTrayOnExitCheckBox =
       Option(body, "SendToTrayOnExitCheckBox", "Never exit: send to tray instead");

@@ -3,10 +3,13 @@
 // the command line to it.
 #include <clocale>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/background/start_at_login_switch.h"
 #include "desktop/silent_run.h"
+#include "platform/command_line.h"
 #if LUMORA_WINDOW_MODULE
 #include "platform/program_module.h"
 #else
@@ -14,7 +17,10 @@ extern "C" int LumoraWindowMain(int argc, char** argv);
 #endif
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
+  if (const std::optional<int> code = lumora::desktop::RunStartAtLoginSwitch(
+          args, lumora::platform::ProcessEnvironment(), lumora::platform::SystemProcessPaths()))
+    return *code;
   if (lumora::desktop::IsSilentFileRun(args)) {
     // The log's time stamps in the user's format, as the window's would be.
     std::setlocale(LC_ALL, "");

@@ -2,6 +2,7 @@
 // to show the window: creates the main window, runs its start-up sequence and the event loop.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,8 +14,17 @@
 #include "desktop/program/startup_probe.h"
 #include "desktop/program/termination_signals.h"
 #include "desktop/widgets/app_logo.h"
+#include "platform/command_line.h"
 #include "profiles/automation.h"
 #include "profiles/command_line.h"
+
+// Only the module's entry is seen from outside it; linked into the program there is nothing to
+// export.
+#if LUMORA_WINDOW_MODULE
+#define LUMORA_WINDOW_ENTRY __attribute__((visibility("default")))
+#else
+#define LUMORA_WINDOW_ENTRY
+#endif
 
 namespace {
 
@@ -25,10 +35,10 @@ bool HasFileSwitch(const std::vector<std::string>& args) {
 }  // namespace
 
 // The program's entry once it is clear that the window is wanted.
-extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc, char** argv) {
+extern "C" LUMORA_WINDOW_ENTRY int LumoraWindowMain(int argc, char** argv) {
   using namespace lumora::desktop;
   // The parameters as given: Qt removes the options it knows from argv.
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = lumora::platform::CommandLineArguments(argc, argv);
   lumora::platform::WindowSystemChoice windowSystem(argc, argv);
   QApplication app(windowSystem.Argc(), windowSystem.Argv());
   const lumora::platform::WindowSystemChoice::Outcome display = windowSystem.Finish();
@@ -51,16 +61,18 @@ extern "C" __attribute__((visibility("default"))) int LumoraWindowMain(int argc,
   deps.Lifetime = &lifetime;
   if (noDisplay || silent) deps.Messages = &headless;
   TForm1 form(std::move(deps));
-  if (noDisplay || silent)
+  // LUMORA_LOG_STDOUT=1 shows the log lines on standard output too, for scripts and tests that
+  // watch a window they cannot read.
+  const char* logToStdout = std::getenv("LUMORA_LOG_STDOUT");
+  if (noDisplay || silent || (logToStdout && std::string(logToStdout) == "1"))
     form.Log().SetMirror([](const std::string& line) {
       std::fprintf(stdout, "%s\n", line.c_str());
       std::fflush(stdout);
     });
   // Logout, systemd, kill and Ctrl+C end the run like "Exit Lumora": the session's options
   // are kept.
-  TerminationSignals terminationSignals([&form](int signal) {
-    form.EndWithoutQuestion(std::string("SIG") + ::sigabbrev_np(signal));
-  });
+  TerminationSignals terminationSignals(
+      [&form](const std::string& signal) { form.EndWithoutQuestion(signal); });
   form.FormCreate();
 
   if (lifetime.EndNowCode()) return *lifetime.EndNowCode();

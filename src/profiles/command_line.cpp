@@ -32,8 +32,12 @@ bool HasTraceSwitch(const std::vector<std::string>& args) {
 }
 
 bool HasHelpSwitch(const std::vector<std::string>& args) {
-  for (const std::string& p : FirstTwo(args))
+  for (const std::string& p : FirstTwo(args)) {
     if (p.find(kHelpSwitch) != std::string::npos) return true;
+#ifdef _WIN32
+    if (p == "/?") return true;  // how Windows programs are asked for help
+#endif
+  }
   return false;
 }
 

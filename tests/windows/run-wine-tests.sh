@@ -3,7 +3,9 @@
 # COM devices among them), Wine's own DirectShow without a camera, lumoraweb.exe --help, and
 # lumoraweb.exe headless on simulated cameras driven from Linux (URL commands, a form post, the
 # JSON API, other sites kept out and the access key, files that are no profile, profiles moving
-# between the systems, a clean stop on Ctrl+C). Usage: run-wine-tests.sh BUILD-WINDOWS BUILD-LINUX
+# between the systems, a clean stop on Ctrl+C); then, where the build has them, lumora.exe, the
+# web edition's window and the installer on a display (tests/windows/wine_desktop_test.cpp).
+# Usage: run-wine-tests.sh BUILD-WINDOWS BUILD-LINUX
 set -euo pipefail
 windows=$(realpath "${1:-build-windows}")
 linux=$(realpath "${2:-build}")
@@ -117,6 +119,22 @@ else
     tail -5 "$out/lumoraweb.txt"
     failed=1
   fi
+fi
+
+# The desktop tool, the web edition's window and the installer, on a display: the test program
+# starts an X server (Xvfb) and a Wine server of its own with it, so this run's server ends first.
+# Screenshots stay in BUILD-WINDOWS/wine-screenshots.
+if [ -f "$windows/src/desktop/lumora.exe" ] && [ -x "$linux/tests/windows/lumora_wine_desktop_tests" ]; then
+  wineserver -k 2>/dev/null || true
+  installer=$(find "$windows/packages" -maxdepth 1 -name 'Lumora-*-setup.exe' 2>/dev/null | head -1)
+  [ -n "$installer" ] || echo "wine: no installer in $windows/packages (scripts/package-windows): its test is skipped"
+  LUMORA_WINE_BUILD="$windows" LUMORA_WINE_INSTALLER="$installer" \
+    LUMORA_WINE_SHOTS="$windows/wine-screenshots" \
+    run desktop 0 "$linux/tests/windows/lumora_wine_desktop_tests" --gtest_brief=1 &&
+    grep -E '^\[  PASSED  \]|^\[==========\] [0-9]+ tests from' "$out/desktop.txt" | sed 's/^/windows desktop tool: /'
+elif [ -f "$windows/src/desktop/lumora.exe" ]; then
+  echo "wine: $linux/tests/windows/lumora_wine_desktop_tests missing: the desktop tool's tests did not run"
+  failed=1
 fi
 
 if [ "$failed" = 0 ]; then

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/environment.h"
 #include "profiles/data_folder.h"
 #include "profiles/exchange_files.h"
@@ -115,8 +116,9 @@ struct Exchange {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  platform::UseUtf8Console();
+  std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
     PrintUsage(std::cout);
     return 0;
   }

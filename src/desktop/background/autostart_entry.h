@@ -1,6 +1,8 @@
 // Start at login through the desktop's XDG autostart folder: one entry, "lumora.desktop", whose
 // Exec is the running program. Only an entry this program wrote (it carries our marker key) is
-// ever replaced or removed; anyone else's file of that name is left as it is.
+// ever replaced or removed; anyone else's file of that name is left as it is. On Windows the
+// value "Lumora - Camera Settings Tool" under the current user's Run key, and the value of that
+// name under StartupApproved\Run with which Windows switches it off (autostart_entry_windows.cpp).
 #pragma once
 
 #include <filesystem>
@@ -38,7 +40,7 @@ struct AutostartOutcome {
 // that cannot be written there (relative, or with control characters).
 std::string ExecValueFor(const std::filesystem::path& program);
 
-// True when `text` is an entry this program wrote.
+// True when `text` is an entry this program wrote (XDG entries only).
 bool IsOurAutostartEntry(std::string_view text);
 
 class AutostartEntry {

@@ -1,6 +1,7 @@
 // The real device-change sources of the desktop tool: udev's USB and camera events and logind's
-// resume. One lives for the whole run, while the window opens a new watcher at every refresh;
-// a source that cannot be had is reported once, not at every refresh.
+// resume; on Windows WM_DEVICECHANGE for USB and capture devices and WM_POWERBROADCAST's resume
+// on a hidden window. One lives for the whole run, while the window opens a new watcher at every
+// refresh; a source that cannot be had is reported once, not at every refresh.
 #pragma once
 
 #include <functional>

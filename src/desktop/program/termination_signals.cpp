@@ -7,6 +7,7 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstring>
 
 namespace lumora::desktop {
 namespace {
@@ -35,7 +36,7 @@ void Install(void (*handler)(int)) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int signal)> received)
+TerminationSignals::TerminationSignals(std::function<void(const std::string& signal)> received)
     : received_(std::move(received)) {
   int fds[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0) return;
@@ -58,7 +59,7 @@ TerminationSignals::~TerminationSignals() {
 void TerminationSignals::Readable() {
   unsigned char number = 0;
   while (::read(readEnd, &number, 1) == 1)
-    if (received_) received_(number);
+    if (received_) received_(std::string("SIG") + ::sigabbrev_np(number));
 }
 
 }  // namespace lumora::desktop

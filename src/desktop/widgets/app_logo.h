@@ -3,9 +3,13 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 namespace lumora::desktop {
 
 QIcon ApplicationIcon();
+// The picture at `size` pixels square (also the Windows programs' icon file,
+// share/icons/lumora.ico).
+QPixmap PaintApplicationIcon(int size);
 
 }  // namespace lumora::desktop

@@ -1,7 +1,5 @@
 #include "desktop/widgets/style_pictures.h"
 
-#include <png.h>
-
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -9,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/widgets/png_file.h"
 #include "desktop/widgets/sized_pictures.h"
 
 namespace lumora::desktop {
@@ -44,26 +43,6 @@ const PictureFiles kPictureFiles[] = {
     {QStyle::SP_ArrowDown, {{"down-16", 16}, {"down-32", 32}, {"down-128", 128}}},
     {QStyle::SP_DirOpenIcon, {{"diropen-16", 16}}},
 };
-
-// A PNG file as 8-bit BGRA (QImage's ARGB32 on little-endian machines, the only ones this
-// builds for); a null image when it cannot be read.
-QImage ReadPng(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.constData(), bytes.size())) return {};
-  png.format = PNG_FORMAT_BGRA;
-  QImage image(static_cast<int>(png.width), static_cast<int>(png.height), QImage::Format_ARGB32);
-  if (image.isNull() ||
-      !png_image_finish_read(&png, nullptr, image.bits(),
-                             static_cast<png_int_32>(image.bytesPerLine()), nullptr)) {
-    png_image_free(&png);
-    return {};
-  }
-  return image;
-}
 
 QString StyleFile(const char* name) {
   return QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png")

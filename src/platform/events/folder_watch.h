@@ -1,6 +1,6 @@
 // Tells when files in a folder are created, written or moved in, so a program that waits for a
-// file sleeps until one comes instead of looking again and again. Linux watches with inotify; a
-// Windows build would use ReadDirectoryChangesW behind the same interface.
+// file sleeps until one comes instead of looking again and again. Linux watches with inotify,
+// Windows with ReadDirectoryChangesW (platform/qt/system_folder_watch.h).
 #pragma once
 
 #include <filesystem>

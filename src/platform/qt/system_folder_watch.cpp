@@ -1,4 +1,5 @@
-#include "platform/qt/inotify_folder_watch.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/qt/system_folder_watch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
