@@ -116,7 +116,7 @@ struct Exchange {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::UseUtf8Console();
+  const platform::Utf8Console console;
   std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
     PrintUsage(std::cout);
