@@ -23,6 +23,7 @@
 #include "desktop/program/app_identity.h"
 #include "desktop/program/qt_app_lifetime.h"
 #include "desktop/program/qt_message_presenter.h"
+#include "desktop/widgets/covering_panels.h"
 #include "desktop/window/property_dialog_qt.h"
 #include "platform/files/documents_folder.h"
 #include "platform/qt/desktop_global_hotkeys.h"
@@ -523,17 +524,19 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
       return hotkeys_->PanelKey(key);
     case Qt::Key_Down:
       if (!orderLocks_->Sorting()) return false;
-      orderLocks_->MoveSelectedRowDown();
+      // A row moved under an open panel would move unseen.
+      if (!ui_.Panels->Covers(ui_.FocusRectangle)) orderLocks_->MoveSelectedRowDown();
       return true;
     case Qt::Key_Up:
       if (!orderLocks_->Sorting()) return false;
-      orderLocks_->MoveSelectedRowUp();
+      if (!ui_.Panels->Covers(ui_.FocusRectangle)) orderLocks_->MoveSelectedRowUp();
       return true;
     case Qt::Key_Escape:
       if (hotkeys_->PanelKey(key)) return true;
       if (orderLocks_->Sorting()) orderLocks_->EndSorting();
       if (optionsPanel_->Shown()) optionsPanel_->Close();
       if (log_->PanelVisible()) log_->HidePanel();
+      if (ui_.InfoPanel->isVisible()) InfoOkButtonClick();
       return true;
     default:
       break;
@@ -559,6 +562,10 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     default:
       return false;
   }
+}
+
+bool TForm1::focusNextPrevChild(bool next) {
+  return ui_.Panels->WithCoveredOutOfReach([&] { return QWidget::focusNextPrevChild(next); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

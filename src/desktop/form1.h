@@ -107,6 +107,8 @@ class TForm1 : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab and the arrow keys that pass the focus on skip what an open panel covers.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void RunStartup();

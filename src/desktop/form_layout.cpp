@@ -22,6 +22,7 @@
 
 #include "desktop/widgets/app_icons.h"
 #include "desktop/widgets/caption_label.h"
+#include "desktop/widgets/covering_panels.h"
 #include "desktop/widgets/lock_states.h"
 #include "desktop/widgets/sort_marks.h"
 #include "desktop/widgets/wheel_guard.h"
@@ -868,6 +869,12 @@ FormControls BuildFormControls(QWidget* form) {
   BuildDisablePanel(c);
   BuildOptionsPanel(c);
   BuildLogPanel(c);
+  // A panel built later (when first shown) joins them the same way when it is made.
+  c.Panels = new CoveringPanels(form);
+  c.Panels->Watch(c.InfoPanel, c.infoOkButton);
+  c.Panels->Watch(c.DisablePanel);
+  c.Panels->Watch(c.HotkeyPanel, c.TrackingCheckBox);
+  c.Panels->Watch(c.LogPanel, c.LogMemo);
 
   // Drop-downs that switch the camera, load a profile or write the camera take the wheel only
   // with the focus, like the trackbars.

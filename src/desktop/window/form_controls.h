@@ -28,6 +28,8 @@ class QWidget;
 
 namespace lumora::desktop {
 
+class CoveringPanels;
+
 // The controls of one feature row (features 1..17).
 struct SettingsRow {
   QWidget* Layout = nullptr;    // name + "Layout_Classic"
@@ -40,6 +42,9 @@ struct SettingsRow {
 
 struct FormControls {
   QWidget* Form = nullptr;
+  // The panels that open over the other controls (options, log, first-start, camera gone): what
+  // an open one covers is out of the Tab order and the arrow keys' reach.
+  CoveringPanels* Panels = nullptr;
 
   // Tool bar along the top; rooms built after the layout add their buttons to TopBarLayout.
   QWidget* TopBar = nullptr;
