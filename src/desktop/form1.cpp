@@ -29,6 +29,7 @@
 #include "platform/qt/desktop_global_hotkeys.h"
 #include "platform/qt/inotify_folder_watch.h"
 #include "platform/qt/qt_event_pump.h"
+#include "platform/system_names.h"
 #include "profiles/data_folder.h"
 #include "profiles/files/ini_error.h"
 
@@ -194,6 +195,19 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
 
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
   connect(ui_.infoOkButton, &QPushButton::clicked, this, [this] { InfoOkButtonClick(); });
+  // Return anywhere on the first-start panel closes it, or presses the button that has the
+  // focus (Escape closes it with the window's other panels).
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* returnKey = new QShortcut(keys, ui_.InfoPanel);
+    returnKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(returnKey, &QShortcut::activated, this, [this] {
+      auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      if (button && ui_.InfoPanel->isAncestorOf(button))
+        button->click();
+      else
+        InfoOkButtonClick();
+    });
+  }
   connect(ui_.supportButton, &QPushButton::clicked, this, [this] { SupportClick(); });
 
   // Before the session manager ends the session: the options reach the file even where the
@@ -415,9 +429,7 @@ void TForm1::RunStartup() {
 
   // Support opens the user guide where it is installed; there is nothing else to point to.
   ui_.supportButton->setVisible(InstalledUserGuide().has_value());
-  ui_.Infolabel->setText(
-      "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell to "
-      "give them different names - and of course you can rename any other to your liking");
+  ui_.Infolabel->setText(QString::fromUtf8(platform::kTwinCamerasTip));
   // Once per run: a refresh (or a USB event) does not bring it back.
   if (!ui_.NoInitMessageCheckBox->isChecked() && !infoPanelShown_) {
     infoPanelShown_ = true;

@@ -135,5 +135,38 @@ TEST_P(RealPanelFocus, TabShowsEveryStopAndTheArrowsWriteNothingThePanelCovers) 
 INSTANTIATE_TEST_SUITE_P(Panels, RealPanelFocus, ::testing::ValuesIn(kPanels),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A new user's first start: Return closes the first-start panel from any of its controls.
+class RealFirstStartPanel : public RealDesktopTest {
+ protected:
+  void PrepareHome() override {
+    std::ofstream(home_.Path() + "/Documents/Lumora6/Lumora.ini", std::ios::binary)
+        << "[Lumora-Settings]\r\n";
+  }
+};
+
+TEST_F(RealFirstStartPanel, ReturnClosesItFromItsCheckBox) {
+  x_->Xdotool({"windowfocus", "--sync", window_});
+  auto picture = [&] { return WindowPicture::Grab(x_->Display(), window_); };
+  // Where the panel lies: much of it shows something else once it has gone (a moved focus mark
+  // is a few hundred pixels).
+  const PictureArea panel{36, 170, 383, 210};
+  const int panelPixels = panel.width * panel.height;
+  WindowPicture open = picture();
+  ASSERT_TRUE(Eventually([&] {
+    WindowPicture now = picture();
+    const bool settled = !now.Empty() && now.Differences(open, {0, 0, 455, 604}) == 0;
+    open = std::move(now);
+    return settled;
+  }));
+  // From OK back to "Don't show this again".
+  x_->Xdotool({"key", "shift+Tab"});
+  x_->Xdotool({"key", "Return"});
+  int differing = 0;
+  EXPECT_TRUE(Eventually([&] {
+    return (differing = picture().Differences(open, panel)) > panelPixels / 8;
+  })) << "the panel stayed: "
+      << differing << " of " << panelPixels;
+}
+
 }  // namespace
 }  // namespace lumora::testing
