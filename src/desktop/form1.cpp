@@ -101,6 +101,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       profiles::DataFolderPath(profiles::Edition::Desktop, env);
 
   log_ = std::make_unique<LogRoom>(ui_, platform::DocumentsFolder(env));
+  // What the status line says is in the log too: the next text would replace it.
+  ui_.StreamDeckMessage->SetLog([this](const std::string& line) { log_->SetLastmessage(line); });
   orderLocks_ = std::make_unique<RowOrderLocksRoom>(RowOrderLocksRoom::Parts{
       ui_, controls_, state_, *log_, *messages_, SettingsFilePath(dataFolder)});
   captionMenu_ = std::make_unique<CaptionMenuRoom>(ui_, *messages_);

@@ -25,6 +25,7 @@
 #include "desktop/widgets/covering_panels.h"
 #include "desktop/widgets/lock_states.h"
 #include "desktop/widgets/sort_marks.h"
+#include "desktop/widgets/status_line.h"
 #include "desktop/widgets/wheel_guard.h"
 #include "desktop/window/form_controls.h"
 
@@ -46,6 +47,8 @@ constexpr int kLockX = kContentWidth - kLockFromRight;
 // Below the rows: the power-line strip and the buttons, kept at the bottom of the window.
 constexpr int kStripFromBottom = 82;
 constexpr int kButtonsFromBottom = 48;
+// The status line, below the buttons to the window's lower edge.
+constexpr int kStatusFromBottom = 23;
 constexpr int kRowsTop = 50;  // below the profile bar
 constexpr int kRowsHeaderHeight = 18;
 constexpr int kDesignValueWidth = 82;
@@ -408,15 +411,14 @@ void BuildToolButtons(FormControls& c) {
       new QPushButton(IconFor(AppIcon::DriverSettings), "Driver settings", c.toolButtonsStrip);
   c.SystemDialogBtn->setObjectName("SystemDialogBtn");
   c.SystemDialogBtn->setToolTip("Start standard camera system dialog");
-  // One line: a long status ends in "…" and shows whole when hovered.
-  c.StreamDeckMessage = new CaptionLabel(QString(), c.toolButtonsStrip);
-  c.StreamDeckMessage->setObjectName("StreamDeckMessage");
-  c.StreamDeckMessage->setMinimumWidth(0);
-  c.StreamDeckMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  SoftenText(c.StreamDeckMessage, 0.624);
   c.toolButtonsLayout->addWidget(c.factoryDefaultsButton);
   c.toolButtonsLayout->addWidget(c.SystemDialogBtn);
-  c.toolButtonsLayout->addWidget(c.StreamDeckMessage, 1);
+  c.toolButtonsLayout->addStretch(1);
+  // The status line has the window's whole width below the buttons; it shows while the rows
+  // are hidden too (no camera, the start).
+  c.StreamDeckMessage = new StatusLine(c.Form);
+  c.StreamDeckMessage->setObjectName("StreamDeckMessage");
+  SoftenText(c.StreamDeckMessage, 0.624);
 }
 
 // The sort button joins the tool bar after the options button; the sorting panel waits above
@@ -798,6 +800,7 @@ void PlaceForSize(FormControls& c, QSize size) {
   c.RowsScroll->setGeometry(0, kRowsHeaderHeight, w, c.rowsPanel->height() - kRowsHeaderHeight);
   c.powerLineLowLightStrip->setGeometry(0, stripTop, w, 30);
   c.toolButtonsStrip->setGeometry(0, panelHeight - kButtonsFromBottom, w, 28);
+  c.StreamDeckMessage->setGeometry(6, h - kStatusFromBottom, w, kStatusFromBottom - 1);
 
   c.InfoPanel->move((size.width() - c.InfoPanel->width()) / 2, c.InfoPanel->y());
   c.DisablePanel->setGeometry(0, 36, size.width(), h - 36);

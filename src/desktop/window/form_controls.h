@@ -8,6 +8,7 @@
 #include <QSize>
 #include <array>
 
+#include "desktop/widgets/status_line.h"  // rooms show texts on it
 #include "model/feature_table.h"
 
 class QCheckBox;
@@ -97,7 +98,7 @@ struct FormControls {
   QHBoxLayout* toolButtonsLayout = nullptr;
   QPushButton* factoryDefaultsButton = nullptr;
   QPushButton* SystemDialogBtn = nullptr;
-  QLabel* StreamDeckMessage = nullptr;  // one-line status
+  StatusLine* StreamDeckMessage = nullptr;  // the status line along the window's foot
 
   // Information panel.
   QFrame* InfoPanel = nullptr;
