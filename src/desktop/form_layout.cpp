@@ -28,6 +28,7 @@
 #include "desktop/widgets/status_line.h"
 #include "desktop/widgets/wheel_guard.h"
 #include "desktop/window/form_controls.h"
+#include "desktop/window/row_names.h"
 
 namespace lumora::desktop {
 namespace {
@@ -167,21 +168,29 @@ void SoftenText(QWidget* w, qreal share) {
 }
 
 // Buttons that show only a picture are named for assistive tools by their tip, and stay so
-// when the tip changes (a lock's tip says whether it is locked).
-class TipAsAccessibleName : public QObject {
+// when the tip changes. A row's padlock is named after its row; its tip, which says whether it
+// is locked, is its description.
+class TipForAssistiveTools : public QObject {
  public:
   using QObject::QObject;
   void Apply(QAbstractButton* button) {
-    button->setAccessibleName(button->toolTip());
+    Follow(button);
     button->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ToolTipChange)
-      if (auto* button = qobject_cast<QAbstractButton*>(watched))
-        button->setAccessibleName(button->toolTip());
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) Follow(button);
     return false;
+  }
+
+ private:
+  static void Follow(QAbstractButton* button) {
+    if (button->objectName().endsWith(QLatin1String("_Lock")))
+      button->setAccessibleDescription(button->toolTip());
+    else
+      button->setAccessibleName(button->toolTip());
   }
 };
 
@@ -388,7 +397,8 @@ void BuildStrip(FormControls& c) {
               QRect(0, 0, 192, 26));
   c.LowLightCompensationLabel_classic->setIndent(22);
   FitBoldText(c.LowLightCompensationLabel_classic, 192 - 24);
-  c.LowLightCompensation_Classic = new QCheckBox(c.LowLightCompensationLabel_classic);
+  // Over the caption's indent, beside it rather than inside it: a caption labels its sibling.
+  c.LowLightCompensation_Classic = new QCheckBox(c.LowLightMasterLayout);
   c.LowLightCompensation_Classic->setObjectName("LowLightCompensation_Classic");
   c.LowLightCompensation_Classic->setGeometry(2, 4, 18, 18);
   c.LowLightCompensation_Lock = LockButton(c.LowLightMasterLayout, "LowLightCompensation_Lock",
@@ -885,9 +895,11 @@ FormControls BuildFormControls(QWidget* form) {
   for (QComboBox* box : {c.ComboBoxCameras, c.ComboBoxProfiles, c.powerLineChoice})
     wheelGuard->Guard(box);
 
-  auto* tipNames = new TipAsAccessibleName(form);
+  auto* tips = new TipForAssistiveTools(form);
   for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
-    if (button->text().isEmpty() && !button->toolTip().isEmpty()) tipNames->Apply(button);
+    if (button->text().isEmpty() && !button->toolTip().isEmpty()) tips->Apply(button);
+  LinkCaptionsToTheirControls(c);
+  NameRowControls(c);
 
   auto* sizeFollower = new SizeFollower(form, c);
   form->installEventFilter(sizeFollower);

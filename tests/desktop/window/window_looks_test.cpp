@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include <QToolTip>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "desktop/program/qt_message_presenter.h"
@@ -430,16 +433,84 @@ TEST(WindowLooks, ButtonsShowingOnlyAPictureAreNamedByTheirTips) {
   for (QAbstractButton* button : w.Ui().Form->findChildren<QAbstractButton*>()) {
     if (!button->text().isEmpty()) continue;
     if (button->toolTip().isEmpty()) continue;
+    // A padlock is named after its row (below); its tip describes it.
+    if (button->objectName().endsWith("_Lock")) {
+      EXPECT_EQ(button->accessibleDescription(), button->toolTip())
+          << button->objectName().toStdString();
+      continue;
+    }
     EXPECT_EQ(button->accessibleName(), button->toolTip()) << button->objectName().toStdString();
     ++named;
   }
-  EXPECT_GT(named, 20);
-  // A lock's tip says whether it is locked, and its name follows.
+  EXPECT_GT(named, 15);
+  // A lock's tip says whether it is locked, and its description follows.
   QAbstractButton* lock = w.Ui().Row(2).Lock;
-  const QString unlocked = lock->accessibleName();
+  const QString unlocked = lock->accessibleDescription();
   lock->click();
-  EXPECT_NE(lock->accessibleName(), unlocked);
-  EXPECT_EQ(lock->accessibleName(), lock->toolTip());
+  EXPECT_NE(lock->accessibleDescription(), unlocked);
+  EXPECT_EQ(lock->accessibleDescription(), lock->toolTip());
+}
+
+QString AccessibleName(QWidget* w) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->text(QAccessible::Name) : QString();
+}
+
+// Read as a screen reader reads them, through Qt's accessibility interface: every control of a
+// row is named after its row's caption, also after the caption is renamed, and the caption is
+// the label of the row's main control.
+TEST(WindowLooks, EveryControlOfARowIsNamedAfterItsRow) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  desktop::FormControls& ui = w.Ui();
+  struct Row {
+    QLabel* caption;
+    QWidget* main;
+    QWidget* automatic;  // none for the strip's two
+    QWidget* lock;
+  };
+  std::vector<Row> rows;
+  for (int f = 1; f <= model::kRowFeatureCount; ++f)
+    rows.push_back({ui.Row(f).Label, ui.Row(f).TrackBar, ui.Row(f).Auto, ui.Row(f).Lock});
+  rows.push_back({ui.FrequencyLabel_classic, ui.powerLineChoice, nullptr, ui.Frequency_Lock});
+  rows.push_back({ui.LowLightCompensationLabel_classic, ui.LowLightCompensation_Classic, nullptr,
+                  ui.LowLightCompensation_Lock});
+  auto check = [&](const Row& row) {
+    const QString caption = row.caption->text();
+    const std::string where = caption.toStdString();
+    // A drop-down's name on Linux is its entry; what it is comes from its label.
+    if (qobject_cast<QComboBox*>(row.main))
+      EXPECT_EQ(row.main->accessibleName(), caption) << where;
+    else
+      EXPECT_EQ(AccessibleName(row.main), caption) << where;
+    if (row.automatic) {
+      EXPECT_EQ(AccessibleName(row.automatic), caption + ": automatic") << where;
+    }
+    EXPECT_EQ(AccessibleName(row.lock), "Lock " + caption) << where;
+    EXPECT_EQ(row.caption->buddy(), row.main) << where;
+    QAccessibleInterface* main = QAccessible::queryAccessibleInterface(row.main);
+    bool labelled = false;
+    for (const auto& [other, relation] : main->relations(QAccessible::Label))
+      labelled = labelled || other->object() == row.caption;
+    EXPECT_TRUE(labelled) << where << ": the caption is not its control's label";
+  };
+  std::set<QString> lockNames;
+  for (const Row& row : rows) {
+    check(row);
+    lockNames.insert(AccessibleName(row.lock));
+  }
+  EXPECT_EQ(lockNames.size(), rows.size()) << "padlocks share a name";
+
+  // Renamed from the caption's menu: the names follow.
+  w.messages.inputs.push_back("Key light");
+  QLabel* brightness = ui.Row(model::Feature::Brightness).Label;
+  emit brightness->customContextMenuRequested(QPoint(2, 2));
+  auto* menu = w.Ui().Form->findChild<QMenu*>(desktop::kCaptionMenuObjectName);
+  ASSERT_NE(menu, nullptr);
+  menu->actions().first()->trigger();
+  menu->hide();
+  ASSERT_EQ(brightness->text().toStdString(), "Key light");
+  check(rows[model::Feature::Brightness - 1]);
 }
 
 // Where a part of the window is at the design size, in window coordinates.
