@@ -315,6 +315,19 @@ void TForm1::ReportUnusableSettingsFile() {
   log_->SetLastmessage(line);
 }
 
+void TForm1::ReportUnwritableDataFolder() {
+  const std::filesystem::path folder = settings_->DataFolder();
+  const std::string problem = profiles::FolderWriteProblem(folder);
+  if (problem.empty()) return;
+  const std::string line =
+      "Settings and profiles cannot be saved: the folder " + folder.string() + " " + problem;
+  // On the status line at every start while it lasts; in the log once.
+  ui_.StreamDeckMessage->setText(Q(line));
+  if (line == folderProblemLogged_) return;
+  folderProblemLogged_ = line;
+  log_->SetLastmessage(line);
+}
+
 void TForm1::FormCreate() {
   const FlagScope running(startupRunning_);
   guard_.Run([this] { RunStartup(); });
@@ -363,6 +376,7 @@ void TForm1::RunStartup() {
     ReportFileError("The settings file could not be read", e);
   }
   ReportUnusableSettingsFile();
+  ReportUnwritableDataFolder();
 
   state_.Global_FormCreate_NotFinished = true;
   ui_.NocamsLabel->hide();
