@@ -4,7 +4,6 @@
 // failing out of the blue. Without a display the run prints its log lines and ends, which is
 // where this test reads them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,21 +47,12 @@ TEST(ReadOnlyDocuments, TheStartSaysSettingsAndProfilesCannotBeSavedAndWhere) {
   ChildOptions options;
   options.workingFolder = home.Path();
   options.user = files.RunAs();
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  options.stdoutFd = out[1];
-  options.stderrFd = out[1];
-  const pid_t pid = SpawnChild(
+  const ChildRun run = RunChild(
       {program.string()},
       {"HOME=" + home.Path(), "XDG_DOCUMENTS_DIR=" + documents.string(),
        "XDG_RUNTIME_DIR=" + home.Path(), "LUMORA_SIM=" + cams->Path(), "PATH=/usr/bin:/bin"},
-      options);
-  ::close(out[1]);
-  std::string output;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) output.append(buf, size_t(n));
-  ::close(out[0]);
-  ReapChild(pid, 30000);
+      30000, options);
+  const std::string output = run.output + run.errors;
 
   const std::string told = "Settings and profiles cannot be saved: the folder " + data.string() +
                            " cannot be written to (Permission denied)";
