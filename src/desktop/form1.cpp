@@ -23,11 +23,13 @@
 #include "desktop/program/app_identity.h"
 #include "desktop/program/qt_app_lifetime.h"
 #include "desktop/program/qt_message_presenter.h"
+#include "desktop/widgets/covering_panels.h"
 #include "desktop/window/property_dialog_qt.h"
 #include "platform/files/documents_folder.h"
 #include "platform/qt/desktop_global_hotkeys.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/system_folder_watch.h"
+#include "platform/system_names.h"
 #include "profiles/data_folder.h"
 #include "profiles/files/ini_error.h"
 
@@ -99,6 +101,8 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
       profiles::DataFolderPath(profiles::Edition::Desktop, env);
 
   log_ = std::make_unique<LogRoom>(ui_, platform::DocumentsFolder(env));
+  // What the status line says is in the log too: the next text would replace it.
+  ui_.StreamDeckMessage->SetLog([this](const std::string& line) { log_->SetLastmessage(line); });
   orderLocks_ = std::make_unique<RowOrderLocksRoom>(RowOrderLocksRoom::Parts{
       ui_, controls_, state_, *log_, *messages_, SettingsFilePath(dataFolder)});
   captionMenu_ = std::make_unique<CaptionMenuRoom>(ui_, *messages_);
@@ -193,6 +197,19 @@ TForm1::TForm1(FormDependencies deps, QWidget* parent)
 
   connect(ui_.RefreshButton, &QToolButton::clicked, this, [this] { RefreshButtonClick(); });
   connect(ui_.infoOkButton, &QPushButton::clicked, this, [this] { InfoOkButtonClick(); });
+  // Return anywhere on the first-start panel closes it, or presses the button that has the
+  // focus (Escape closes it with the window's other panels).
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* returnKey = new QShortcut(keys, ui_.InfoPanel);
+    returnKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(returnKey, &QShortcut::activated, this, [this] {
+      auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      if (button && ui_.InfoPanel->isAncestorOf(button))
+        button->click();
+      else
+        InfoOkButtonClick();
+    });
+  }
   connect(ui_.supportButton, &QPushButton::clicked, this, [this] { SupportClick(); });
 
   // Before the session manager ends the session: the options reach the file even where the
@@ -298,6 +315,19 @@ void TForm1::ReportUnusableSettingsFile() {
   log_->SetLastmessage(line);
 }
 
+void TForm1::ReportUnwritableDataFolder() {
+  const std::filesystem::path folder = settings_->DataFolder();
+  const std::string problem = profiles::FolderWriteProblem(folder);
+  if (problem.empty()) return;
+  const std::string line =
+      "Settings and profiles cannot be saved: the folder " + folder.string() + " " + problem;
+  // On the status line at every start while it lasts; in the log once.
+  ui_.StreamDeckMessage->setText(Q(line));
+  if (line == folderProblemLogged_) return;
+  folderProblemLogged_ = line;
+  log_->SetLastmessage(line);
+}
+
 void TForm1::FormCreate() {
   const FlagScope running(startupRunning_);
   guard_.Run([this] { RunStartup(); });
@@ -346,6 +376,7 @@ void TForm1::RunStartup() {
     ReportFileError("The settings file could not be read", e);
   }
   ReportUnusableSettingsFile();
+  ReportUnwritableDataFolder();
 
   state_.Global_FormCreate_NotFinished = true;
   ui_.NocamsLabel->hide();
@@ -414,9 +445,7 @@ void TForm1::RunStartup() {
 
   // Support opens the user guide where it is installed; there is nothing else to point to.
   ui_.supportButton->setVisible(InstalledUserGuide().has_value());
-  ui_.Infolabel->setText(
-      "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell to "
-      "give them different names - and of course you can rename any other to your liking");
+  ui_.Infolabel->setText(QString::fromUtf8(platform::kTwinCamerasTip));
   // Once per run: a refresh (or a USB event) does not bring it back.
   if (!ui_.NoInitMessageCheckBox->isChecked() && !infoPanelShown_) {
     infoPanelShown_ = true;
@@ -523,17 +552,19 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
       return hotkeys_->PanelKey(key);
     case Qt::Key_Down:
       if (!orderLocks_->Sorting()) return false;
-      orderLocks_->MoveSelectedRowDown();
+      // A row moved under an open panel would move unseen.
+      if (!ui_.Panels->Covers(ui_.FocusRectangle)) orderLocks_->MoveSelectedRowDown();
       return true;
     case Qt::Key_Up:
       if (!orderLocks_->Sorting()) return false;
-      orderLocks_->MoveSelectedRowUp();
+      if (!ui_.Panels->Covers(ui_.FocusRectangle)) orderLocks_->MoveSelectedRowUp();
       return true;
     case Qt::Key_Escape:
       if (hotkeys_->PanelKey(key)) return true;
       if (orderLocks_->Sorting()) orderLocks_->EndSorting();
       if (optionsPanel_->Shown()) optionsPanel_->Close();
       if (log_->PanelVisible()) log_->HidePanel();
+      if (ui_.InfoPanel->isVisible()) InfoOkButtonClick();
       return true;
     default:
       break;
@@ -559,6 +590,10 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     default:
       return false;
   }
+}
+
+bool TForm1::focusNextPrevChild(bool next) {
+  return ui_.Panels->WithCoveredOutOfReach([&] { return QWidget::focusNextPrevChild(next); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -107,6 +107,8 @@ class TForm1 : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab and the arrow keys that pass the focus on skip what an open panel covers.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void RunStartup();
@@ -115,6 +117,9 @@ class TForm1 : public QWidget {
   void ReportFileError(const std::string& what, const std::exception& e);
   // A settings file that is there but cannot be used: said at start, not first at the end.
   void ReportUnusableSettingsFile();
+  // A data folder nothing can be saved in (a read-only or missing documents folder): said at
+  // start, not first when a save or the close fails.
+  void ReportUnwritableDataFolder();
   bool OpenFolder(const std::string& folder);
   // Both modes that follow the camera end (it has gone).
   void EndFollowingModes();
@@ -167,6 +172,7 @@ class TForm1 : public QWidget {
   bool startupRunning_ = false;
   bool closed_ = false;                // the close step ran: settings written, cameras released
   std::string settingsProblemLogged_;  // once per run, not at every refresh
+  std::string folderProblemLogged_;    // the same for the data folder
 };
 
 }  // namespace lumora::desktop

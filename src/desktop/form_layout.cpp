@@ -22,10 +22,13 @@
 
 #include "desktop/widgets/app_icons.h"
 #include "desktop/widgets/caption_label.h"
+#include "desktop/widgets/covering_panels.h"
 #include "desktop/widgets/lock_states.h"
 #include "desktop/widgets/sort_marks.h"
+#include "desktop/widgets/status_line.h"
 #include "desktop/widgets/wheel_guard.h"
 #include "desktop/window/form_controls.h"
+#include "desktop/window/row_names.h"
 #include "platform/system_names.h"
 
 namespace lumora::desktop {
@@ -46,6 +49,8 @@ constexpr int kLockX = kContentWidth - kLockFromRight;
 // Below the rows: the power-line strip and the buttons, kept at the bottom of the window.
 constexpr int kStripFromBottom = 82;
 constexpr int kButtonsFromBottom = 48;
+// The status line, below the buttons to the window's lower edge.
+constexpr int kStatusFromBottom = 23;
 constexpr int kRowsTop = 50;  // below the profile bar
 constexpr int kRowsHeaderHeight = 18;
 constexpr int kDesignValueWidth = 82;
@@ -164,21 +169,29 @@ void SoftenText(QWidget* w, qreal share) {
 }
 
 // Buttons that show only a picture are named for assistive tools by their tip, and stay so
-// when the tip changes (a lock's tip says whether it is locked).
-class TipAsAccessibleName : public QObject {
+// when the tip changes. A row's padlock is named after its row; its tip, which says whether it
+// is locked, is its description.
+class TipForAssistiveTools : public QObject {
  public:
   using QObject::QObject;
   void Apply(QAbstractButton* button) {
-    button->setAccessibleName(button->toolTip());
+    Follow(button);
     button->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ToolTipChange)
-      if (auto* button = qobject_cast<QAbstractButton*>(watched))
-        button->setAccessibleName(button->toolTip());
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) Follow(button);
     return false;
+  }
+
+ private:
+  static void Follow(QAbstractButton* button) {
+    if (button->objectName().endsWith(QLatin1String("_Lock")))
+      button->setAccessibleDescription(button->toolTip());
+    else
+      button->setAccessibleName(button->toolTip());
   }
 };
 
@@ -385,7 +398,8 @@ void BuildStrip(FormControls& c) {
               QRect(0, 0, 192, 26));
   c.LowLightCompensationLabel_classic->setIndent(22);
   FitBoldText(c.LowLightCompensationLabel_classic, 192 - 24);
-  c.LowLightCompensation_Classic = new QCheckBox(c.LowLightCompensationLabel_classic);
+  // Over the caption's indent, beside it rather than inside it: a caption labels its sibling.
+  c.LowLightCompensation_Classic = new QCheckBox(c.LowLightMasterLayout);
   c.LowLightCompensation_Classic->setObjectName("LowLightCompensation_Classic");
   c.LowLightCompensation_Classic->setGeometry(2, 4, 18, 18);
   c.LowLightCompensation_Lock = LockButton(c.LowLightMasterLayout, "LowLightCompensation_Lock",
@@ -408,15 +422,14 @@ void BuildToolButtons(FormControls& c) {
       new QPushButton(IconFor(AppIcon::DriverSettings), "Driver settings", c.toolButtonsStrip);
   c.SystemDialogBtn->setObjectName("SystemDialogBtn");
   c.SystemDialogBtn->setToolTip("Start standard camera system dialog");
-  // One line: a long status ends in "…" and shows whole when hovered.
-  c.StreamDeckMessage = new CaptionLabel(QString(), c.toolButtonsStrip);
-  c.StreamDeckMessage->setObjectName("StreamDeckMessage");
-  c.StreamDeckMessage->setMinimumWidth(0);
-  c.StreamDeckMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  SoftenText(c.StreamDeckMessage, 0.624);
   c.toolButtonsLayout->addWidget(c.factoryDefaultsButton);
   c.toolButtonsLayout->addWidget(c.SystemDialogBtn);
-  c.toolButtonsLayout->addWidget(c.StreamDeckMessage, 1);
+  c.toolButtonsLayout->addStretch(1);
+  // The status line has the window's whole width below the buttons; it shows while the rows
+  // are hidden too (no camera, the start).
+  c.StreamDeckMessage = new StatusLine(c.Form);
+  c.StreamDeckMessage->setObjectName("StreamDeckMessage");
+  SoftenText(c.StreamDeckMessage, 0.624);
 }
 
 // The sort button joins the tool bar after the options button; the sorting panel waits above
@@ -799,6 +812,7 @@ void PlaceForSize(FormControls& c, QSize size) {
   c.RowsScroll->setGeometry(0, kRowsHeaderHeight, w, c.rowsPanel->height() - kRowsHeaderHeight);
   c.powerLineLowLightStrip->setGeometry(0, stripTop, w, 30);
   c.toolButtonsStrip->setGeometry(0, panelHeight - kButtonsFromBottom, w, 28);
+  c.StreamDeckMessage->setGeometry(6, h - kStatusFromBottom, w, kStatusFromBottom - 1);
 
   c.InfoPanel->move((size.width() - c.InfoPanel->width()) / 2, c.InfoPanel->y());
   c.DisablePanel->setGeometry(0, 36, size.width(), h - 36);
@@ -870,6 +884,12 @@ FormControls BuildFormControls(QWidget* form) {
   BuildDisablePanel(c);
   BuildOptionsPanel(c);
   BuildLogPanel(c);
+  // A panel built later (when first shown) joins them the same way when it is made.
+  c.Panels = new CoveringPanels(form);
+  c.Panels->Watch(c.InfoPanel, c.infoOkButton);
+  c.Panels->Watch(c.DisablePanel);
+  c.Panels->Watch(c.HotkeyPanel, c.TrackingCheckBox);
+  c.Panels->Watch(c.LogPanel, c.LogMemo);
 
   // Drop-downs that switch the camera, load a profile or write the camera take the wheel only
   // with the focus, like the trackbars.
@@ -877,9 +897,11 @@ FormControls BuildFormControls(QWidget* form) {
   for (QComboBox* box : {c.ComboBoxCameras, c.ComboBoxProfiles, c.powerLineChoice})
     wheelGuard->Guard(box);
 
-  auto* tipNames = new TipAsAccessibleName(form);
+  auto* tips = new TipForAssistiveTools(form);
   for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
-    if (button->text().isEmpty() && !button->toolTip().isEmpty()) tipNames->Apply(button);
+    if (button->text().isEmpty() && !button->toolTip().isEmpty()) tips->Apply(button);
+  LinkCaptionsToTheirControls(c);
+  NameRowControls(c);
 
   auto* sizeFollower = new SizeFollower(form, c);
   form->installEventFilter(sizeFollower);

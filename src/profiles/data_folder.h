@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/environment.h"
@@ -18,5 +19,10 @@ std::filesystem::path DataFolderPath(Edition edition, const platform::Environmen
 
 // Creates the folder with its parents when missing; throws IniError when that fails.
 void EnsureFolder(const std::filesystem::path& folder);
+
+// Why nothing can be saved in `folder`: "cannot be created (…)" or "cannot be written to (…)"
+// with the system's reason; empty when a file can be made there. Like a save, it creates the
+// folder when missing; it leaves no file behind.
+std::string FolderWriteProblem(const std::filesystem::path& folder);
 
 }  // namespace lumora::profiles

@@ -31,11 +31,16 @@ bool RequestClose(const std::string& display, const std::string& window) {
   event.type = Atom(c, "WM_PROTOCOLS");
   event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(c);
+  // Waits for the server's answer before hanging up: a server that sees the connection closed
+  // before it read the request drops the request with the connection, and the close never
+  // reaches the window (most of the time on a busy machine).
+  xcb_generic_error_t* error =
+      xcb_request_check(c, xcb_send_event_checked(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                                  reinterpret_cast<const char*>(&event)));
+  const bool sent = error == nullptr;
+  std::free(error);
   xcb_disconnect(c);
-  return true;
+  return sent;
 }
 
 }  // namespace lumora::testing

@@ -6,8 +6,8 @@
 
 namespace lumora::testing {
 
-// Sends it to `window` (an id as xdotool prints it) on `display`; false when the display could
-// not be reached.
+// Sends it to `window` (an id as xdotool prints it) on `display` and returns once the server has
+// delivered it; false when the display could not be reached or the server refused it.
 bool RequestClose(const std::string& display, const std::string& window);
 
 }  // namespace lumora::testing

@@ -123,6 +123,10 @@ desktop::TForm1& WindowFixture::Start(std::vector<std::string> args) {
   return *form_;
 }
 
+void WindowFixture::DismissFirstStartPanel() {
+  if (Ui().InfoPanel->isVisible()) Ui().infoOkButton->click();
+}
+
 desktop::TForm1& WindowFixture::Restart(std::vector<std::string> args) {
   form_.reset();
   lifetime = {};

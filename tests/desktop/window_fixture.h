@@ -177,6 +177,9 @@ class WindowFixture {
   void Activate();
   // Closes the window as the user would; true when it closed.
   bool Close();
+  // Clicks OK on the first-start panel, which a new user's window shows over the rows, as a
+  // person does before using them.
+  void DismissFirstStartPanel();
   desktop::FormControls& Ui() { return form_->Ui(); }
   desktop::FormState& State() { return form_->State(); }
   SimCameras& Sim() { return *sim_; }

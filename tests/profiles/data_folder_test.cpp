@@ -81,5 +81,30 @@ TEST_F(DataFolder, EnsureFolderCreatesParentsAndReportsFailure) {
   EXPECT_THROW(EnsureFolder(home / "file" / "sub"), IniError);
 }
 
+// Whether a save could write there, asked once at start; the folder keeps nothing of the asking.
+TEST_F(DataFolder, FolderWriteProblemTellsWhyNothingCanBeSavedAndLeavesNoFile) {
+  fs::create_directories(home);
+  std::ofstream(home / "file") << "x";
+  const struct {
+    const char* name;
+    fs::path folder;
+    const char* problem;  // how the answer begins; empty: none
+  } cases[] = {
+      {"a folder that is there", home, ""},
+      {"a missing folder, made as a save would", home / "Documents" / "Lumora6", ""},
+      {"a file in the way", home / "file" / "Lumora6", "cannot be created ("},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = FolderWriteProblem(c.folder);
+    EXPECT_EQ(problem.substr(0, std::string(c.problem).size()), c.problem) << c.name;
+    EXPECT_EQ(problem.empty(), std::string(c.problem).empty()) << c.name << ": " << problem;
+  }
+  EXPECT_TRUE(fs::is_directory(home / "Documents" / "Lumora6"));
+  int entries = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(home))
+    entries += entry.is_regular_file();
+  EXPECT_EQ(entries, 1) << "only the file the test made";
+}
+
 }  // namespace
 }  // namespace lumora::profiles

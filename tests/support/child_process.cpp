@@ -61,6 +61,7 @@ ChildRun RunChild(std::vector<std::string> argv, std::vector<std::string> env, i
   }
   ChildOptions outputToPipes;
   outputToPipes.workingFolder = options.workingFolder;
+  outputToPipes.user = options.user;
   outputToPipes.stdoutFd = out[1];
   outputToPipes.stderrFd = err[1];
   const pid_t pid = SpawnChild(std::move(argv), std::move(env), outputToPipes);

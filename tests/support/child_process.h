@@ -32,8 +32,8 @@ struct ChildRun {
   std::string errors;  // what it wrote to standard error
 };
 // Runs `argv` to its end (killed after `limitMs`, also while it keeps its output open),
-// collecting its standard output and standard error. Of `options` only the working folder
-// counts.
+// collecting its standard output and standard error. Of `options` only the working folder and
+// the user count.
 ChildRun RunChild(std::vector<std::string> argv, std::vector<std::string> env, int limitMs,
                   const ChildOptions& options = {});
 

@@ -23,8 +23,7 @@ void AutostartRoom::StartWithWindowsCheckBoxChange() {
 
 bool AutostartRoom::Report(const AutostartOutcome& outcome) {
   if (outcome.message.empty()) return false;
-  log_.SetLastmessage(outcome.message);
-  ui_.StreamDeckMessage->setText(QString::fromStdString(outcome.message));
+  ui_.StreamDeckMessage->Show(QString::fromStdString(outcome.message));
   return true;
 }
 

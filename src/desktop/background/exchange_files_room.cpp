@@ -164,14 +164,14 @@ void ExchangeFilesRoom::IPC_Querycams() {
     std::error_code ec;
     std::filesystem::remove(result, ec);
     Log(std::string("the list could not be written: ") + e.what());
-    p_.ui.StreamDeckMessage->setText(
-        "The camera and profile list for the button panel could not "
-        "be written");
+    p_.ui.StreamDeckMessage->Show(
+        "The camera and profile list for the button panel could not be written");
     return;
   }
-  p_.ui.StreamDeckMessage->setText(QString::fromStdString(
-      PairActivationRoom::StatusTime() + " Streamdeck requested a cam and profiles list, " +
-      std::to_string(pairs.size()) + " records sent"));
+  const std::string sent = "Streamdeck requested a cam and profiles list, " +
+                           std::to_string(pairs.size()) + " records sent";
+  p_.ui.StreamDeckMessage->Show(
+      QString::fromStdString(PairActivationRoom::StatusTime() + " " + sent), sent);
 }
 
 bool ExchangeFilesRoom::IPC_setprofile(const std::string& CommandString) {

@@ -62,7 +62,7 @@ void TrayRoom::BootTimerTimer() {
 
 bool TrayRoom::SendToTray() {
   if (!icon_ || !p_.trayAvailable()) {
-    p_.ui.StreamDeckMessage->setText(kNoTrayMessage);
+    p_.ui.StreamDeckMessage->Show(kNoTrayMessage);
     return false;
   }
   restoreAction_->setEnabled(true);

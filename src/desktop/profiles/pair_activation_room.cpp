@@ -54,7 +54,11 @@ PairActivationRoom::Outcome PairActivationRoom::Activate(
       p_.profiles.LoadProfileButtonClick();
     else
       profiles->setCurrentIndex(entry);
-    p_.ui.StreamDeckMessage->setText(QString::fromStdString(statusLine(StatusTime())));
+    // The log has a time of its own.
+    const std::string logged = statusLine(std::string());
+    p_.ui.StreamDeckMessage->Show(
+        QString::fromStdString(statusLine(StatusTime())),
+        logged.substr(std::min(logged.find_first_not_of(' '), logged.size())));
     outcome = Outcome::Applied;
   }
 

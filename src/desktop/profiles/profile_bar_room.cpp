@@ -6,12 +6,15 @@
 #include <filesystem>
 
 #include "desktop/window/handler_guard.h"
+#include "profiles/data_folder.h"
 #include "profiles/files/safe_file_name.h"
 #include "profiles/store/profile_reading.h"
 
 namespace lumora::desktop {
 
-ProfileBarRoom::ProfileBarRoom(Parts parts) : p_(std::move(parts)) {
+ProfileBarRoom::ProfileBarRoom(Parts parts)
+    : p_(std::move(parts)),
+      follower_(std::make_unique<ProfileFolderFollower>([this] { FollowFolder(); })) {
   FormControls& ui = p_.ui;
   connect(ui.ComboBoxProfiles, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) ComboBoxProfilesChange();
@@ -27,6 +30,8 @@ ProfileBarRoom::ProfileBarRoom(Parts parts) : p_(std::move(parts)) {
           [this] { ProfilesFolderButtonClick(); });
   ui.DeleteProfileButton_classic->setEnabled(false);
 }
+
+ProfileBarRoom::~ProfileBarRoom() = default;
 
 std::string ProfileBarRoom::SelectedName() const {
   const QComboBox* list = p_.ui.ComboBoxProfiles;
@@ -55,6 +60,10 @@ void ProfileBarRoom::FillProfileList() {
   {
     const FlagScope filling(filling_);
     try {
+      // Followed from before it is read: a profile written meanwhile shows up.
+      const std::filesystem::path folder = p_.store.CameraFolder(cam);
+      profiles::EnsureFolder(folder);
+      follower_->Follow(folder);
       const std::vector<std::string> names = p_.store.ProfileNames(cam);
       list->clear();
       for (const std::string& name : names) {
@@ -68,6 +77,53 @@ void ProfileBarRoom::FillProfileList() {
     }
   }
   p_.ui.DeleteProfileButton_classic->setEnabled(false);
+}
+
+void ProfileBarRoom::FollowFolder() {
+  // Not in the middle of filling the list or applying a profile: once that is done.
+  if (filling_ || Applying()) {
+    follower_->Later();
+    return;
+  }
+  p_.guard.Run([this] {
+    const int cam = p_.state.ActiveCam;
+    if (!p_.state.ActiveInTable() ||
+        !p_.cameras.IsCameraConfigurable(cam, "LoadProfiles,1", p_.trace.Enabled()))
+      return;
+    const std::filesystem::path folder = p_.store.CameraFolder(cam);
+    if (folder != follower_->Folder()) return;  // told for a camera no longer shown
+    std::vector<std::string> names;
+    try {
+      profiles::EnsureFolder(folder);
+      follower_->Follow(folder);
+      names = p_.store.ProfileNames(cam);
+    } catch (const std::exception& e) {
+      Log(std::string("The profiles could not be listed: ") + e.what());
+      return;
+    }
+    QComboBox* list = p_.ui.ComboBoxProfiles;
+    QStringList shown, now;
+    for (int i = 0; i < list->count(); ++i) shown << list->itemText(i);
+    for (const std::string& name : names) now << QString::fromStdString(name);
+    if (shown == now) return;
+    const std::string chosen = SelectedName();
+    int kept = -1;
+    {
+      const FlagScope filling(filling_);
+      list->clear();
+      list->addItems(now);
+      kept = chosen.empty() ? -1 : static_cast<int>(now.indexOf(QString::fromStdString(chosen)));
+      list->setCurrentIndex(kept);
+    }
+    p_.ui.DeleteProfileButton_classic->setEnabled(kept >= 0);
+    if (chosen.empty() || kept >= 0) return;
+    // The chosen profile's file went: the camera keeps its settings, but no profile is loaded.
+    Log("Profile " + chosen + " is no longer in the profiles folder " + folder.string());
+    if (p_.state.ActiveProfileName == chosen) p_.state.ActiveProfileName.clear();
+    if (p_.state.CameraData.InRange(cam) && p_.state.CameraData[cam].CamActiveProfile == chosen)
+      p_.state.CameraData[cam].CamActiveProfile.clear();
+    p_.setFormCaption();
+  });
 }
 
 void ProfileBarRoom::LoadProfiles() {

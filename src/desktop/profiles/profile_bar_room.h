@@ -6,9 +6,11 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "camera/camera_control.h"
+#include "desktop/profiles/profile_folder_follower.h"
 #include "desktop/profiles/profile_store_hooks.h"
 #include "desktop/program/message_presenter.h"
 #include "desktop/rows/history_room.h"
@@ -44,6 +46,7 @@ class ProfileBarRoom : public QObject {
     std::function<bool(const std::string& folder)> openFolder;
   };
   explicit ProfileBarRoom(Parts parts);
+  ~ProfileBarRoom() override;
 
   // Selects no entry of the profile list.
   int ShowNoProfile();
@@ -71,6 +74,9 @@ class ProfileBarRoom : public QObject {
   std::string SelectedName() const;
   // Reads the active camera's profile names into the list, choosing none.
   void FillProfileList();
+  // The folder gained or lost a file: the list shows it, keeping the chosen profile without
+  // applying it again; a chosen profile whose file went is chosen no more.
+  void FollowFolder();
   // A load that failed because the profile's file is gone or unreadable: the user is told and
   // the list is read again. False when the failure was the camera's.
   bool ReportUnreadableProfile(const std::string& name);
@@ -80,6 +86,7 @@ class ProfileBarRoom : public QObject {
   // Filling the list: Qt selects the first entry added to an empty list, which is no choice.
   bool filling_ = false;
   int applying_ = 0;
+  std::unique_ptr<ProfileFolderFollower> follower_;
 };
 
 }  // namespace lumora::desktop

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "desktop/widgets/caption_label.h"
+#include "desktop/window/row_names.h"
 
 namespace lumora::desktop {
 namespace {
@@ -29,9 +30,11 @@ QString TextOf(const QWidget* w) {
   return {};
 }
 
-void SetTextOf(QWidget* w, const QString& text) {
+void SetTextOf(FormControls& ui, QWidget* w, const QString& text) {
   if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
   if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
+  // The row's controls are named after their caption.
+  NameRowControls(ui);
 }
 
 }  // namespace
@@ -52,6 +55,7 @@ CaptionMenuRoom::CaptionMenuRoom(FormControls& ui, MessagePresenter& messages)
   Offer(ui_.FrequencyLabel_classic, ui_.FrequencyLabel_classic);
   Offer(ui_.FrequencyLabel_classic, ui_.Frequency_Lock);
   Offer(ui_.LowLightCompensationLabel_classic, ui_.LowLightCompensationLabel_classic);
+  Offer(ui_.LowLightCompensationLabel_classic, ui_.LowLightCompensation_Classic);
   Offer(ui_.LowLightCompensationLabel_classic, ui_.LowLightCompensation_Lock);
   for (QWidget* option :
        {static_cast<QWidget*>(ui_.TrackingCheckBox), static_cast<QWidget*>(ui_.SmoothingLabel),
@@ -86,7 +90,7 @@ void CaptionMenuRoom::RelabelClick() {
                          "Please Enter your label", TextOf(caption).toStdString());
   if (!answer) return;
   // One line of plain text, whatever was typed or pasted: the settings file keeps it on one line.
-  SetTextOf(caption, OneLineCaption(QString::fromStdString(*answer)));
+  SetTextOf(ui_, caption, OneLineCaption(QString::fromStdString(*answer)));
 }
 
 void CaptionMenuRoom::OriginalClick() {
@@ -94,7 +98,7 @@ void CaptionMenuRoom::OriginalClick() {
   if (!caption) return;
   // An option has no feature name; an empty text would leave a box nobody can tell apart.
   const auto option = optionTexts_.constFind(caption);
-  SetTextOf(caption, option != optionTexts_.constEnd() ? *option : BaseName(caption));
+  SetTextOf(ui_, caption, option != optionTexts_.constEnd() ? *option : BaseName(caption));
 }
 
 }  // namespace lumora::desktop

@@ -1,4 +1,5 @@
 #include "desktop/rows/editing_room.h"
+
 #include "model/feature_table.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <cmath>
 
 #include "desktop/rows/power_line_choice.h"
+#include "desktop/widgets/covering_panels.h"
 #include "desktop/widgets/wheel_guard.h"
 #include "model/exposure_time.h"
 
@@ -116,6 +118,8 @@ void EditingRoom::MoveLastClickedTrackBar(int direction) {
   if (p_.state.Global_TrackBarName.empty()) return;
   auto* bar = p_.controls.Find<QSlider>(p_.state.Global_TrackBarName);
   if (!bar || !bar->isEnabled() || !bar->isVisible()) return;
+  // Under an open panel the slider cannot be seen: the key would write the camera unseen.
+  if (p_.ui.Panels && p_.ui.Panels->Covers(bar)) return;
   bar->setValue(bar->value() + direction * bar->singleStep());
 }
 

@@ -1,9 +1,12 @@
 #include "desktop/widgets/app_icons.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QStyle>
 #include <array>
@@ -15,55 +18,114 @@
 namespace lumora::desktop {
 namespace {
 
-const QColor kInk(0x3c, 0x3c, 0x3c);
+// The colours a picture of our own is drawn in, taken from the theme so that a dark theme shows
+// them as well as a light one: lines in the text colour of buttons, the inside of hollow shapes in
+// the colour behind the button, a red and a green that stand out from that colour. A disabled
+// button draws everything in the theme's disabled text colour.
+struct Inks {
+  QColor line;
+  QColor hollow;
+  QColor alert;
+  QColor good;
+  QColor soft;  // between line and background: an open padlock, which should not catch the eye
+};
 
-// A picture drawn on a 16 x 16 grid, at two sizes, each painted when first needed.
-QIcon Painted(std::function<void(QPainter&)> draw) {
-  return SizedPictures({16, 32}, [draw = std::move(draw)](int side) {
-    QPixmap pm(side, side);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 16.0, side / 16.0);
-    p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    draw(p);
-    p.end();
-    return pm;
-  });
+QColor Mix(const QColor& a, const QColor& b, qreal share) {
+  auto mix = [share](int x, int y) { return qRound(x * share + y * (1 - share)); };
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+Inks InksOf(const QPalette& palette, QPalette::ColorGroup group) {
+  Inks inks;
+  inks.line = palette.color(group, QPalette::ButtonText);
+  inks.hollow = palette.color(group, QPalette::Window);
+  const bool dark = inks.hollow.lightness() < 128;
+  if (group == QPalette::Disabled) {
+    inks.alert = inks.good = inks.soft = inks.line;
+    return inks;
+  }
+  inks.alert = dark ? QColor(0xff, 0x6b, 0x5b) : QColor(0xc0, 0x39, 0x2b);
+  inks.good = dark ? QColor(0x66, 0xbb, 0x6a) : QColor(0x2e, 0x7d, 0x32);
+  inks.soft = Mix(inks.line, inks.hollow, 0.6);
+  return inks;
+}
+
+using Drawing = std::function<void(QPainter&, const Inks&)>;
+
+// A picture drawn on a 16 x 16 grid, at two sizes, each painted when first needed, in the
+// theme's colours as they are when it is made.
+QIcon Painted(Drawing draw) {
+  auto make = [draw = std::move(draw)](QPalette::ColorGroup group) {
+    return [draw, group](int side) {
+      const Inks inks = InksOf(QGuiApplication::palette(), group);
+      QPixmap pm(side, side);
+      pm.fill(Qt::transparent);
+      QPainter p(&pm);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(side / 16.0, side / 16.0);
+      p.setPen(QPen(inks.line, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+      draw(p, inks);
+      p.end();
+      return pm;
+    };
+  };
+  return SizedPictures({16, 32}, make(QPalette::Active), make(QPalette::Disabled));
+}
+
+// An arrow bending back to the left, on the 16 x 16 grid.
+void DrawArrowBack(QPainter& p) {
+  QPainterPath bow;
+  bow.moveTo(4, 7);
+  bow.cubicTo(8, 3.5, 14.5, 5, 13.5, 10);
+  bow.cubicTo(13, 12.5, 11, 13.5, 9, 13.5);
+  p.drawPath(bow);
+  QPainterPath head;
+  head.moveTo(2.5, 3);
+  head.lineTo(2.5, 8.5);
+  head.lineTo(8, 8.5);
+  p.drawPath(head);
 }
 
 // A curved arrow pointing left (undo) or, mirrored, right (redo).
 QIcon CurvedArrow(bool mirrored) {
-  return Painted([mirrored](QPainter& p) {
+  return Painted([mirrored](QPainter& p, const Inks&) {
     if (mirrored) p.setTransform(QTransform(-1, 0, 0, 1, 16, 0), true);
-    QPainterPath bow;
-    bow.moveTo(4, 7);
-    bow.cubicTo(8, 3.5, 14.5, 5, 13.5, 10);
-    bow.cubicTo(13, 12.5, 11, 13.5, 9, 13.5);
-    p.drawPath(bow);
-    QPainterPath head;
-    head.moveTo(2.5, 3);
-    head.lineTo(2.5, 8.5);
-    head.lineTo(8, 8.5);
-    p.drawPath(head);
+    DrawArrowBack(p);
+  });
+}
+
+// A sheet with an arrow bending back over its corner: the settings as they came.
+QIcon SheetWithArrowBack() {
+  return Painted([](QPainter& p, const Inks& inks) {
+    p.drawRoundedRect(QRectF(5.5, 1.5, 9, 12), 1, 1);
+    p.setPen(QPen(inks.line, 1.1, Qt::SolidLine, Qt::RoundCap));
+    for (const qreal y : {4.5, 7.0}) p.drawLine(QPointF(8, y), QPointF(12, y));
+    // The arrow on a clearing of its own over the sheet's lower left corner.
+    p.setPen(Qt::NoPen);
+    p.setBrush(inks.hollow);
+    p.drawEllipse(QPointF(5.5, 11), 5, 5);
+    p.setBrush(Qt::NoBrush);
+    p.translate(0, 5.5);
+    p.scale(0.65, 0.65);
+    p.setPen(QPen(inks.line, 2.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    DrawArrowBack(p);
   });
 }
 
 // A sheet with lines of text.
 QIcon TextSheet() {
-  return Painted([](QPainter& p) {
+  return Painted([](QPainter& p, const Inks& inks) {
     p.drawRoundedRect(QRectF(3, 1.5, 10, 13), 1, 1);
-    p.setPen(QPen(kInk, 1.1, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(inks.line, 1.1, Qt::SolidLine, Qt::RoundCap));
     for (const qreal y : {5.0, 7.5, 10.0}) p.drawLine(QPointF(5.5, y), QPointF(10.5, y));
     p.drawLine(QPointF(5.5, 12.5), QPointF(8.5, 12.5));
   });
 }
 
-// A gear wheel.
 // A window going down into a bar.
 QIcon WindowIntoBar() {
-  return Painted([](QPainter& p) {
+  return Painted([](QPainter& p, const Inks&) {
     p.drawRect(QRectF(2.5, 1.5, 11, 7));
     p.drawLine(QPointF(8, 9.5), QPointF(8, 13));
     p.drawLine(QPointF(6, 11.5), QPointF(8, 13.5));
@@ -74,22 +136,23 @@ QIcon WindowIntoBar() {
 
 // A camera body with its lens: the live picture.
 QIcon CameraBody() {
-  return Painted([](QPainter& p) {
+  return Painted([](QPainter& p, const Inks&) {
     p.drawRoundedRect(QRectF(1.5, 4.5, 13, 9), 1.5, 1.5);
     p.drawRect(QRectF(5.5, 2.5, 5, 2));
     p.drawEllipse(QPointF(8, 9), 2.6, 2.6);
   });
 }
 
+// A gear wheel.
 QIcon Gear() {
-  return Painted([](QPainter& p) {
+  return Painted([](QPainter& p, const Inks& inks) {
     p.translate(8, 8);
-    p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::FlatCap));
+    p.setPen(QPen(inks.line, 2.2, Qt::SolidLine, Qt::FlatCap));
     for (int i = 0; i < 8; ++i) {
       p.drawLine(QPointF(0, 4.5), QPointF(0, 7));
       p.rotate(45);
     }
-    p.setPen(QPen(kInk, 1.5));
+    p.setPen(QPen(inks.line, 1.5));
     p.drawEllipse(QPointF(0, 0), 4.5, 4.5);
     p.drawEllipse(QPointF(0, 0), 1.6, 1.6);
   });
@@ -97,12 +160,12 @@ QIcon Gear() {
 
 // Three slider lines with their knobs: settings of a device.
 QIcon Sliders() {
-  return Painted([](QPainter& p) {
+  return Painted([](QPainter& p, const Inks& inks) {
     const qreal knobs[] = {5, 11, 7.5};
     for (int i = 0; i < 3; ++i) {
       const qreal y = 3.5 + i * 4.5;
       p.drawLine(QPointF(2, y), QPointF(14, y));
-      p.setBrush(Qt::white);
+      p.setBrush(inks.hollow);
       p.drawEllipse(QPointF(knobs[i], y), 1.8, 1.8);
       p.setBrush(Qt::NoBrush);
     }
@@ -111,7 +174,7 @@ QIcon Sliders() {
 
 // A floppy disk with a plus: saved as something new.
 QIcon DiskWithPlus() {
-  return Painted([](QPainter& p) {
+  return Painted([](QPainter& p, const Inks& inks) {
     QPainterPath disk;
     disk.moveTo(1.5, 1.5);
     disk.lineTo(10, 1.5);
@@ -122,19 +185,19 @@ QIcon DiskWithPlus() {
     p.drawPath(disk);
     p.drawRect(QRectF(4, 1.5, 5, 3.5));
     p.drawRect(QRectF(3.5, 8, 7, 4.5));
-    p.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(inks.hollow, 4.5, Qt::SolidLine, Qt::RoundCap));
     p.drawPoint(QPointF(12, 12));
-    p.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(inks.good, 1.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(12, 9.5), QPointF(12, 14.5));
     p.drawLine(QPointF(9.5, 12), QPointF(14.5, 12));
   });
 }
 
-// A padlock: shackle closed over the body when locked, swung open to the right when not. Grey
+// A padlock: shackle closed over the body when locked, swung open to the right when not. Soft
 // when open, red when closed, so a locked row stands out in a column of open ones.
 QIcon Padlock(bool locked) {
-  const QColor colour = locked ? QColor(0xc0, 0x39, 0x2b) : QColor(0x8a, 0x8a, 0x8a);
-  return Painted([locked, colour](QPainter& p) {
+  return Painted([locked](QPainter& p, const Inks& inks) {
+    const QColor colour = locked ? inks.alert : inks.soft;
     p.setPen(QPen(colour, 1.7));
     QPainterPath shackle;
     if (locked) {
@@ -157,7 +220,7 @@ QIcon Padlock(bool locked) {
 
 // Three rows with a double arrow beside them: the rows' order.
 QIcon RowsWithArrow() {
-  return Painted([](QPainter& p) {
+  return Painted([](QPainter& p, const Inks&) {
     for (const qreal y : {3.5, 8.0, 12.5}) p.drawLine(QPointF(1.5, y), QPointF(8.5, y));
     p.drawLine(QPointF(12.5, 2), QPointF(12.5, 14));
     QPainterPath heads;
@@ -173,23 +236,23 @@ QIcon RowsWithArrow() {
 
 // An eye: watching the camera; filled and red while monitoring runs.
 QIcon Eye(bool watching) {
-  return Painted([watching](QPainter& p) {
-    const QColor ink = watching ? QColor(0xc0, 0x39, 0x2b) : kInk;
+  return Painted([watching](QPainter& p, const Inks& inks) {
+    const QColor ink = watching ? inks.alert : inks.line;
     p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPainterPath lid;
     lid.moveTo(1.5, 8);
     lid.quadTo(8, 1, 14.5, 8);
     lid.quadTo(8, 15, 1.5, 8);
     p.drawPath(lid);
-    p.setBrush(watching ? ink : Qt::white);
+    p.setBrush(watching ? ink : inks.hollow);
     p.drawEllipse(QPointF(8, 8), 2.6, 2.6);
   });
 }
 
 // Two arrows chasing each other: applied again and again; red in the flashing phase.
 QIcon Repeat(bool flash) {
-  return Painted([flash](QPainter& p) {
-    const QColor ink = flash ? QColor(0xc0, 0x39, 0x2b) : kInk;
+  return Painted([flash](QPainter& p, const Inks& inks) {
+    const QColor ink = flash ? inks.alert : inks.line;
     p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 150 * 16);
     p.drawArc(QRectF(2.5, 2.5, 11, 11), 210 * 16, 150 * 16);
@@ -206,8 +269,8 @@ QIcon Repeat(bool flash) {
 
 // A green tick.
 QIcon CheckMark() {
-  return Painted([](QPainter& p) {
-    p.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  return Painted([](QPainter& p, const Inks& inks) {
+    p.setPen(QPen(inks.good, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QPainterPath tick;
     tick.moveTo(2.5, 8.5);
     tick.lineTo(6.5, 12.5);
@@ -251,6 +314,58 @@ constexpr IconEntry kThemeNames[] = {
     {AppIcon::Preview, "camera-web"},
 };
 
+// A picture of the style with a disabled look of its own: the style's own fades a picture on a
+// light theme but leaves it nearly as it is on a dark one, where a disabled button then looks
+// usable. Grey and faint on either.
+class FadedWhenDisabled final : public QIconEngine {
+ public:
+  explicit FadedWhenDisabled(QIcon icon) : icon_(std::move(icon)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    if (mode != QIcon::Disabled) {
+      icon_.paint(painter, rect, Qt::AlignCenter, mode, state);
+      return;
+    }
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1;
+    const QPixmap faded = scaledPixmap(rect.size(), mode, state, scale);
+    const QSize drawn = faded.deviceIndependentSize().toSize();
+    painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, drawn, rect), faded);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    if (mode != QIcon::Disabled) return icon_.pixmap(size, scale, mode, state);
+    QImage picture = icon_.pixmap(size, scale, QIcon::Normal, state)
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) {
+        const int grey = qGray(line[x]);
+        line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+      }
+    }
+    return QPixmap::fromImage(picture);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon_.actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon_.availableSizes(mode, state);
+  }
+  QString key() const override { return QStringLiteral("lumora-faded"); }
+  QIconEngine* clone() const override { return new FadedWhenDisabled(*this); }
+
+ private:
+  QIcon icon_;
+};
+
+QIcon StylePictureFaded(QStyle::StandardPixmap picture, const QStyle* style) {
+  return QIcon(new FadedWhenDisabled(StylePicture(picture, style)));
+}
+
 QIcon Fallback(AppIcon icon, const QStyle* style) {
   switch (icon) {
     case AppIcon::Undo:
@@ -262,21 +377,21 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
     case AppIcon::Options:
       return Gear();
     case AppIcon::Refresh:
-      return StylePicture(QStyle::SP_BrowserReload, style);
+      return StylePictureFaded(QStyle::SP_BrowserReload, style);
     case AppIcon::OpenProfile:
-      return StylePicture(QStyle::SP_DialogOpenButton, style);
+      return StylePictureFaded(QStyle::SP_DialogOpenButton, style);
     case AppIcon::SaveProfile:
-      return StylePicture(QStyle::SP_DialogSaveButton, style);
+      return StylePictureFaded(QStyle::SP_DialogSaveButton, style);
     case AppIcon::SaveProfileAs:
       return DiskWithPlus();
     case AppIcon::DeleteProfile:
-      return StylePicture(QStyle::SP_TrashIcon, style);
+      return StylePictureFaded(QStyle::SP_TrashIcon, style);
     case AppIcon::FactoryDefaults:
-      return StylePicture(QStyle::SP_DialogResetButton, style);
+      return SheetWithArrowBack();
     case AppIcon::DriverSettings:
       return Sliders();
     case AppIcon::Close:
-      return StylePicture(QStyle::SP_TitleBarCloseButton, style);
+      return StylePictureFaded(QStyle::SP_TitleBarCloseButton, style);
     case AppIcon::Locked:
       return Padlock(true);
     case AppIcon::Unlocked:
@@ -284,11 +399,11 @@ QIcon Fallback(AppIcon icon, const QStyle* style) {
     case AppIcon::SortRows:
       return RowsWithArrow();
     case AppIcon::MoveRowUp:
-      return StylePicture(QStyle::SP_ArrowUp, style);
+      return StylePictureFaded(QStyle::SP_ArrowUp, style);
     case AppIcon::MoveRowDown:
-      return StylePicture(QStyle::SP_ArrowDown, style);
+      return StylePictureFaded(QStyle::SP_ArrowDown, style);
     case AppIcon::ProfilesFolder:
-      return StylePicture(QStyle::SP_DirOpenIcon, style);
+      return StylePictureFaded(QStyle::SP_DirOpenIcon, style);
     case AppIcon::Monitor:
       return Eye(false);
     case AppIcon::Monitoring:
@@ -346,13 +461,19 @@ class MadeWhenDrawn final : public QIconEngine {
   QIconEngine* clone() const override { return new MadeWhenDrawn(*this); }
 
  private:
+  // Made again when the theme's colours change: our own pictures are drawn in them.
   const QIcon& Icon() {
-    if (icon_made_.isNull()) icon_made_ = Made(icon_);
+    const qint64 palette = QGuiApplication::palette().cacheKey();
+    if (icon_made_.isNull() || palette != palette_) {
+      icon_made_ = Made(icon_);
+      palette_ = palette;
+    }
     return icon_made_;
   }
 
   AppIcon icon_;
   QIcon icon_made_;
+  qint64 palette_ = 0;
 };
 
 // The window's icons, one of each, kept by the application: every row's padlock is the same

@@ -27,6 +27,9 @@ QString CaptionLabel::ShownText() const {
 }
 
 bool CaptionLabel::event(QEvent* event) {
+  // A caption is the buddy of its row's control, and an "&" in the user's words is no
+  // keyboard shortcut to it.
+  if (event->type() == QEvent::Shortcut) return true;
   if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && ShownText() != text()) {
     // Escaped, so markup in a caption shows as typed; as rich text the tip wraps long captions.
     QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),

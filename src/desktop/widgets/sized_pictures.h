@@ -13,5 +13,9 @@ namespace lumora::desktop {
 // pixmap where it cannot). The icon picks among them as an icon holding all of them would: the
 // smallest picture that covers the request, or the largest when none does.
 QIcon SizedPictures(std::vector<int> sides, std::function<QPixmap(int side)> make);
+// The same, with pictures of their own for a disabled button (`makeDisabled`) instead of the ones
+// the style would make from the others.
+QIcon SizedPictures(std::vector<int> sides, std::function<QPixmap(int side)> make,
+                    std::function<QPixmap(int side)> makeDisabled);
 
 }  // namespace lumora::desktop

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <array>
 
+#include "desktop/widgets/status_line.h"  // rooms show texts on it
 #include "model/feature_table.h"
 
 class QCheckBox;
@@ -28,6 +29,8 @@ class QWidget;
 
 namespace lumora::desktop {
 
+class CoveringPanels;
+
 // The controls of one feature row (features 1..17).
 struct SettingsRow {
   QWidget* Layout = nullptr;    // name + "Layout_Classic"
@@ -40,6 +43,9 @@ struct SettingsRow {
 
 struct FormControls {
   QWidget* Form = nullptr;
+  // The panels that open over the other controls (options, log, first-start, camera gone): what
+  // an open one covers is out of the Tab order and the arrow keys' reach.
+  CoveringPanels* Panels = nullptr;
 
   // Tool bar along the top; rooms built after the layout add their buttons to TopBarLayout.
   QWidget* TopBar = nullptr;
@@ -92,7 +98,7 @@ struct FormControls {
   QHBoxLayout* toolButtonsLayout = nullptr;
   QPushButton* factoryDefaultsButton = nullptr;
   QPushButton* SystemDialogBtn = nullptr;
-  QLabel* StreamDeckMessage = nullptr;  // one-line status
+  StatusLine* StreamDeckMessage = nullptr;  // the status line along the window's foot
 
   // Information panel.
   QFrame* InfoPanel = nullptr;

@@ -9,6 +9,7 @@
 
 #include "desktop/program/app_identity.h"
 #include "desktop/widgets/caption_label.h"
+#include "desktop/window/row_names.h"
 #include "profiles/data_folder.h"
 
 namespace lumora::desktop {
@@ -60,6 +61,7 @@ void SettingsRoom::ReadSettings() {
     if (auto* label = qobject_cast<QLabel*>(CaptionOf(f)))
       label->setText(OneLineCaption(QString::fromStdString(o.Labels[f])));
   }
+  NameRowControls(ui_);
 }
 
 void SettingsRoom::WriteSettings() {

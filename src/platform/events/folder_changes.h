@@ -21,6 +21,9 @@ class FolderChanges {
   bool Watch(const std::filesystem::path& folder);
   // True when `folder` is watched and nothing in it changed since Watch.
   bool Unchanged(const std::filesystem::path& folder);
+  // Becomes readable when changes have arrived, for a caller that wants to be woken by them
+  // rather than ask (inotify's descriptor); -1 where there is none.
+  int Descriptor() const { return fd_; }
 
  private:
   // Takes the events that have arrived, without waiting.

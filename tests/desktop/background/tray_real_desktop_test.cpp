@@ -20,6 +20,7 @@
 #include "support/child_process.h"
 #include "support/sim_fixture.h"
 #include "window_close_request.h"
+#include "window_parent.h"
 #include "x_session.h"
 
 namespace lumora::testing {
@@ -65,19 +66,20 @@ class TrayOnARealDesktop : public ::testing::Test {
     for (std::string id; std::getline(found, id);) ids.push_back(id);
     return ids;
   }
-  // The icon: the program's other window on screen while its menu is closed.
+  // The icon, once the tray host has taken it in: before that Qt shows it as a window of its own
+  // at the screen's corner, which a person would not take for the tray.
   std::string Icon() {
     const std::string window = Window();
     for (const std::string& id : ProgramWindows())
-      if (id != window) return id;
+      if (id != window && IsEmbedded(x_->Display(), id)) return id;
     return {};
   }
-  // Right-clicks the icon until its menu is open: an icon the tray host has only just taken in
-  // can miss the first click, and a person would click again.
+  // Right-clicks the icon in the tray until its menu is open: the tray host may still be placing
+  // an icon it has just taken in, and a person would click again.
   void OpenTrayMenu() {
     for (int attempt = 0; attempt < 10; ++attempt) {
-      const std::string icon = Icon();
-      ASSERT_FALSE(icon.empty());
+      std::string icon;
+      ASSERT_TRUE(Eventually([&] { return !(icon = Icon()).empty(); })) << "no icon in the tray";
       const size_t before = ProgramWindows().size();
       x_->Xdotool({"mousemove", "--window", icon, "5", "5", "click", "3"});
       // The menu is one more window of the program while it is open.
@@ -88,17 +90,9 @@ class TrayOnARealDesktop : public ::testing::Test {
     }
     FAIL() << "the tray menu did not open";
   }
-  // Asks the window to close until `done`: a request that arrives while the toolkit is still
-  // settling a window it has just mapped can be dropped, and a person would click again.
-  bool CloseUntil(const std::string& window, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      if (!RequestClose(x_->Display(), window)) return false;
-      for (int i = 0; i < 100; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-    return done();
+  // Presses the window's close button (the request a window manager sends) and waits for `done`.
+  bool Close(const std::string& window, const std::function<bool()>& done) {
+    return RequestClose(x_->Display(), window) && Eventually(done);
   }
   bool Ended(int& code) {
     int status = 0;
@@ -129,7 +123,8 @@ TEST_F(TrayOnARealDesktop, HiddenAtStartTheMenuRestoresNeverExitHidesAndExitLumo
   EXPECT_TRUE(Eventually([&] { return Icon().empty(); })) << "the icon stayed after restoring";
 
   // The close button sends it back to the tray.
-  ASSERT_TRUE(CloseUntil(Window(), [&] { return Window().empty() && !Icon().empty(); }));
+  ASSERT_TRUE(Close(Window(), [&] { return Window().empty() && !Icon().empty(); }))
+      << "the close button did not send the window to the tray";
   int code = -1;
   EXPECT_FALSE(Ended(code));
 
@@ -150,7 +145,7 @@ TEST_F(TrayOnARealDesktop, WithoutATrayHostTheWindowStaysAndTheCloseButtonCloses
       x_->Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Lumora 7\\.4\\.2$"});
   ASSERT_FALSE(window.empty());
   int code = -1;
-  ASSERT_TRUE(CloseUntil(window, [&] { return Ended(code); })) << "the close button did not close";
+  ASSERT_TRUE(Close(window, [&] { return Ended(code); })) << "the close button did not close";
   EXPECT_EQ(code, 0);
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "model/feature_table.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "window_fixture.h"
 
@@ -316,6 +317,43 @@ TEST_F(ProfileBar, AFileThatIsNoProfileIsRefusedWithItsReason) {
             "section)");
   EXPECT_EQ(w.Sim().Read(), before);
   EXPECT_EQ(w.Ui().ComboBoxProfiles->currentIndex(), -1);
+}
+
+// Another program adds and removes profiles in the camera's folder (a file manager, a script):
+// the list follows without Refresh, the chosen profile stays chosen and is not applied again, and
+// a chosen profile whose file goes is chosen no more.
+TEST_F(ProfileBar, TheListFollowsTheFolderAndKeepsTheChosenProfile) {
+  SaveAsNew("Day");
+  ASSERT_EQ(Selected(), "Day");
+  SetBrightness(77);  // an edit after loading: a load again would undo it
+  const std::string caption = Caption();
+  auto byAnotherProgram = [&](std::vector<std::string> args) {
+    ASSERT_EQ(RunChild(args, {"PATH=/usr/bin:/bin"}, 10000).exitCode, 0) << args[0];
+  };
+
+  byAnotherProgram({"/bin/cp", PtzProfile("Day").string(), PtzProfile("Evening").string()});
+  ASSERT_TRUE(WaitUntil([&] {
+    return Listed() == std::vector<std::string>{"Day", "Evening"};
+  })) << Listed().size()
+      << " entries";
+  EXPECT_EQ(Selected(), "Day");
+  EXPECT_EQ(Caption(), caption);
+  EXPECT_EQ(CameraBrightness(), 77);
+  EXPECT_TRUE(w.State().CameraData[kPtz].CamHasUnsavedItems);
+
+  byAnotherProgram({"/bin/rm", PtzProfile("Evening").string()});
+  ASSERT_TRUE(WaitUntil([&] { return Listed() == std::vector<std::string>{"Day"}; }));
+  EXPECT_EQ(Selected(), "Day");
+  EXPECT_EQ(CameraBrightness(), 77);
+
+  byAnotherProgram({"/bin/mv", PtzProfile("Day").string(), PtzProfile("Night").string()});
+  ASSERT_TRUE(WaitUntil([&] { return Listed() == std::vector<std::string>{"Night"}; }));
+  EXPECT_EQ(w.Ui().ComboBoxProfiles->currentIndex(), -1);
+  EXPECT_EQ(Caption(), "Lumora 7.4.2");
+  EXPECT_EQ(w.State().ActiveProfileName, "");
+  EXPECT_FALSE(w.Ui().DeleteProfileButton_classic->isEnabled());
+  EXPECT_NE(w.LogText().find("Profile Day is no longer in the profiles folder"), std::string::npos);
+  EXPECT_EQ(CameraBrightness(), 77);
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ namespace {
 
 class Editing : public ::testing::Test {
  protected:
-  Editing() : w(SimCameras::Demo()) { w.Start(); }
+  Editing() : w(SimCameras::Demo()) {
+    w.Start();
+    w.DismissFirstStartPanel();
+  }
   desktop::RowsRoom& Rows() { return w.Form().Rows(); }
   int Entries() { return w.State().CameraData[0].CamUndoMax; }
   uint32_t CaptionColour(int f) { return desktop::HistoryRoom::CaptionColour(Rows().Caption(f)); }

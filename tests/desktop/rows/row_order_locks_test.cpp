@@ -58,6 +58,7 @@ class RowsFixture : public ::testing::Test {
       std::ofstream(w.DataFolder() / "Lumora.ini") << settings;
     }
     w.Start();
+    w.DismissFirstStartPanel();
     w.Activate();
   }
 

@@ -137,5 +137,23 @@ TEST(Settings, ADamagedSettingsFileIsToldAtStartAndLeftAsItIs) {
   EXPECT_EQ(ReadFileBytes(file), damaged);
 }
 
+// A documents folder where the data folder cannot be made (a file stands in its way, as for a
+// documents folder on a disk that is gone): the start says so, with the place, on the status
+// line and once in the log; a refresh does not say it again.
+TEST(Settings, ADocumentsFolderNothingCanBeSavedInIsToldAtStart) {
+  WindowFixture w(SimCameras::Demo());
+  std::ofstream(w.Home() / "Documents-on-a-gone-disk") << "x";
+  const std::filesystem::path documents = w.Home() / "Documents-on-a-gone-disk" / "Documents";
+  w.SetEnvironment("XDG_DOCUMENTS_DIR", documents.string());
+  w.Start();
+  const std::string told = "Settings and profiles cannot be saved: the folder " +
+                           (documents / "Lumora6").string() + " cannot be created (";
+  EXPECT_EQ(w.Ui().StreamDeckMessage->text().toStdString().rfind(told, 0), 0u)
+      << w.Ui().StreamDeckMessage->text().toStdString();
+  EXPECT_EQ(w.LogCount(told), 1) << w.LogText();
+  w.Ui().RefreshButton->click();
+  EXPECT_EQ(w.LogCount(told), 1) << w.LogText();
+}
+
 }  // namespace
 }  // namespace lumora::testing

@@ -160,10 +160,11 @@ TEST(Startup, TheInformationPanelComesOncePerRunAndOpensTheInstalledGuide) {
   std::ofstream(guide) << "# The desktop tool\n";
   w.Start();
   ASSERT_TRUE(w.Ui().InfoPanel->isVisible());
+  // Linux has no renaming tool: the panel says how the camera list tells twins apart.
   EXPECT_EQ(w.Ui().Infolabel->text().toStdString(),
-            "Did you know? If you have 2 cameras of the same type and making, you can use Tagwell "
-            "to give them different names - and of course you can rename any other to your "
-            "liking");
+            "Did you know? If you have 2 cameras of the same type and making, the camera list "
+            "tells them apart as (1) and (2), in the order Linux found them - and of course you "
+            "can rename any row to your liking with a right click on its caption");
   EXPECT_FALSE(w.Ui().TagwellURL->isVisible());
   w.Ui().supportButton->click();
   EXPECT_EQ(w.openedUrls, std::vector<std::string>{"file://" + guide.string()});

@@ -1,18 +1,22 @@
 // What the window shows: icons from the desktop's theme by their standard names (pictures of our
-// own without a theme), a header whose words stand apart, long captions and status lines cut
-// with "…", the Linux words where the texts name the platform, colours from the theme, disabled
-// looks where nothing reacts, names for assistive tools and the icons of message boxes.
+// own without a theme), a header whose words stand apart, long captions cut with "…", a status
+// line across the window that wraps, the Linux words where the texts name the platform, colours
+// from the theme, disabled looks where nothing reacts, names for assistive tools and the icons of
+// message boxes.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,13 +26,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "desktop/program/qt_message_presenter.h"
 #include "desktop/widgets/caption_label.h"
 #include "desktop/widgets/sized_pictures.h"
+#include "desktop/widgets/status_line.h"
 #include "desktop/widgets/style_pictures.h"
 #include "window_fixture.h"
 
@@ -330,7 +337,8 @@ TEST(WindowLooks, TextColoursComeFromTheTheme) {
     EXPECT_EQ(w.Form().Rows().Caption(2)->palette().color(QPalette::Active, QPalette::WindowText),
               text);
     EXPECT_EQ(w.Form().CameraList().EntryColour(0), text.rgba());
-    for (QLabel* soft : {w.Ui().ValueHeader, static_cast<QLabel*>(w.Ui().StreamDeckMessage)})
+    for (QLabel* soft :
+         {static_cast<QLabel*>(w.Ui().ValueHeader), static_cast<QLabel*>(w.Ui().StreamDeckMessage)})
       EXPECT_GT(soft->palette().color(QPalette::Active, QPalette::WindowText).lightness(), 128)
           << soft->objectName().toStdString();
 
@@ -356,19 +364,66 @@ TEST(WindowLooks, TextColoursComeFromTheTheme) {
   QApplication::setPalette(before);
 }
 
-TEST(WindowLooks, ALongStatusIsCutWithAnEllipsisAndKeptWhole) {
+// The status line has the window's width below the buttons: a text that fits is one line in the
+// window's size, a longer one two lines, a text too long even for two ends in "…"; the tip and
+// the log have every text whole.
+TEST(WindowLooks, TheStatusLineHasTheWindowsWidthWrapsToTwoLinesAndKeepsTheWholeText) {
   WindowFixture w(SimCameras::Demo());
   w.trayHost = false;
   w.Start();
+  w.DismissFirstStartPanel();
+  desktop::StatusLine* status = w.Ui().StreamDeckMessage;
+  EXPECT_EQ(status->width(), w.Form().width() - 12);
+  EXPECT_GE(status->y(), w.Ui().toolButtonsStrip->mapTo(&w.Form(), QPoint(0, 28)).y());
+  EXPECT_LE(status->geometry().bottom(), w.Form().height());
+  const qreal windowSize = w.Form().font().pointSizeF();
+
+  // Short: the tray button without a tray.
   w.Ui().trayButton->click();
-  auto* status = qobject_cast<desktop::CaptionLabel*>(w.Ui().StreamDeckMessage);
-  ASSERT_NE(status, nullptr);
-  EXPECT_EQ(status->text().toStdString(),
-            "No system tray to hide Lumora in: the window stays open");
-  const QString shown = status->ShownText();
-  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-  EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->width());
-  EXPECT_LE(status->geometry().right(), w.Ui().toolButtonsStrip->width());
+  EXPECT_EQ(status->ShownLines(), QStringList{QString::fromLatin1(desktop::kNoTrayMessage)});
+  EXPECT_EQ(status->ShownPointSize(), windowSize);
+  EXPECT_NE(w.LogText().find(desktop::kNoTrayMessage), std::string::npos);
+
+  // Longer: a button panel applies a profile with a long name.
+  const struct {
+    const char* name;
+    const char* profile;
+    bool whole;
+  } cases[] = {
+      {"two lines", "Evening_in_the_studio", true},
+      {"more than two lines",
+       "Evening_in_the_studio_with_the_blinds_closed_and_the_lamp_on_the_left_side_of_the_desk_"
+       "turned_towards_the_wall_behind_the_camera",
+       false},
+  };
+  for (const auto& c : cases) {
+    w.SaveNewProfile(0, c.profile, 40);
+    const std::filesystem::path command = w.DataFolder() / "command.cmf";
+    std::ofstream(command, std::ios::binary)
+        << "[IPC]\r\ncommand=IPC_setprofile\r\ncamdata=Lumora Demo PTZ Camera - " << c.profile
+        << "\r\n";
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(command); })) << c.name;
+    const QString text = status->text();
+    ASSERT_TRUE(text.contains(QString::fromLatin1(c.profile))) << c.name;
+    const QStringList lines = status->ShownLines();
+    EXPECT_EQ(lines.size(), 2) << c.name;
+    const QFontMetrics metrics([&] {
+      QFont f = status->font();
+      f.setPointSizeF(status->ShownPointSize());
+      return f;
+    }());
+    EXPECT_LE(2 * metrics.lineSpacing(), status->height()) << c.name;
+    for (const QString& line : lines)
+      EXPECT_LE(metrics.horizontalAdvance(line), status->width()) << c.name;
+    EXPECT_EQ(lines.join(QLatin1Char(' ')) == text, c.whole) << c.name;
+    EXPECT_EQ(lines.back().endsWith(QChar(0x2026)), !c.whole) << c.name;
+    // Whole in the tip and in the log (which has a time of its own).
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), status->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(status, &hover);
+    EXPECT_TRUE(QToolTip::text().contains(text.toHtmlEscaped())) << c.name;
+    const std::string logged = text.mid(text.indexOf(QLatin1Char(' ')) + 1).toStdString();
+    EXPECT_NE(w.LogText().find(logged), std::string::npos) << c.name;
+  }
 }
 
 TEST(WindowLooks, ButtonsShowingOnlyAPictureAreNamedByTheirTips) {
@@ -378,16 +433,84 @@ TEST(WindowLooks, ButtonsShowingOnlyAPictureAreNamedByTheirTips) {
   for (QAbstractButton* button : w.Ui().Form->findChildren<QAbstractButton*>()) {
     if (!button->text().isEmpty()) continue;
     if (button->toolTip().isEmpty()) continue;
+    // A padlock is named after its row (below); its tip describes it.
+    if (button->objectName().endsWith("_Lock")) {
+      EXPECT_EQ(button->accessibleDescription(), button->toolTip())
+          << button->objectName().toStdString();
+      continue;
+    }
     EXPECT_EQ(button->accessibleName(), button->toolTip()) << button->objectName().toStdString();
     ++named;
   }
-  EXPECT_GT(named, 20);
-  // A lock's tip says whether it is locked, and its name follows.
+  EXPECT_GT(named, 15);
+  // A lock's tip says whether it is locked, and its description follows.
   QAbstractButton* lock = w.Ui().Row(2).Lock;
-  const QString unlocked = lock->accessibleName();
+  const QString unlocked = lock->accessibleDescription();
   lock->click();
-  EXPECT_NE(lock->accessibleName(), unlocked);
-  EXPECT_EQ(lock->accessibleName(), lock->toolTip());
+  EXPECT_NE(lock->accessibleDescription(), unlocked);
+  EXPECT_EQ(lock->accessibleDescription(), lock->toolTip());
+}
+
+QString AccessibleName(QWidget* w) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->text(QAccessible::Name) : QString();
+}
+
+// Read as a screen reader reads them, through Qt's accessibility interface: every control of a
+// row is named after its row's caption, also after the caption is renamed, and the caption is
+// the label of the row's main control.
+TEST(WindowLooks, EveryControlOfARowIsNamedAfterItsRow) {
+  WindowFixture w(SimCameras::Demo());
+  w.Start();
+  desktop::FormControls& ui = w.Ui();
+  struct Row {
+    QLabel* caption;
+    QWidget* main;
+    QWidget* automatic;  // none for the strip's two
+    QWidget* lock;
+  };
+  std::vector<Row> rows;
+  for (int f = 1; f <= model::kRowFeatureCount; ++f)
+    rows.push_back({ui.Row(f).Label, ui.Row(f).TrackBar, ui.Row(f).Auto, ui.Row(f).Lock});
+  rows.push_back({ui.FrequencyLabel_classic, ui.powerLineChoice, nullptr, ui.Frequency_Lock});
+  rows.push_back({ui.LowLightCompensationLabel_classic, ui.LowLightCompensation_Classic, nullptr,
+                  ui.LowLightCompensation_Lock});
+  auto check = [&](const Row& row) {
+    const QString caption = row.caption->text();
+    const std::string where = caption.toStdString();
+    // A drop-down's name on Linux is its entry; what it is comes from its label.
+    if (qobject_cast<QComboBox*>(row.main))
+      EXPECT_EQ(row.main->accessibleName(), caption) << where;
+    else
+      EXPECT_EQ(AccessibleName(row.main), caption) << where;
+    if (row.automatic) {
+      EXPECT_EQ(AccessibleName(row.automatic), caption + ": automatic") << where;
+    }
+    EXPECT_EQ(AccessibleName(row.lock), "Lock " + caption) << where;
+    EXPECT_EQ(row.caption->buddy(), row.main) << where;
+    QAccessibleInterface* main = QAccessible::queryAccessibleInterface(row.main);
+    bool labelled = false;
+    for (const auto& [other, relation] : main->relations(QAccessible::Label))
+      labelled = labelled || other->object() == row.caption;
+    EXPECT_TRUE(labelled) << where << ": the caption is not its control's label";
+  };
+  std::set<QString> lockNames;
+  for (const Row& row : rows) {
+    check(row);
+    lockNames.insert(AccessibleName(row.lock));
+  }
+  EXPECT_EQ(lockNames.size(), rows.size()) << "padlocks share a name";
+
+  // Renamed from the caption's menu: the names follow.
+  w.messages.inputs.push_back("Key light");
+  QLabel* brightness = ui.Row(model::Feature::Brightness).Label;
+  emit brightness->customContextMenuRequested(QPoint(2, 2));
+  auto* menu = w.Ui().Form->findChild<QMenu*>(desktop::kCaptionMenuObjectName);
+  ASSERT_NE(menu, nullptr);
+  menu->actions().first()->trigger();
+  menu->hide();
+  ASSERT_EQ(brightness->text().toStdString(), "Key light");
+  check(rows[model::Feature::Brightness - 1]);
 }
 
 // Where a part of the window is at the design size, in window coordinates.
