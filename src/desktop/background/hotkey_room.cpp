@@ -171,7 +171,11 @@ void HotkeyRoom::EndRefresh() {
   if (!registrar_) return;
   registrar_->Commit();
   const std::string unavailable = registrar_->Unavailable();
-  if (!unavailable.empty() && !table_.empty()) p_.ui.StreamDeckMessage->setText(Q(unavailable));
+  if (!unavailable.empty() && !table_.empty()) {
+    // Told in the log once, not at every refresh while it lasts.
+    if (unavailable != shownUnavailable_) p_.log.SetLastmessage(unavailable);
+    p_.ui.StreamDeckMessage->setText(Q(unavailable));
+  }
   shownUnavailable_ = unavailable;
 }
 
