@@ -117,6 +117,8 @@ TFVideoCaptureDevices TFCamera::Devices() {
           device.Description = text;
           Logme("Description=" + text);
         }
+        text.clear();
+        if (capture::Succeeded(bag->Read(capture::kDriverName, text))) device.DriverName = text;
         FListedDevices.push_back({path, moniker});
       } catch (const std::exception& e) {
         Logme(std::string("#### PropertyBag exception, ClassName : ") + ExceptionClassName(e) +
@@ -172,6 +174,11 @@ std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& n
       continue;
     }
     if (capture::Succeeded(bag->Read(capture::kFriendlyName, text)) && text == name &&
+        capture::Succeeded(moniker->BindToObject(filter)) && filter)
+      return filter;
+    text.clear();
+    // A name stored before the device's whole name was shown: the driver's shorter one.
+    if (capture::Succeeded(bag->Read(capture::kDriverName, text)) && text == name &&
         capture::Succeeded(moniker->BindToObject(filter)) && filter)
       return filter;
     text.clear();

@@ -29,6 +29,9 @@ struct TFVideoCaptureDevice {
   std::string Name;
   std::string Description;
   std::string Path;
+  // The driver's own, shorter name where Name is the device's whole one (uvcvideo cuts names to
+  // 31 bytes); empty otherwise. What earlier versions showed and stored.
+  std::string DriverName;
 };
 using TFVideoCaptureDevices = std::vector<TFVideoCaptureDevice>;
 

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include <nlohmann/json.hpp>
+
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "camera/v4l2/v4l2_control_map.h"
@@ -57,6 +59,42 @@ TEST_F(V4l2Backend, ListsCaptureNodesByNodeNumberWithTheirUdevLinks) {
             std::string::npos);
   // Enumeration closes the nodes it does not list; the listed ones wait for the first bind.
   EXPECT_EQ(tree.OpenDescriptors(), 3);
+}
+
+// uvcvideo keeps 31 bytes of a name, and a name may end inside a character; drivers also hand
+// over control and menu names in any bytes. Every text leaves the camera layer as valid UTF-8,
+// so a JSON answer or the probe's output cannot fail on it.
+TEST_F(V4l2Backend, DriverTextThatIsNotUtf8ArrivesWithReplacementCharacters) {
+  auto& node = tree.Node(0);
+  node.card = "Konferenzkamera Grossraum Buer\xC3\xBC 4K";  // cut after the 0xC3
+  node.bus = "usb-0000:00:14.0-1\xFF";
+  node.controls.at(V4L2_CID_SHARPNESS).name = "Sch\xE4rfe";  // Latin-1
+  auto& menu = node.controls.at(V4L2_CID_POWER_LINE_FREQUENCY);
+  menu.menuNames[1] = "50 Hz \xE2\x82";  // a cut euro sign
+  Open();
+  EXPECT_EQ(cams->GetCameraIdentity(0, 1), "Konferenzkamera Grossraum Buer\uFFFD");
+  EXPECT_EQ(cams->GetCameraIdentity(0, 3), "uvcvideo usb-0000:00:14.0-1\uFFFD");
+
+  TFCamera& cam = *cams->SharedCamera();
+  cam.SelectDevice(cams->GetCameraIdentity(0, 1), cams->GetCameraIdentity(0, 2));
+  std::shared_ptr<capture::PropertyPages> pages;
+  ASSERT_EQ(cam.CaptureFilter()->QueryPropertyPages(pages), hr::kOk);
+  std::vector<capture::DeviceControl> controls;
+  ASSERT_EQ(pages->GetPages(controls), hr::kOk);
+  nlohmann::json shown = nlohmann::json::array();
+  for (const auto& c : controls) {
+    shown.push_back(c.Name);
+    for (const auto& [index, label] : c.MenuItems) shown.push_back(label);
+    if (c.Id == V4L2_CID_SHARPNESS) {
+      EXPECT_EQ(c.Name, "Sch\uFFFDrfe");
+    }
+    if (c.Id == V4L2_CID_POWER_LINE_FREQUENCY) {
+      EXPECT_EQ(c.MenuItems.at(1).second, "50 Hz \uFFFD\uFFFD");
+    }
+  }
+  for (int i = 0; i < cams->GetCameraCount(); ++i)
+    for (int kind = 1; kind <= 3; ++kind) shown.push_back(cams->GetCameraIdentity(i, kind));
+  EXPECT_NO_THROW(shown.dump());  // strict: invalid UTF-8 would throw type_error 316
 }
 
 TEST_F(V4l2Backend, TheFirstBindTakesTheListingsDescriptorAndTheRestAreClosed) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "camera/v4l2/driver_text.h"
 #include "camera/v4l2/v4l2_control_events.h"
 #include "camera/v4l2/v4l2_errors.h"
 #include "camera/v4l2/v4l2_extension_units.h"
@@ -216,8 +217,7 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
     if (!(q.flags & V4L2_CTRL_FLAG_DISABLED) && q.type != V4L2_CTRL_TYPE_CTRL_CLASS) {
       capture::DeviceControl d;
       d.Id = id;
-      d.Name.assign(reinterpret_cast<const char*>(q.name),
-                    strnlen(reinterpret_cast<const char*>(q.name), sizeof q.name));
+      d.Name = FieldText(q.name);
       d.Min = q.minimum;
       d.Max = q.maximum;
       d.Step = q.step;
@@ -249,10 +249,7 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
           m.index = static_cast<uint32_t>(i);
           if (io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m) != 0) continue;  // holes are allowed
           d.MenuItems.emplace_back(
-              i, q.type == V4L2_CTRL_TYPE_MENU
-                     ? std::string(reinterpret_cast<const char*>(m.name),
-                                   strnlen(reinterpret_cast<const char*>(m.name), sizeof m.name))
-                     : std::to_string(m.value));
+              i, q.type == V4L2_CTRL_TYPE_MENU ? FieldText(m.name) : std::to_string(m.value));
         }
       }
       const bool readable = d.Type != capture::DeviceControl::Kind::Button &&

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/text.h"
+
 namespace lumora::profiles {
 
 struct CodeRange {
@@ -24,14 +26,8 @@ bool IsWordCharacter(char32_t c);
 // Blanks other than the ASCII one: no-break space, ideographic space and their kind.
 bool IsSpaceSeparator(char32_t c);
 
-// One character of UTF-8 text: the code point and how many bytes it took. A byte that starts
-// no valid character (stray, overlong, surrogate, beyond U+10FFFF) reads as itself with
-// `valid` false and length 1.
-struct DecodedCharacter {
-  char32_t code = 0;
-  size_t length = 1;
-  bool valid = false;
-};
-DecodedCharacter DecodeUtf8(std::string_view text);
+// One character of UTF-8 text (model/text.h).
+using model::DecodedCharacter;
+using model::DecodeUtf8;
 
 }  // namespace lumora::profiles
