@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -222,12 +223,61 @@ TEST_F(V4l2Backend, AutoModeGoesFirstAndTheManualValueOnlyWhenManual) {
   EXPECT_TRUE(cams->GetFeatureAuto(0, 5));
 }
 
-TEST_F(V4l2Backend, DriverClampsAndRoundsLikeUvcvideo) {
-  cams->SetFeatureAuto(0, 6, false);
-  ASSERT_TRUE(cams->SetFeatureValue(0, 6, 12));
-  EXPECT_EQ(cams->GetFeatureValue(0, 6), 10);  // focus steps of 5
-  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 1000));
-  EXPECT_EQ(cams->GetFeatureValue(0, 2), 64);
+// uvcvideo clamps a value to the range and rounds it to the step; DirectShow and the simulated
+// camera refuse what the camera does not offer, and so does the V4L2 backend: the camera keeps
+// its own value, and one profile ends the same on every system.
+struct OfferCase {
+  const char* what;
+  int feature;
+  int32_t value;
+  uint32_t cid;
+  std::optional<int32_t> written;  // in device units; nothing: refused, nothing written
+};
+
+class OfferedValues : public V4l2Backend, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(OfferedValues, AreWrittenAndOthersRefusedWithoutReachingTheDriver) {
+  const OfferCase& c = GetParam();
+  for (int f : {5, 6, 16}) cams->SetFeatureAuto(0, f, false);
+  const int32_t before = DeviceValue(0, c.cid);
+  tree.ResetCounters();
+  EXPECT_EQ(cams->WriteFeatureValue(0, c.feature, c.value), c.written.has_value());
+  if (c.written) {
+    EXPECT_EQ(tree.writes, (decltype(tree.writes){{c.cid, *c.written}}));
+  } else {
+    EXPECT_TRUE(tree.writes.empty());
+    EXPECT_EQ(DeviceValue(0, c.cid), before);
+  }
+}
+
+const OfferCase kOfferCases[] = {
+    {"BrightnessAtItsMaximum", 2, 64, V4L2_CID_BRIGHTNESS, 64},
+    {"BrightnessAboveItsRange", 2, 999, V4L2_CID_BRIGHTNESS, std::nullopt},
+    {"BrightnessBelowItsRange", 2, -65, V4L2_CID_BRIGHTNESS, std::nullopt},
+    {"FocusOnItsStep", 6, 10, V4L2_CID_FOCUS_ABSOLUTE, 10},
+    {"FocusOffItsStep", 6, 12, V4L2_CID_FOCUS_ABSOLUTE, std::nullopt},
+    {"WhiteBalanceOffItsStep", 16, 4605, V4L2_CID_WHITE_BALANCE_TEMPERATURE, std::nullopt},
+    {"PanInDegrees", 11, -3, V4L2_CID_PAN_ABSOLUTE, -10800},
+    {"PanBeyondItsRange", 11, 11, V4L2_CID_PAN_ABSOLUTE, std::nullopt},
+    // Log2 seconds round at the range's ends; the device value stays inside it.
+    {"ExposureAtItsShortestRounded", 5, -12, V4L2_CID_EXPOSURE_ABSOLUTE, 3},
+    {"ExposureLongerThanTheCameraTakes", 5, -1, V4L2_CID_EXPOSURE_ABSOLUTE, std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OfferedValues, ::testing::ValuesIn(kOfferCases),
+                         [](const auto& item) { return std::string(item.param.what); });
+
+TEST_F(V4l2Backend, AMenuEntryTheCameraLacksIsRefused) {
+  // 60 Hz is missing: the routine falls back to switching flicker compensation off.
+  auto& frequency = tree.Node(0).controls.at(V4L2_CID_POWER_LINE_FREQUENCY);
+  frequency.menu = {0, 1};
+  frequency.value = 1;
+  Open();
+  tree.ResetCounters();
+  EXPECT_FALSE(cams->WriteFeatureValue(0, 18, 60));
+  EXPECT_TRUE(tree.writes.empty());
+  EXPECT_TRUE(cams->SetFeatureValue(0, 18, 60));
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_POWER_LINE_FREQUENCY), 0);
 }
 
 TEST_F(V4l2Backend, PowerLineFrequencyAndLowLight) {

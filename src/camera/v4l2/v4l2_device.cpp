@@ -174,10 +174,33 @@ HRESULT V4l2Device::Set(capture::ControlFamily family, int32_t property, int32_t
     return hr::kInvalidArg;  // this control has no automatic mode
   }
   if (justRead && ToUserUnits(m.Units, seen->raw) == value) return hr::kOk;
-  int64_t device = ToDeviceUnits(m.Units, value);
-  if (m.Units != Unit::Raw) device = std::clamp<int64_t>(device, q->minimum, q->maximum);
-  device = std::clamp<int64_t>(device, INT32_MIN, INT32_MAX);
-  return ResultFromErrno(SetCtrl(m.Cid, static_cast<int32_t>(device)));
+  // The driver would clamp and round what it does not offer (uvcvideo does); DirectShow refuses
+  // such a value, and so does this backend, so one profile ends the same on every system.
+  if (!Offers(*q, m.Units, value)) return hr::kInvalidArg;
+  return ResultFromErrno(SetCtrl(m.Cid, ToOfferedDeviceValue(*q, m.Units, value)));
+}
+
+bool V4l2Device::Offers(const v4l2_queryctrl& q, Unit units, int32_t value) {
+  if (value < ToUserUnits(units, q.minimum) || value > ToUserUnits(units, q.maximum)) return false;
+  if (q.type == V4L2_CTRL_TYPE_MENU || q.type == V4L2_CTRL_TYPE_INTEGER_MENU)
+    return MenuHas(q.id, value);
+  // A step in user units: every converted value lies on one, so the device's step is met below.
+  const int64_t step = units == Unit::Raw ? q.step : StepToUserUnits(units, q.step);
+  if (step <= 1 || units == Unit::Log2Seconds) return true;
+  const int64_t from = units == Unit::Raw ? q.minimum : ToUserUnits(units, q.minimum);
+  return (int64_t{value} - from) % step == 0;
+}
+
+int32_t V4l2Device::ToOfferedDeviceValue(const v4l2_queryctrl& q, Unit units, int32_t value) {
+  if (units == Unit::Raw) return value;
+  // A converted value is rounded: keep it inside the range and on the device's own step.
+  int64_t device = std::clamp<int64_t>(ToDeviceUnits(units, value), q.minimum, q.maximum);
+  if (q.step > 1) {
+    const int64_t steps = (device - q.minimum + q.step / 2) / q.step;
+    device = q.minimum + steps * q.step;
+    if (device > q.maximum) device -= q.step;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(device, INT32_MIN, INT32_MAX));
 }
 
 HRESULT V4l2Device::GetStabilization(uint32_t& mode, uint32_t& caps) {

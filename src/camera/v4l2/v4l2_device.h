@@ -63,6 +63,11 @@ class V4l2Device {
   // Reads two controls, in one VIDIOC_G_EXT_CTRLS where the driver has it.
   int GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue, int32_t& secondValue);
   int SetCtrl(uint32_t cid, int32_t value);
+  // Whether the control offers `value` (user units): within its range, on its step, a menu
+  // entry it has.
+  bool Offers(const v4l2_queryctrl& q, Unit units, int32_t value);
+  // An offered value in device units, on the device's step.
+  static int32_t ToOfferedDeviceValue(const v4l2_queryctrl& q, Unit units, int32_t value);
   // The value that puts an automatic control on or off.
   std::optional<int32_t> AutoValue(const ControlMapping& m, bool on);
   // Tells each automatic-mode switch in `controls` which control it governs.
