@@ -249,6 +249,7 @@ std::shared_ptr<capture::ControlInterface> TFCamera::AMCameraControl() {
 }
 
 std::shared_ptr<capture::ControlEvents> TFCamera::ControlChangeEvents() {
+  ForgetGoneDevice();
   if (!FControlEventsAsked) {
     auto filter = CaptureFilter();
     if (!filter) return nullptr;  // asked again once the device can be bound
@@ -258,8 +259,15 @@ std::shared_ptr<capture::ControlEvents> TFCamera::ControlChangeEvents() {
   return FControlEvents;
 }
 
+void TFCamera::ForgetGoneDevice() {
+  // Unplugged since it was bound: the next operation looks for it again, so a camera that was
+  // plugged back in works without a restart.
+  if (FCaptureFilter && FCaptureFilter->Gone()) ReleaseGraph();
+}
+
 void TFCamera::CheckDeviceSelected() {
   if (FDeviceName.empty()) throw EFCameraError("Camera device not selected");
+  ForgetGoneDevice();
   if (!CaptureFilter()) throw EFCameraError("Camera device '" + FDeviceName + "' not found");
 }
 

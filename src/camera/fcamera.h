@@ -320,6 +320,8 @@ class TFCamera {
   std::shared_ptr<capture::CaptureFilter> GetDevice(const std::string& name,
                                                     const std::string& path);
   void ReleaseGraph();
+  // Releases a binding whose device was unplugged, so the next use binds anew.
+  void ForgetGoneDevice();
   void CheckDeviceSelected();
   void CheckInactive() const;
   void CheckActive() const;

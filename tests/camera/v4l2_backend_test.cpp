@@ -337,6 +337,25 @@ TEST_F(V4l2Backend, DeviceThatGoesAwayMidUse) {
   EXPECT_EQ(tree.OpenDescriptors(), 0);
 }
 
+TEST_F(V4l2Backend, ACameraPluggedBackInWorksAgainWithoutReopeningCameraAccess) {
+  ASSERT_EQ(cams->GetFeatureValue(0, 2), 0);
+  const auto events = cams->WatchControlChanges(0);
+  ASSERT_NE(events, nullptr);
+  tree.Unplug(0);
+  EXPECT_THROW(cams->GetFeatureValue(0, 2), EOleSysError);  // the binding finds it gone
+  EXPECT_THROW(cams->GetFeatureValue(0, 2), EFCameraError);  // and then it is not found
+  EXPECT_FALSE(cams->IsCameraConfigurable(0, "test", false));
+  EXPECT_EQ(cams->WatchControlChanges(0), nullptr);
+  // Back behind the same by-id link, as another node (ours was still open when it went).
+  FakeUvcTree::AddTypicalWebcamControls(tree.AddNode(11, "usb-Fake_Cam_123-video-index0"));
+  EXPECT_TRUE(cams->IsCameraConfigurable(0, "test", false));
+  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 12));
+  EXPECT_EQ(DeviceValue(11, V4L2_CID_BRIGHTNESS), 12);
+  const auto again = cams->WatchControlChanges(0);
+  EXPECT_NE(again, nullptr);
+  EXPECT_NE(again, events);
+}
+
 // A silent run names one camera by its device path: only the node that link leads to is opened,
 // and paths that lead to no node of that identity take the whole list.
 TEST_F(V4l2Backend, AListForOneDevicePathOpensOnlyTheNodeItLeadsTo) {

@@ -23,7 +23,7 @@ class V4l2ControlEvents final : public capture::ControlEvents {
   ~V4l2ControlEvents() override {
     v4l2_event_subscription all{};
     all.type = V4L2_EVENT_ALL;
-    device_->Io().Ioctl(device_->Descriptor(), VIDIOC_UNSUBSCRIBE_EVENT, &all);
+    device_->Ioctl(VIDIOC_UNSUBSCRIBE_EVENT, &all);
   }
 
   int Descriptor() const override { return device_->Descriptor(); }
@@ -33,7 +33,7 @@ class V4l2ControlEvents final : public capture::ControlEvents {
     bool changed = false;
     for (int taken = 0; taken < kMaxEventsPerTake; ++taken) {
       v4l2_event event{};
-      const int r = device_->Io().Ioctl(device_->Descriptor(), VIDIOC_DQEVENT, &event);
+      const int r = device_->Ioctl(VIDIOC_DQEVENT, &event);
       if (r == -ENOENT) break;  // nothing pending
       if (r != 0) {
         const capture::HRESULT code = ResultFromErrno(r);

@@ -23,12 +23,18 @@ V4l2Device::~V4l2Device() {
   if (fd_ >= 0) io_.Close(fd_);
 }
 
+int V4l2Device::Ioctl(unsigned long request, void* arg) {
+  const int r = io_.Ioctl(fd_, request, arg);
+  if (r == -ENODEV) gone_ = true;
+  return r;
+}
+
 int V4l2Device::Find(uint32_t cid, const v4l2_queryctrl*& out) {
   auto it = queries_.find(cid);
   if (it == queries_.end()) {
     v4l2_queryctrl q{};
     q.id = cid;
-    const int r = io_.Ioctl(fd_, VIDIOC_QUERYCTRL, &q);
+    const int r = Ioctl(VIDIOC_QUERYCTRL, &q);
     if (r != 0 && r != -EINVAL) {
       out = nullptr;
       return r;
@@ -49,7 +55,7 @@ bool V4l2Device::MenuHas(uint32_t cid, int32_t index) {
   v4l2_querymenu m{};
   m.id = cid;
   m.index = static_cast<uint32_t>(index);
-  const int r = io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m);
+  const int r = Ioctl(VIDIOC_QUERYMENU, &m);
   if (r != 0 && r != -EINVAL) return false;  // no answer now: ask again next time
   return menus_[key] = (r == 0);
 }
@@ -57,7 +63,7 @@ bool V4l2Device::MenuHas(uint32_t cid, int32_t index) {
 int V4l2Device::GetCtrl(uint32_t cid, int32_t& value) {
   v4l2_control c{};
   c.id = cid;
-  const int r = io_.Ioctl(fd_, VIDIOC_G_CTRL, &c);
+  const int r = Ioctl(VIDIOC_G_CTRL, &c);
   if (r == 0) value = c.value;
   return r;
 }
@@ -74,7 +80,7 @@ int V4l2Device::GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue
     ext.which = V4L2_CTRL_WHICH_CUR_VAL;
     ext.count = 2;
     ext.controls = c;
-    const int r = io_.Ioctl(fd_, VIDIOC_G_EXT_CTRLS, &ext);
+    const int r = Ioctl(VIDIOC_G_EXT_CTRLS, &ext);
     if (r == 0) {
       firstValue = c[0].value;
       secondValue = c[1].value;
@@ -91,7 +97,7 @@ int V4l2Device::SetCtrl(uint32_t cid, int32_t value) {
   v4l2_control c{};
   c.id = cid;
   c.value = value;
-  return io_.Ioctl(fd_, VIDIOC_S_CTRL, &c);
+  return Ioctl(VIDIOC_S_CTRL, &c);
 }
 
 std::optional<int32_t> V4l2Device::AutoValue(const ControlMapping& m, bool on) {
@@ -233,7 +239,7 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
   v4l2_queryctrl q{};
   q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
   for (;;) {
-    const int r = io_.Ioctl(fd_, VIDIOC_QUERYCTRL, &q);
+    const int r = Ioctl(VIDIOC_QUERYCTRL, &q);
     if (r == -EINVAL) break;  // past the last control
     if (r != 0) return ResultFromErrno(r);
     const uint32_t id = q.id;
@@ -270,7 +276,7 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
           v4l2_querymenu m{};
           m.id = id;
           m.index = static_cast<uint32_t>(i);
-          if (io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m) != 0) continue;  // holes are allowed
+          if (Ioctl(VIDIOC_QUERYMENU, &m) != 0) continue;  // holes are allowed
           d.MenuItems.emplace_back(
               i, q.type == V4L2_CTRL_TYPE_MENU ? FieldText(m.name) : std::to_string(m.value));
         }
@@ -412,6 +418,7 @@ class V4l2Filter final : public capture::CaptureFilter {
     if (!units_) units_ = MakeV4l2ExtensionUnits(device_, sysClassDir_, nodeName_);
     return units_;
   }
+  bool Gone() const override { return device_->Gone(); }
 
  private:
   std::shared_ptr<V4l2Device> device_;

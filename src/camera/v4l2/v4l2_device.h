@@ -47,6 +47,10 @@ class V4l2Device {
 
   V4l2Io& Io() { return io_; }
   int Descriptor() const { return fd_; }
+  // An ioctl on the node: 0 or -errno. ENODEV marks the device as gone.
+  int Ioctl(unsigned long request, void* arg);
+  // True once a call found the device unplugged.
+  bool Gone() const { return gone_; }
 
  private:
   // The driver's description of a control, asked once per binding. Returns 0 with `out` null
@@ -87,6 +91,7 @@ class V4l2Device {
   std::map<uint32_t, std::optional<v4l2_queryctrl>> queries_;
   std::map<std::pair<uint32_t, int32_t>, bool> menus_;  // menu items, like the ranges, per binding
   bool extendedReads_ = true;  // until the driver refuses VIDIOC_G_EXT_CTRLS
+  bool gone_ = false;
 };
 
 // Wraps a device as the capture layer's bound filter. With the node's name ("video0") and the
