@@ -801,6 +801,14 @@ void FakeUvcTree::Announce(int writerFd, const FakeNode& node, const FakeControl
   }
 }
 
+void FakeUvcTree::CameraAnnounces(int number, uint32_t cid, int32_t value) {
+  std::lock_guard lock(mutex_);
+  const FakeNode& node = nodes_.at(number);
+  FakeControl announced = node.controls.at(cid);
+  announced.value = value;  // in the event only: reads keep the driver's old copy
+  Announce(-1, node, announced, V4L2_EVENT_CTRL_CH_VALUE);
+}
+
 void FakeUvcTree::Queue(int fd, OpenFile& file, const v4l2_event& event) {
   // One pending event per control, as in the kernel: a newer one merges into it.
   for (v4l2_event& queued : file.pending) {

@@ -139,6 +139,10 @@ class FakeUvcTree : public v4l2::V4l2Io {
   FakeNode& AddNode(int number, const std::string& byId, const std::string& byPath = "");
   FakeNode& Node(int number) { return nodes_.at(number); }
   void Unplug(int number);
+  // The camera changed control `cid` of node `number` by itself and said so on its status
+  // endpoint: every subscriber gets the event with `value`, and reads keep giving the driver's
+  // old copy, as uvcvideo does.
+  void CameraAnnounces(int number, uint32_t cid, int32_t value);
 
   v4l2::V4l2Paths Paths() const;
 

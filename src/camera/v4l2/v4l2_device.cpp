@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "camera/v4l2/driver_text.h"
@@ -60,12 +61,49 @@ bool V4l2Device::MenuHas(uint32_t cid, int32_t index) {
   return menus_[key] = (r == 0);
 }
 
+ControlEventQueue* V4l2Device::Events() {
+  if (!eventsAsked_) {
+    eventsAsked_ = true;
+    std::set<uint32_t> controls, governed;
+    for (const capture::ControlFamily family :
+         {capture::ControlFamily::VideoProcAmp, capture::ControlFamily::CameraControl}) {
+      for (int32_t property = 0; property < 32; ++property) {
+        const ControlMapping m = MappingFor(family, property);
+        if (m.Cid == 0 || !HasControl(m.Cid)) continue;
+        controls.insert(m.Cid);
+        if (m.AutoCid != 0 && HasControl(m.AutoCid)) {
+          controls.insert(m.AutoCid);
+          governed.insert(m.Cid);
+        }
+      }
+    }
+    events_ = std::make_unique<ControlEventQueue>(io_, fd_, controls, std::move(governed));
+  }
+  return events_->Subscribed() ? events_.get() : nullptr;
+}
+
+int V4l2Device::DrainEvents() {
+  ControlEventQueue* queue = Events();
+  const int r = queue ? queue->Drain() : 0;
+  if (r == -ENODEV) gone_ = true;
+  return r;
+}
+
 int V4l2Device::GetCtrl(uint32_t cid, int32_t& value) {
+  DrainEvents();
   v4l2_control c{};
   c.id = cid;
   const int r = Ioctl(VIDIOC_G_CTRL, &c);
-  if (r == 0) value = c.value;
+  if (r == 0) value = Corrected(cid, c.value);
   return r;
+}
+
+int32_t V4l2Device::Corrected(uint32_t cid, int32_t read) {
+  if (!events_) return read;
+  // A volatile control is read from the camera itself each time: the read is the news.
+  const v4l2_queryctrl* q = Query(cid);
+  if (q && (q->flags & V4L2_CTRL_FLAG_VOLATILE)) return read;
+  return events_->Corrected(cid, read);
 }
 
 int V4l2Device::GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue,
@@ -80,10 +118,11 @@ int V4l2Device::GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue
     ext.which = V4L2_CTRL_WHICH_CUR_VAL;
     ext.count = 2;
     ext.controls = c;
+    DrainEvents();
     const int r = Ioctl(VIDIOC_G_EXT_CTRLS, &ext);
     if (r == 0) {
-      firstValue = c[0].value;
-      secondValue = c[1].value;
+      firstValue = Corrected(first, c[0].value);
+      secondValue = Corrected(second, c[1].value);
       return 0;
     }
     if (r != -ENOTTY && r != -EINVAL) return r;
@@ -97,7 +136,9 @@ int V4l2Device::SetCtrl(uint32_t cid, int32_t value) {
   v4l2_control c{};
   c.id = cid;
   c.value = value;
-  return Ioctl(VIDIOC_S_CTRL, &c);
+  const int r = Ioctl(VIDIOC_S_CTRL, &c);
+  if (r == 0 && events_) events_->Written(cid);
+  return r;
 }
 
 std::optional<int32_t> V4l2Device::AutoValue(const ControlMapping& m, bool on) {

@@ -145,33 +145,32 @@ TEST_F(Vivid, SettingsDialogListsEveryControl) {
   EXPECT_TRUE(sawReadOnly);
 }
 
-// Whether the kernel flags pending events on the descriptor within `ms` milliseconds.
-bool PriorityReady(const capture::ControlEvents& events, int ms) {
+// Whether the watch descriptor says changes are waiting, within `ms` milliseconds.
+bool WatchReady(const capture::ControlEvents& events, int ms) {
   pollfd p{};
   p.fd = events.Descriptor();
-  p.events = POLLPRI;
-  return ::poll(&p, 1, ms) == 1 && (p.revents & POLLPRI);
+  p.events = events.Wake() == capture::ControlEvents::Readiness::Priority ? POLLPRI : POLLIN;
+  return ::poll(&p, 1, ms) == 1 && (p.revents & p.events);
 }
 
 TEST_F(Vivid, AnotherOpenOfTheNodeReachesTheWatcherAndOurOwnWritesDoNot) {
   const std::shared_ptr<capture::ControlEvents> events = cams->WatchControlChanges(0);
   ASSERT_NE(events, nullptr);
-  EXPECT_EQ(events->Wake(), capture::ControlEvents::Readiness::Priority);
   const int32_t before = cams->GetFeatureValue(0, 2);
   ASSERT_TRUE(cams->SetFeatureValue(0, 2, before == 60 ? 61 : 60));
   cams->SetFeatureAuto(0, 7, false);  // gain's cluster changes flags too
   cams->SetFeatureAuto(0, 7, true);
   // The switches leave notices of gain's flags, which are ours and not reported.
   EXPECT_FALSE(events->TakeChanges());
-  EXPECT_FALSE(PriorityReady(*events, 0));
+  EXPECT_FALSE(WatchReady(*events, 0));
 
   const int fd = ::open("/dev/video0", O_RDWR | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   v4l2_control c{V4L2_CID_BRIGHTNESS, 99};
   ASSERT_EQ(::ioctl(fd, VIDIOC_S_CTRL, &c), 0);
-  EXPECT_TRUE(PriorityReady(*events, 1000));
+  EXPECT_TRUE(WatchReady(*events, 1000));
   EXPECT_TRUE(events->TakeChanges());
-  EXPECT_FALSE(PriorityReady(*events, 0));
+  EXPECT_FALSE(WatchReady(*events, 0));
   EXPECT_FALSE(events->TakeChanges());
   ::close(fd);
   EXPECT_EQ(cams->GetFeatureValue(0, 2), 99);
