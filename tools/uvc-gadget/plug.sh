@@ -16,7 +16,8 @@ set -- -l "$LOG" -c "$CMD" -m "${UVCG_CAMERA:-brio}"
 [ -n "${UVCG_USBID:-}" ] && set -- "$@" -i "$UVCG_USBID"
 [ "${UVCG_FUNC:-0}" = 1 ] && set -- "$@" -F
 for i in ${UVCG_XU_INFO:-}; do set -- "$@" -I "$i"; done
-/usr/local/bin/uvc-gadget "$@" </dev/null >/dev/null &
+# Its own complaints go to the request log: it must not hold the caller's output open.
+/usr/local/bin/uvc-gadget "$@" </dev/null >/dev/null 2>>"$LOG" &
 GPID=$!
 echo "$GPID" > /run/uvc-gadget.pid
 T0=$(cut -d' ' -f1 /proc/uptime)

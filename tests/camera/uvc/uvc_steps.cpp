@@ -138,8 +138,9 @@ void StepsOnTheCamera::Perform(const Step& step) {
       }
       const std::string file =
           WriteProfile(*home_, std::string(step.name) + ".ccs", *probe_, settings, vendor);
-      const ProgramRun run = uvc::Run(*home_, step.way == Way::WebProfile ? "lumoraweb" : "lumora",
-                                      {"-file:" + file, "-silent"});
+      const ProgramRun run =
+          RunProgram(*home_, step.way == Way::WebProfile ? "lumoraweb" : "lumora",
+                     {"-file:" + file, "-silent"});
       status = run.exitCode;
       said = run.output;
       break;

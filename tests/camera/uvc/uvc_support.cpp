@@ -124,7 +124,8 @@ std::string SetCurText(unsigned unit, unsigned selector, const std::string& byte
 }
 
 void RequestLog::Mark(const std::string& step) {
-  mark_ = "# test " + std::to_string(++marks_) + ": " + step;
+  static int marks = 0;  // one number per mark of the run, so no mark is the start of another
+  mark_ = "# mark " + std::to_string(++marks) + " | " + step + " |";
   std::ofstream(Camera::Log(), std::ios::app) << mark_ << "\n";
 }
 
@@ -200,8 +201,8 @@ std::vector<std::string> ProgramHome::Env() const {
           "PATH=/usr/local/bin:/usr/bin:/bin"};
 }
 
-ProgramRun Run(const ProgramHome& home, const std::string& program,
-               const std::vector<std::string>& args) {
+ProgramRun RunProgram(const ProgramHome& home, const std::string& program,
+                      const std::vector<std::string>& args) {
   std::vector<std::string> argv{ProgramPath(program)};
   argv.insert(argv.end(), args.begin(), args.end());
   const testing::ChildRun child = testing::RunChild(argv, home.Env(), 60000);
@@ -222,7 +223,7 @@ nlohmann::json Probe::Feature(const std::string& name) const {
 
 Probe RunProbe(const ProgramHome& home) {
   Probe p;
-  p.run = Run(home, "lumora-probe", {"--json", "--controls"});
+  p.run = RunProgram(home, "lumora-probe", {"--json", "--controls"});
   // Standard error carries notes; the JSON is the output from its first brace on.
   const size_t start = p.run.output.find("{\n");
   p.all = nlohmann::json::parse(

@@ -54,7 +54,6 @@ class RequestLog {
 
  private:
   std::string mark_;
-  int marks_ = 0;
 };
 
 // A line to the camera's command FIFO ("event 2 2 1e 00", "refuse 3 5").
@@ -85,8 +84,8 @@ struct ProgramRun {
   std::string output;  // standard output and error
 };
 // Runs `program` with `args` to its end (bounded at 60 s, far beyond any run here).
-ProgramRun Run(const ProgramHome& home, const std::string& program,
-               const std::vector<std::string>& args);
+ProgramRun RunProgram(const ProgramHome& home, const std::string& program,
+                      const std::vector<std::string>& args);
 
 // lumora-probe --json --controls, parsed; the camera of this run in "camera".
 struct Probe {
