@@ -26,7 +26,8 @@ ln -s ../../video4 /dev/v4l/by-id/usb-vivid_Webcam_001-video-index0 &&
 exec /usr/local/bin/lumora_vivid_tests --gtest_color=no'
 
 set +e
-"$vm" -t 240 -f "$bin:/usr/local/bin/lumora_vivid_tests" -- sh -c "$prelude"
+"$vm" -t 240 -f "$bin:/usr/local/bin/lumora_vivid_tests" -f "$build/src/web/lumoraweb:/usr/local/bin/lumoraweb" \
+  -f "$build/src/desktop/lumora:/usr/local/bin/lumora" -- sh -c "$prelude"
 rc=$?
 set -e
 if [ $rc -eq 125 ]; then
