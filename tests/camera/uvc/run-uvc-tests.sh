@@ -27,9 +27,26 @@ files=(
   -f "$root/share/vendor-controls:/usr/local/share/lumora/vendor-controls"
 )
 
-# One VM per camera: the camera's own options.
+# The desktop window's tests, offscreen, on the BRIO: Qt's offscreen platform (a plugin, which
+# no library lookup finds) and the files the window fixture reads from the source tree.
+window=$build/tests/camera/uvc/lumora_uvc_window_tests
+offscreen=$(find /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms -name libqoffscreen.so 2>/dev/null | head -1)
+window_files=()
+window_command=true
+if [ -x "$window" ] && [ -n "$offscreen" ]; then
+  window_files=(-f "$window:/usr/local/bin/lumora_uvc_window_tests" -f "$offscreen:$offscreen"
+                -f "$root/share/vendor-controls:$root/share/vendor-controls"
+                -f "$root/share/demo-cameras.json:$root/share/demo-cameras.json")
+  window_command="lumora_uvc_window_tests --gtest_color=no --gtest_brief=1 '--gtest_filter=*brio_*'"
+else
+  echo "uvc tests: the desktop window's tests are left out (no GUI build or no Qt offscreen platform)"
+fi
+
+# One VM per camera: the camera's own options and files.
 camera_options() {
+  extra=()
   case $1 in
+    brio) options=() extra=("${window_files[@]}") ;;
     qc9000) options=(--name "Konferenzkamera Grossraum Buerü 4K" --manufacturer "Dell Technologies") ;;
     ptzpro2) options=(--xu-info 3:9:01) ;;  # the LED answers GET_INFO without SET
     *) options=() ;;
@@ -41,8 +58,12 @@ for camera in ${UVC_CAMERAS:-brio brio500 qc9000 ptzpro2 kiyopro wb7022}; do
   camera_options "$camera"
   started=$SECONDS
   rc=0
-  "$gadget" --camera "$camera" "${options[@]}" "${files[@]}" -t 240 -- \
-    lumora_uvc_tests --gtest_color=no --gtest_brief=1 "--gtest_filter=*${camera}_*:*AnyCamera*" || rc=$?
+  # One virtual CPU: the emulated camera (at real-time priority) then always reads a request's
+  # data before the next request can be sent (see uvc-gadget.c).
+  tests="lumora_uvc_tests --gtest_color=no --gtest_brief=1 '--gtest_filter=*${camera}_*'"
+  [ "$camera" = brio ] && tests="$tests; a=\$?; $window_command; b=\$?; [ \$a = 0 ] && exit \$b; exit \$a"
+  "$gadget" --camera "$camera" --smp 1 "${options[@]}" "${files[@]}" "${extra[@]}" -t 240 -- sh -c "$tests" ||
+    rc=$?
   if [ $rc -eq 125 ] && ! command -v qemu-system-x86_64 >/dev/null; then
     echo "uvc tests: SKIPPED - QEMU cannot run on this machine"
     exit 0

@@ -107,7 +107,10 @@ std::string Camera::Preset() {
   return Env("UVC_CAMERA");
 }
 std::string Camera::Node() {
-  return Env("UVC_NODE");
+  // After a replug the camera may be another node: its by-id link says which.
+  std::error_code ec;
+  const fs::path node = fs::canonical(Env("UVC_BY_ID"), ec);
+  return ec ? Env("UVC_NODE") : node.string();
 }
 std::string Camera::ById() {
   return Env("UVC_BY_ID");
@@ -249,17 +252,21 @@ WebEdition::WebEdition(const ProgramHome& home)
                               std::to_string(port_), "--bind", "127.0.0.1"},
                              home.Env(), options);
   ::close(out);
-  // A person waits until the page answers.
+  // A person waits for the log line with the page's address.
+  int status = 0;
+  bool ended = false;
   listening_ = WaitFor(
       [&] {
-        const int s = Connect(port_);
-        if (s >= 0) ::close(s);
-        return s >= 0 || ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+        ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+        return ended || Output().find("Control page: ") != std::string::npos;
       },
       std::chrono::seconds(30));
-  const int s = Connect(port_);
-  listening_ = listening_ && s >= 0;
-  if (s >= 0) ::close(s);
+  listening_ = listening_ && !ended;
+  if (ended) {
+    std::ofstream(outputFile_, std::ios::app)
+        << "(lumoraweb ended at start: status " << status << ", port " << port_ << ")\n";
+    pid_ = -1;
+  }
 }
 
 WebEdition::~WebEdition() {

@@ -24,7 +24,7 @@ namespace lumora::uvc {
 struct Camera {
   static bool Present();
   static std::string Preset();  // "brio", "kiyopro", ...
-  static std::string Node();    // "/dev/video8"
+  static std::string Node();    // "/dev/video8", where the by-id link leads now
   static std::string ById();    // its /dev/v4l/by-id link
   static std::string Log();
   static std::string Commands();
