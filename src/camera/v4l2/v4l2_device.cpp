@@ -208,6 +208,11 @@ HRESULT V4l2Device::Set(capture::ControlFamily family, int32_t property, int32_t
   // Each write is a USB transfer on a real camera, so what was just read is not written back.
   const bool justRead = seen && seen->cid == m.Cid;
   const bool automatic = flags == capture::kFlagsAuto;
+  const bool unchanged = justRead && ToUserUnits(m.Units, seen->raw) == value;
+  // The driver would clamp and round what it does not offer (uvcvideo does); DirectShow refuses
+  // such a value, and so does this backend, so one profile ends the same on every system. A
+  // refused write changes nothing, the automatic mode included.
+  if (!automatic && !unchanged && !Offers(*q, m.Units, value)) return hr::kInvalidArg;
   const std::optional<int32_t> autoOn = AutoValue(m, true);
   const std::optional<int32_t> autoOff = AutoValue(m, false);
   if (autoOn && autoOff) {
@@ -220,10 +225,7 @@ HRESULT V4l2Device::Set(capture::ControlFamily family, int32_t property, int32_t
   } else if (automatic) {
     return hr::kInvalidArg;  // this control has no automatic mode
   }
-  if (justRead && ToUserUnits(m.Units, seen->raw) == value) return hr::kOk;
-  // The driver would clamp and round what it does not offer (uvcvideo does); DirectShow refuses
-  // such a value, and so does this backend, so one profile ends the same on every system.
-  if (!Offers(*q, m.Units, value)) return hr::kInvalidArg;
+  if (unchanged) return hr::kOk;
   return ResultFromErrno(SetCtrl(m.Cid, ToOfferedDeviceValue(*q, m.Units, value)));
 }
 
