@@ -26,6 +26,7 @@
 
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "camera/vendor_property_pages.h"
+#include "desktop/window/property_dialog_qt.h"
 #include "model/feature_table.h"
 #include "support/child_process.h"
 #include "uvc_support.h"
@@ -114,10 +115,15 @@ TEST_F(WindowOnUvcvideo, brio_AVendorControlOfTheDriverDialogReachesTheCamera) {
   bool shown = false;
   w.propertyDialog.during = [&](capture::PropertyPages& pages,
                                 const std::vector<capture::DeviceControl>& controls) {
+    desktop::DevicePropertyDialog dialog("Logitech BRIO", pages, controls, nullptr);
+    dialog.show();
     for (const capture::DeviceControl& c : controls) {
       if (c.Group != camera::kVendorControlsGroup || c.Name != "Field of view") continue;
+      auto* fov = qobject_cast<QComboBox*>(dialog.Editor(c.Id));
+      ASSERT_NE(fov, nullptr);
+      EXPECT_EQ(fov->currentText(), "Wide (90°)");  // as the camera reports it
       shown = true;
-      EXPECT_EQ(pages.SetControl(c.Id, 2), capture::hr::kOk);  // "Narrow"
+      fov->activated(2);  // the user picks "Narrow"
     }
   };
   RequestLog log;
