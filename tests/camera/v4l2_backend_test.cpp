@@ -342,7 +342,7 @@ TEST_F(V4l2Backend, ACameraPluggedBackInWorksAgainWithoutReopeningCameraAccess) 
   const auto events = cams->WatchControlChanges(0);
   ASSERT_NE(events, nullptr);
   tree.Unplug(0);
-  EXPECT_THROW(cams->GetFeatureValue(0, 2), EOleSysError);  // the binding finds it gone
+  EXPECT_THROW(cams->GetFeatureValue(0, 2), EOleSysError);   // the binding finds it gone
   EXPECT_THROW(cams->GetFeatureValue(0, 2), EFCameraError);  // and then it is not found
   EXPECT_FALSE(cams->IsCameraConfigurable(0, "test", false));
   EXPECT_EQ(cams->WatchControlChanges(0), nullptr);
