@@ -21,6 +21,7 @@ namespace hr = capture::hr;
 V4l2Device::V4l2Device(V4l2Io& io, int fd) : io_(io), fd_(fd) {}
 
 V4l2Device::~V4l2Device() {
+  events_.reset();  // unsubscribes on the descriptor, which must still be ours
   if (fd_ >= 0) io_.Close(fd_);
 }
 
