@@ -138,6 +138,14 @@ std::string CameraControl::GetCameraIdentity(int cam, int kind) const {
   }
 }
 
+std::vector<std::string> CameraControl::GetCameraNames(int cam) const {
+  if (cam < 0 || cam >= GetCameraCount()) return {};
+  const TFVideoCaptureDevice& d = CameraDeviceList_[cam];
+  std::vector<std::string> names{d.Name};
+  if (!d.DriverName.empty() && d.DriverName != d.Name) names.push_back(d.DriverName);
+  return names;
+}
+
 std::string CameraControl::GetCameraLabel(int cam) const {
   if (cam < 0 || cam >= GetCameraCount()) return {};
   const std::string& name = CameraDeviceList_[cam].Name;

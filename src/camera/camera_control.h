@@ -71,6 +71,10 @@ class CameraControl {
   // Kind 1 name, 2 path, 3 description, other kinds ""; "NIL - Driver error" for a bad index.
   std::string GetCameraIdentity(int cameraIndex, int kind) const;
   const TFVideoCaptureDevices& CameraDeviceList() const { return CameraDeviceList_; }
+  // The names camera `cam` answers to where one was stored: the name shown, then the driver's
+  // shorter one where it has one (profiles and folders made while the shorter one was shown).
+  // Empty for a bad index.
+  std::vector<std::string> GetCameraNames(int cameraIndex) const;
   // The camera's name as camera lists show it: the name, or for cameras that share their name
   // the name and their position among those ("USB Video Device (2)"); "" for a bad index.
   std::string GetCameraLabel(int cameraIndex) const;

@@ -117,6 +117,8 @@ TFVideoCaptureDevices TFCamera::Devices() {
           device.Description = text;
           Logme("Description=" + text);
         }
+        text.clear();
+        if (capture::Succeeded(bag->Read(capture::kDriverName, text))) device.DriverName = text;
         FListedDevices.push_back({path, moniker});
       } catch (const std::exception& e) {
         Logme(std::string("#### PropertyBag exception, ClassName : ") + ExceptionClassName(e) +
@@ -186,6 +188,10 @@ std::shared_ptr<capture::CaptureFilter> TFCamera::GetDevice(const std::string& n
     if (capture::Succeeded(bag->Read(capture::kFriendlyName, text)) && text == name)
       if (auto filter = bind(*moniker)) return filter;
     text.clear();
+    // A name stored before the device's whole name was shown: the driver's shorter one.
+    if (capture::Succeeded(bag->Read(capture::kDriverName, text)) && text == name)
+      if (auto filter = bind(*moniker)) return filter;
+    text.clear();
     if (capture::Succeeded(bag->Read(capture::kDevicePath, text)) && text == name)
       if (auto filter = bind(*moniker)) return filter;
   }
@@ -253,6 +259,7 @@ std::shared_ptr<capture::ControlInterface> TFCamera::AMCameraControl() {
 }
 
 std::shared_ptr<capture::ControlEvents> TFCamera::ControlChangeEvents() {
+  ForgetGoneDevice();
   if (!FControlEventsAsked) {
     auto filter = CaptureFilter();
     if (!filter) return nullptr;  // asked again once the device can be bound
@@ -262,8 +269,15 @@ std::shared_ptr<capture::ControlEvents> TFCamera::ControlChangeEvents() {
   return FControlEvents;
 }
 
+void TFCamera::ForgetGoneDevice() {
+  // Unplugged since it was bound: the next operation looks for it again, so a camera that was
+  // plugged back in works without a restart.
+  if (FCaptureFilter && FCaptureFilter->Gone()) ReleaseGraph();
+}
+
 void TFCamera::CheckDeviceSelected() {
   if (FDeviceName.empty()) throw EFCameraError("Camera device not selected");
+  ForgetGoneDevice();
   if (CaptureFilter()) return;
   const HRESULT failure = FBindFailure;
   // A device that is gone answers as one that was never there.

@@ -30,6 +30,9 @@ struct TFVideoCaptureDevice {
   std::string Name;
   std::string Description;
   std::string Path;
+  // The driver's own, shorter name where Name is the device's whole one (uvcvideo cuts names to
+  // 31 bytes); empty otherwise. What earlier versions showed and stored.
+  std::string DriverName;
 };
 using TFVideoCaptureDevices = std::vector<TFVideoCaptureDevice>;
 
@@ -335,6 +338,8 @@ class TFCamera {
   template <typename Operation>
   auto ForgettingGoneDevice(Operation&& operation) -> decltype(operation());
   void ForgetIfGone(capture::HRESULT result);
+  // Releases a binding whose device was unplugged, so the next use binds anew.
+  void ForgetGoneDevice();
   void CheckInactive() const;
   void CheckActive() const;
   void CheckVmr9() const;

@@ -1,6 +1,7 @@
 // Small text helpers shared by every layer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 

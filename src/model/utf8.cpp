@@ -54,4 +54,18 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+std::string ValidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const DecodedCharacter c = DecodeUtf8(bytes);
+    if (c.valid)
+      out.append(bytes.substr(0, c.length));
+    else
+      out.append("\xEF\xBF\xBD");  // U+FFFD
+    bytes.remove_prefix(c.length);
+  }
+  return out;
+}
+
 }  // namespace lumora::model

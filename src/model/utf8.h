@@ -21,4 +21,8 @@ DecodedCharacter DecodeUtf8(std::string_view text);
 // Appends the UTF-8 form of a code point (a valid one: not a surrogate, at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code);
 
+// `bytes` as valid UTF-8: every byte that starts no valid character becomes U+FFFD, the rest is
+// kept as it is. Text from drivers and devices goes through this before anything shows it.
+std::string ValidUtf8(std::string_view bytes);
+
 }  // namespace lumora::model

@@ -184,9 +184,10 @@ AutomationOutcome Automation::LoadParamFile(const std::string& Filename) {
 
   int match = -1;
   for (int i = 0; i < cameras_.GetCameraCount() && match < 0; ++i) {
-    if (SafeNameMatches(cameras_.GetCameraIdentity(i, 1), camName) &&
-        cameras_.GetCameraIdentity(i, 2) == camPath)
-      match = i;
+    if (cameras_.GetCameraIdentity(i, 2) != camPath) continue;
+    // The name shown now, or the driver's shorter one a profile may have been saved under.
+    for (const std::string& name : cameras_.GetCameraNames(i))
+      if (SafeNameMatches(name, camName)) match = i;
   }
   if (match < 0) {
     Log("No camera found that matches file data (name or id)");

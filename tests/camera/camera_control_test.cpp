@@ -152,6 +152,16 @@ TEST_F(Routines, WritingAValueKeepsAutoAndSwitchingAutoWaits) {
   EXPECT_EQ(lumora::testing::NoWaitClock().slept, 150);
 }
 
+TEST_F(Routines, AValueOutsideTheRangeOrOffTheStepIsRefusedAndTheCameraKeepsItsOwn) {
+  cams->SetFeatureAuto(0, 16, false);  // white balance: 2800..6500 in steps of 10
+  for (const int32_t refused : {4605, 6510, 2790}) {
+    EXPECT_FALSE(cams->WriteFeatureValue(0, 16, refused)) << refused;
+    EXPECT_EQ(Ctl(0, "videoProcAmp", "WhiteBalance")["value"], 4600) << refused;
+  }
+  EXPECT_TRUE(cams->WriteFeatureValue(0, 16, 6500));
+  EXPECT_EQ(Ctl(0, "videoProcAmp", "WhiteBalance")["value"], 6500);
+}
+
 TEST_F(Routines, RefusedAutomaticModeRaises) {
   sim.Edit([](json& d) { d["cameras"][0]["videoProcAmp"]["WhiteBalance"]["refuseAuto"] = true; });
   cams->SetFeatureAuto(0, 16, false);

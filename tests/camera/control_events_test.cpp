@@ -79,10 +79,49 @@ TEST_F(WatchOnFakeUvc, OurOwnWritesAreNotReported) {
   cams->SetFeatureAuto(0, 16, true);
   cams->SetPowerLineHz(0, 50);
   cams->ReadSnapshot(0);
-  EXPECT_TRUE(Ready(*events));  // the flag notices of the two switches
-  EXPECT_FALSE(events->TakeChanges());
+  // The snapshot's reads took the flag notices of the two switches from the driver: they are
+  // ours, and wake no watcher.
   EXPECT_FALSE(Ready(*events));
+  EXPECT_FALSE(events->TakeChanges());
   EXPECT_EQ(tree.writes.size(), 5u);  // the writes did happen
+}
+
+TEST_F(WatchOnFakeUvc, AChangeAReadTookFromTheDriverFirstStillWakesTheWatcher) {
+  const std::shared_ptr<ControlEvents> events = cams->WatchControlChanges(0);
+  ASSERT_NE(events, nullptr);
+  WriteElsewhere(V4L2_CID_BRIGHTNESS, 20);
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 20);  // a read before the watcher looked
+  EXPECT_TRUE(Ready(*events));
+  EXPECT_TRUE(events->TakeChanges());
+  EXPECT_FALSE(Ready(*events));
+}
+
+// uvcvideo announces a value the camera changed by itself, and keeps answering reads from its
+// old copy until something else is written.
+TEST_F(WatchOnFakeUvc, AValueTheCameraAnnouncedIsReadWhileTheDriverKeepsItsOldCopy) {
+  const std::shared_ptr<ControlEvents> events = cams->WatchControlChanges(0);
+  ASSERT_NE(events, nullptr);
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 0);
+  tree.CameraAnnounces(0, V4L2_CID_BRIGHTNESS, 10);
+  EXPECT_TRUE(Ready(*events));
+  EXPECT_TRUE(events->TakeChanges());
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(cams->GetFeatureValue(0, 2), 10) << again;
+    EXPECT_EQ(cams->ReadSnapshot(0)[2].Value, 10) << again;
+  }
+  // What is written after it counts: ours, then another program's.
+  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 30));
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 30);
+  tree.CameraAnnounces(0, V4L2_CID_BRIGHTNESS, 11);
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 11);
+  WriteElsewhere(V4L2_CID_BRIGHTNESS, 30);  // the driver's copy was 30 all along
+  EXPECT_EQ(cams->GetFeatureValue(0, 2), 30);
+  // Without a watcher the web edition's reads see it too.
+  auto other = std::make_unique<CameraControl>(lumora::testing::FakeV4l2CameraSettings(tree));
+  other->OpenCameraAccess();
+  EXPECT_EQ(other->GetFeatureValue(0, 2), 30);
+  tree.CameraAnnounces(0, V4L2_CID_BRIGHTNESS, 12);
+  EXPECT_EQ(other->GetFeatureValue(0, 2), 12);
 }
 
 TEST_F(WatchOnFakeUvc, OneObjectPerBinding) {

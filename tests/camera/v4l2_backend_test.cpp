@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
@@ -57,6 +60,42 @@ TEST_F(V4l2Backend, ListsCaptureNodesByNodeNumberWithTheirUdevLinks) {
             std::string::npos);
   // Enumeration closes the nodes it does not list; the listed ones wait for the first bind.
   EXPECT_EQ(tree.OpenDescriptors(), 3);
+}
+
+// uvcvideo keeps 31 bytes of a name, and a name may end inside a character; drivers also hand
+// over control and menu names in any bytes. Every text leaves the camera layer as valid UTF-8,
+// so a JSON answer or the probe's output cannot fail on it.
+TEST_F(V4l2Backend, DriverTextThatIsNotUtf8ArrivesWithReplacementCharacters) {
+  auto& node = tree.Node(0);
+  node.card = "Konferenzkamera Grossraum Buer\xC3\xBC 4K";  // cut after the 0xC3
+  node.bus = "usb-0000:00:14.0-1\xFF";
+  node.controls.at(V4L2_CID_SHARPNESS).name = "Sch\xE4rfe";  // Latin-1
+  auto& menu = node.controls.at(V4L2_CID_POWER_LINE_FREQUENCY);
+  menu.menuNames[1] = "50 Hz \xE2\x82";  // a cut euro sign
+  Open();
+  EXPECT_EQ(cams->GetCameraIdentity(0, 1), "Konferenzkamera Grossraum Buer\uFFFD");
+  EXPECT_EQ(cams->GetCameraIdentity(0, 3), "uvcvideo usb-0000:00:14.0-1\uFFFD");
+
+  TFCamera& cam = *cams->SharedCamera();
+  cam.SelectDevice(cams->GetCameraIdentity(0, 1), cams->GetCameraIdentity(0, 2));
+  std::shared_ptr<capture::PropertyPages> pages;
+  ASSERT_EQ(cam.CaptureFilter()->QueryPropertyPages(pages), hr::kOk);
+  std::vector<capture::DeviceControl> controls;
+  ASSERT_EQ(pages->GetPages(controls), hr::kOk);
+  nlohmann::json shown = nlohmann::json::array();
+  for (const auto& c : controls) {
+    shown.push_back(c.Name);
+    for (const auto& [index, label] : c.MenuItems) shown.push_back(label);
+    if (c.Id == V4L2_CID_SHARPNESS) {
+      EXPECT_EQ(c.Name, "Sch\uFFFDrfe");
+    }
+    if (c.Id == V4L2_CID_POWER_LINE_FREQUENCY) {
+      EXPECT_EQ(c.MenuItems.at(1).second, "50 Hz \uFFFD\uFFFD");
+    }
+  }
+  for (int i = 0; i < cams->GetCameraCount(); ++i)
+    for (int kind = 1; kind <= 3; ++kind) shown.push_back(cams->GetCameraIdentity(i, kind));
+  EXPECT_NO_THROW(shown.dump());  // strict: invalid UTF-8 would throw type_error 316
 }
 
 TEST_F(V4l2Backend, TheFirstBindTakesTheListingsDescriptorAndTheRestAreClosed) {
@@ -184,12 +223,61 @@ TEST_F(V4l2Backend, AutoModeGoesFirstAndTheManualValueOnlyWhenManual) {
   EXPECT_TRUE(cams->GetFeatureAuto(0, 5));
 }
 
-TEST_F(V4l2Backend, DriverClampsAndRoundsLikeUvcvideo) {
-  cams->SetFeatureAuto(0, 6, false);
-  ASSERT_TRUE(cams->SetFeatureValue(0, 6, 12));
-  EXPECT_EQ(cams->GetFeatureValue(0, 6), 10);  // focus steps of 5
-  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 1000));
-  EXPECT_EQ(cams->GetFeatureValue(0, 2), 64);
+// uvcvideo clamps a value to the range and rounds it to the step; DirectShow and the simulated
+// camera refuse what the camera does not offer, and so does the V4L2 backend: the camera keeps
+// its own value, and one profile ends the same on every system.
+struct OfferCase {
+  const char* what;
+  int feature;
+  int32_t value;
+  uint32_t cid;
+  std::optional<int32_t> written;  // in device units; nothing: refused, nothing written
+};
+
+class OfferedValues : public V4l2Backend, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(OfferedValues, AreWrittenAndOthersRefusedWithoutReachingTheDriver) {
+  const OfferCase& c = GetParam();
+  for (int f : {5, 6, 16}) cams->SetFeatureAuto(0, f, false);
+  const int32_t before = DeviceValue(0, c.cid);
+  tree.ResetCounters();
+  EXPECT_EQ(cams->WriteFeatureValue(0, c.feature, c.value), c.written.has_value());
+  if (c.written) {
+    EXPECT_EQ(tree.writes, (decltype(tree.writes){{c.cid, *c.written}}));
+  } else {
+    EXPECT_TRUE(tree.writes.empty());
+    EXPECT_EQ(DeviceValue(0, c.cid), before);
+  }
+}
+
+const OfferCase kOfferCases[] = {
+    {"BrightnessAtItsMaximum", 2, 64, V4L2_CID_BRIGHTNESS, 64},
+    {"BrightnessAboveItsRange", 2, 999, V4L2_CID_BRIGHTNESS, std::nullopt},
+    {"BrightnessBelowItsRange", 2, -65, V4L2_CID_BRIGHTNESS, std::nullopt},
+    {"FocusOnItsStep", 6, 10, V4L2_CID_FOCUS_ABSOLUTE, 10},
+    {"FocusOffItsStep", 6, 12, V4L2_CID_FOCUS_ABSOLUTE, std::nullopt},
+    {"WhiteBalanceOffItsStep", 16, 4605, V4L2_CID_WHITE_BALANCE_TEMPERATURE, std::nullopt},
+    {"PanInDegrees", 11, -3, V4L2_CID_PAN_ABSOLUTE, -10800},
+    {"PanBeyondItsRange", 11, 11, V4L2_CID_PAN_ABSOLUTE, std::nullopt},
+    // Log2 seconds round at the range's ends; the device value stays inside it.
+    {"ExposureAtItsShortestRounded", 5, -12, V4L2_CID_EXPOSURE_ABSOLUTE, 3},
+    {"ExposureLongerThanTheCameraTakes", 5, -1, V4L2_CID_EXPOSURE_ABSOLUTE, std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OfferedValues, ::testing::ValuesIn(kOfferCases),
+                         [](const auto& item) { return std::string(item.param.what); });
+
+TEST_F(V4l2Backend, AMenuEntryTheCameraLacksIsRefused) {
+  // 60 Hz is missing: the routine falls back to switching flicker compensation off.
+  auto& frequency = tree.Node(0).controls.at(V4L2_CID_POWER_LINE_FREQUENCY);
+  frequency.menu = {0, 1};
+  frequency.value = 1;
+  Open();
+  tree.ResetCounters();
+  EXPECT_FALSE(cams->WriteFeatureValue(0, 18, 60));
+  EXPECT_TRUE(tree.writes.empty());
+  EXPECT_TRUE(cams->SetFeatureValue(0, 18, 60));
+  EXPECT_EQ(DeviceValue(0, V4L2_CID_POWER_LINE_FREQUENCY), 0);
 }
 
 TEST_F(V4l2Backend, PowerLineFrequencyAndLowLight) {
@@ -247,6 +335,25 @@ TEST_F(V4l2Backend, DeviceThatGoesAwayMidUse) {
   EXPECT_THROW(cams->IsFeatureSupported(0, 2), EFCameraError);
   cams->CloseCameraAccess();
   EXPECT_EQ(tree.OpenDescriptors(), 0);
+}
+
+TEST_F(V4l2Backend, ACameraPluggedBackInWorksAgainWithoutReopeningCameraAccess) {
+  ASSERT_EQ(cams->GetFeatureValue(0, 2), 0);
+  const auto events = cams->WatchControlChanges(0);
+  ASSERT_NE(events, nullptr);
+  tree.Unplug(0);
+  EXPECT_THROW(cams->GetFeatureValue(0, 2), EOleSysError);   // the binding finds it gone
+  EXPECT_THROW(cams->GetFeatureValue(0, 2), EFCameraError);  // and then it is not found
+  EXPECT_FALSE(cams->IsCameraConfigurable(0, "test", false));
+  EXPECT_EQ(cams->WatchControlChanges(0), nullptr);
+  // Back behind the same by-id link, as another node (ours was still open when it went).
+  FakeUvcTree::AddTypicalWebcamControls(tree.AddNode(11, "usb-Fake_Cam_123-video-index0"));
+  EXPECT_TRUE(cams->IsCameraConfigurable(0, "test", false));
+  ASSERT_TRUE(cams->SetFeatureValue(0, 2, 12));
+  EXPECT_EQ(DeviceValue(11, V4L2_CID_BRIGHTNESS), 12);
+  const auto again = cams->WatchControlChanges(0);
+  EXPECT_NE(again, nullptr);
+  EXPECT_NE(again, events);
 }
 
 // A silent run names one camera by its device path: only the node that link leads to is opened,

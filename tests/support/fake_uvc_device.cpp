@@ -155,6 +155,15 @@ void FakeUvcTree::PublishUsbDescriptors(int number) {
   std::ofstream(usb + "/idProduct") << id << "\n";
   std::snprintf(id, sizeof id, "%02x", node.videoControlInterface);
   std::ofstream(usb + "/" + interfaceName + "/bInterfaceNumber") << id << "\n";
+  const std::pair<std::string, const std::string*> strings[] = {
+      {usb + "/product", &node.usbProductName},
+      {usb + "/manufacturer", &node.usbManufacturerName},
+      {usb + "/" + interfaceName + "/interface", &node.usbInterfaceName}};
+  for (const auto& [file, text] : strings) {
+    std::error_code gone;
+    fs::remove(file, gone);
+    if (!text->empty()) std::ofstream(file) << *text << "\n";
+  }
   const std::vector<uint8_t> d = UsbDescriptors(node);
   std::ofstream(usb + "/descriptors", std::ios::binary)
       .write(reinterpret_cast<const char*>(d.data()), static_cast<std::streamsize>(d.size()));
@@ -370,7 +379,11 @@ int FakeUvcTree::Ioctl(int fd, unsigned long request, void* arg) {
       auto it = node.controls.find(m->id);
       if (it == node.controls.end() || !it->second.menu.count(static_cast<int32_t>(m->index)))
         return -EINVAL;
-      std::snprintf(reinterpret_cast<char*>(m->name), sizeof m->name, "Item %u", m->index);
+      const auto named = it->second.menuNames.find(static_cast<int32_t>(m->index));
+      if (named != it->second.menuNames.end())
+        std::strncpy(reinterpret_cast<char*>(m->name), named->second.c_str(), sizeof m->name - 1);
+      else
+        std::snprintf(reinterpret_cast<char*>(m->name), sizeof m->name, "Item %u", m->index);
       return 0;
     }
     case VIDIOC_G_CTRL: {
@@ -786,6 +799,14 @@ void FakeUvcTree::Announce(int writerFd, const FakeNode& node, const FakeControl
     if (fd == writerFd && !feedback && !(changes & V4L2_EVENT_CTRL_CH_FLAGS)) continue;
     Queue(fd, file, event);
   }
+}
+
+void FakeUvcTree::CameraAnnounces(int number, uint32_t cid, int32_t value) {
+  std::lock_guard lock(mutex_);
+  const FakeNode& node = nodes_.at(number);
+  FakeControl announced = node.controls.at(cid);
+  announced.value = value;  // in the event only: reads keep the driver's old copy
+  Announce(-1, node, announced, V4L2_EVENT_CTRL_CH_VALUE);
 }
 
 void FakeUvcTree::Queue(int fd, OpenFile& file, const v4l2_event& event) {

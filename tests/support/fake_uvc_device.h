@@ -35,7 +35,8 @@ struct FakeControl {
   std::string name;
   int32_t min = 0, max = 0, step = 1, def = 0, value = 0;
   bool readOnly = false;
-  std::set<int32_t> menu;  // valid menu indexes (menus may have holes)
+  std::set<int32_t> menu;                    // valid menu indexes (menus may have holes)
+  std::map<int32_t, std::string> menuNames;  // entries' names; "Item N" where none is given
   // The manual control is inactive while this auto control holds one of `autoOnValues`.
   uint32_t autoId = 0;
   std::set<int32_t> autoOnValues;
@@ -100,6 +101,9 @@ struct FakeNode {
 
   // The USB camera behind the node, as sysfs shows it (PublishUsbDescriptors); 0: none.
   uint16_t usbVendor = 0, usbProduct = 0;
+  // The device's strings (sysfs "product", "manufacturer", the interface's "interface"); empty:
+  // the device has none.
+  std::string usbProductName, usbManufacturerName, usbInterfaceName;
   uint8_t videoControlInterface = 0;
   std::vector<FakeExtensionUnit> units;
 
@@ -135,6 +139,10 @@ class FakeUvcTree : public v4l2::V4l2Io {
   FakeNode& AddNode(int number, const std::string& byId, const std::string& byPath = "");
   FakeNode& Node(int number) { return nodes_.at(number); }
   void Unplug(int number);
+  // The camera changed control `cid` of node `number` by itself and said so on its status
+  // endpoint: every subscriber gets the event with `value`, and reads keep giving the driver's
+  // old copy, as uvcvideo does.
+  void CameraAnnounces(int number, uint32_t cid, int32_t value);
 
   v4l2::V4l2Paths Paths() const;
 

@@ -551,7 +551,8 @@ int main(int argc, char** argv) {
     }
     out["cameras"].push_back(jc);
   }
-  if (asJson) std::cout << out.dump(2) << "\n";
+  // Driver text arrives valid; file names from the vendor-control folders may not be.
+  if (asJson) std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
   cams.CloseCameraAccess();
   return 0;
 }

@@ -120,6 +120,9 @@ class CaptureFilter {
   virtual std::shared_ptr<VideoStream> QueryVideoStream() { return nullptr; }
   // The device's extension units; null when the backend cannot reach them.
   virtual std::shared_ptr<ExtensionUnits> QueryExtensionUnits() { return nullptr; }
+  // True once a call found the device unplugged: this binding cannot work again, and the device
+  // may be back (as another node) for a new one.
+  virtual bool Gone() const { return false; }
 };
 
 }  // namespace lumora::capture

@@ -12,6 +12,9 @@ namespace lumora::capture {
 inline constexpr const char* kFriendlyName = "FriendlyName";
 inline constexpr const char* kDescription = "Description";
 inline constexpr const char* kDevicePath = "DevicePath";
+// The driver's own name for a device whose FriendlyName says more (uvcvideo cuts names to 31
+// bytes, the device's strings hold them whole); devices without one fail to read it.
+inline constexpr const char* kDriverName = "DriverName";
 
 class PropertyBag {
  public:

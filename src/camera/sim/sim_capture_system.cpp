@@ -204,12 +204,15 @@ class SimDevice {
     if (flags == capture::kFlagsAuto &&
         ((caps & capture::kFlagsAuto) == 0 || Bool(c, "refuseAuto")))
       return hr::kInvalidArg;
-    const bool inRange = value >= Int(c, "min", 0) && value <= Int(c, "max", 0);
-    if (flags != capture::kFlagsAuto && !inRange) return hr::kInvalidArg;
-    // Under automatic control the camera owns the value: one out of range is ignored, not kept.
+    // Like a DirectShow driver, the camera takes only values within its range and on its step.
+    const int64_t min = Int(c, "min", 0), step = Int(c, "step", 1);
+    const bool offered = value >= min && value <= Int(c, "max", 0) &&
+                         (step <= 1 || (int64_t{value} - min) % step == 0);
+    if (flags != capture::kFlagsAuto && !offered) return hr::kInvalidArg;
+    // Under automatic control the camera owns the value: one it does not offer is ignored.
     return Write(
         [&](json& control) {
-          if (inRange) control["value"] = value;
+          if (offered) control["value"] = value;
           control["flags"] = flags;
         },
         f, id);

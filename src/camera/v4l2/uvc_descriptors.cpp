@@ -5,6 +5,9 @@
 #include <iterator>
 #include <optional>
 
+#include "model/text.h"
+#include "model/utf8.h"
+
 namespace lumora::v4l2 {
 namespace {
 
@@ -24,6 +27,21 @@ std::optional<std::string> ReadText(const fs::path& file) {
   std::string text;
   if (!in || !std::getline(in, text)) return std::nullopt;
   return text;
+}
+
+// The first line of a sysfs attribute, as raw bytes; empty when there is none.
+std::string ReadLine(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text;
+  if (!in || !std::getline(in, text)) return {};
+  return text;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+  if (word.empty() || word.size() > text.size()) return false;
+  for (size_t at = 0; at + word.size() <= text.size(); ++at)
+    if (model::EqualsIgnoreCase(text.substr(at, word.size()), word)) return true;
+  return false;
 }
 
 std::optional<uint16_t> ReadHex(const fs::path& file) {
@@ -100,6 +118,41 @@ UvcIdentity ReadUvcIdentity(const std::string& sysClassDir, const std::string& n
   const std::optional<uint16_t> number = ReadHex(interface / "bInterfaceNumber");
   identity.Units = FindExtensionUnits(descriptors, number ? *number : -1);
   return identity;
+}
+
+UsbStrings ReadUsbStrings(const std::string& sysClassDir, const std::string& nodeName) {
+  UsbStrings strings;
+  std::error_code ec;
+  const fs::path interface = fs::canonical(fs::path(sysClassDir) / nodeName / "device", ec);
+  if (ec) return strings;
+  strings.Product = ReadLine(interface.parent_path() / "product");
+  strings.Manufacturer = ReadLine(interface.parent_path() / "manufacturer");
+  strings.Interface = ReadLine(interface / "interface");
+  return strings;
+}
+
+std::string WholeUsbName(const UsbStrings& strings, std::string_view driverName) {
+  const std::string& product = strings.Product;
+  if (product.empty() || driverName.empty()) return {};
+  // uvcvideo names a camera after its product and, where the device names its video function,
+  // that name after a colon; whatever does not fit 31 bytes is cut, even inside a character.
+  const auto cutFrom = [&](const std::string& whole) {
+    return driverName.size() < whole.size() && std::string_view(whole).starts_with(driverName);
+  };
+  std::string whole;
+  const std::string withFunction = product + ": " + strings.Interface;
+  if (!strings.Interface.empty() && cutFrom(withFunction))
+    whole = withFunction;
+  else if (cutFrom(product))
+    whole = product;
+  else
+    return {};
+  // The maker's name ("Logitech" of "Logitech, Inc.") where the product's name lacks it.
+  std::string_view maker = strings.Manufacturer;
+  maker = maker.substr(0, maker.find_first_of(" ,"));
+  if (maker.size() >= 2 && !ContainsIgnoringCase(product, maker))
+    whole = std::string(maker) + " " + whole;
+  return model::ValidUtf8(whole);
 }
 
 }  // namespace lumora::v4l2

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camera/capture/property_ids.h"
@@ -33,5 +34,19 @@ std::vector<ExtensionUnitEntry> FindExtensionUnits(const std::vector<uint8_t>& d
 // interface, whose parent holds idVendor, idProduct and descriptors. Empty (HasIds false) for a
 // node that is not a USB camera or whose files cannot be read.
 UvcIdentity ReadUvcIdentity(const std::string& sysClassDir, const std::string& nodeName);
+
+// The USB device's own strings, as sysfs shows them (the bytes the kernel wrote; empty where the
+// device has none): its product and manufacturer, and the VideoControl interface's name.
+struct UsbStrings {
+  std::string Product;
+  std::string Manufacturer;
+  std::string Interface;
+};
+UsbStrings ReadUsbStrings(const std::string& sysClassDir, const std::string& nodeName);
+
+// The camera's whole name where the driver cut `driverName` short (uvcvideo keeps 31 bytes of
+// "product" or "product: interface"), with the maker's name first when the product's name lacks
+// it; valid UTF-8. Empty when the driver's name is not a cut form of the device's strings.
+std::string WholeUsbName(const UsbStrings& strings, std::string_view driverName);
 
 }  // namespace lumora::v4l2

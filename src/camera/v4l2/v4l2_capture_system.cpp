@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "camera/v4l2/driver_text.h"
+#include "camera/v4l2/uvc_descriptors.h"
 #include "camera/v4l2/v4l2_device.h"
 #include "camera/v4l2/v4l2_errors.h"
 
@@ -66,16 +68,12 @@ std::string RealPath(const std::string& p) {
   return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
 }
 
-std::string CString(const uint8_t* s, size_t max) {
-  return std::string(reinterpret_cast<const char*>(s),
-                     strnlen(reinterpret_cast<const char*>(s), max));
-}
-
 struct NodeInfo {
   std::string node;  // path passed to open
   std::string name;  // "video0"
   std::string sysClassDir;
   std::string friendlyName;
+  std::string driverName;  // the driver's name where friendlyName is the device's whole one
   std::string description;
   std::string devicePath;
 };
@@ -87,6 +85,7 @@ class V4l2Bag final : public capture::PropertyBag {
     const std::string* field = name == capture::kFriendlyName  ? &info_.friendlyName
                                : name == capture::kDescription ? &info_.description
                                : name == capture::kDevicePath  ? &info_.devicePath
+                               : name == capture::kDriverName  ? &info_.driverName
                                                                : nullptr;
     if (!field || field->empty()) return hr::kPropIdUnsupported;
     value = *field;
@@ -198,9 +197,12 @@ class V4l2CaptureSystem final : public capture::CaptureSystem {
       io_.Close(fd);
       return -1;
     }
-    info.friendlyName = CString(cap.card, sizeof cap.card);
-    info.description =
-        CString(cap.driver, sizeof cap.driver) + " " + CString(cap.bus_info, sizeof cap.bus_info);
+    info.friendlyName = FieldText(cap.card);
+    const std::string whole =
+        WholeUsbName(ReadUsbStrings(paths_.SysClassDir, name), FieldBytes(cap.card));
+    if (!whole.empty() && whole != info.friendlyName)
+      info.driverName = std::exchange(info.friendlyName, whole);
+    info.description = FieldText(cap.driver) + " " + FieldText(cap.bus_info);
     info.devicePath = LinkTo(paths_.DevDir + "/v4l/by-id", name);
     if (info.devicePath.empty()) info.devicePath = LinkTo(paths_.DevDir + "/v4l/by-path", name);
     if (info.devicePath.empty())

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <utility>
 
+#include "camera/v4l2/driver_text.h"
 #include "camera/v4l2/v4l2_control_events.h"
 #include "camera/v4l2/v4l2_errors.h"
 #include "camera/v4l2/v4l2_extension_units.h"
@@ -19,7 +21,14 @@ namespace hr = capture::hr;
 V4l2Device::V4l2Device(V4l2Io& io, int fd) : io_(io), fd_(fd) {}
 
 V4l2Device::~V4l2Device() {
+  events_.reset();  // unsubscribes on the descriptor, which must still be ours
   if (fd_ >= 0) io_.Close(fd_);
+}
+
+int V4l2Device::Ioctl(unsigned long request, void* arg) {
+  const int r = io_.Ioctl(fd_, request, arg);
+  if (r == -ENODEV) gone_ = true;
+  return r;
 }
 
 int V4l2Device::Find(uint32_t cid, const v4l2_queryctrl*& out) {
@@ -27,7 +36,7 @@ int V4l2Device::Find(uint32_t cid, const v4l2_queryctrl*& out) {
   if (it == queries_.end()) {
     v4l2_queryctrl q{};
     q.id = cid;
-    const int r = io_.Ioctl(fd_, VIDIOC_QUERYCTRL, &q);
+    const int r = Ioctl(VIDIOC_QUERYCTRL, &q);
     if (r != 0 && r != -EINVAL) {
       out = nullptr;
       return r;
@@ -48,17 +57,54 @@ bool V4l2Device::MenuHas(uint32_t cid, int32_t index) {
   v4l2_querymenu m{};
   m.id = cid;
   m.index = static_cast<uint32_t>(index);
-  const int r = io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m);
+  const int r = Ioctl(VIDIOC_QUERYMENU, &m);
   if (r != 0 && r != -EINVAL) return false;  // no answer now: ask again next time
   return menus_[key] = (r == 0);
 }
 
+ControlEventQueue* V4l2Device::Events() {
+  if (!eventsAsked_) {
+    eventsAsked_ = true;
+    std::set<uint32_t> controls, governed;
+    for (const capture::ControlFamily family :
+         {capture::ControlFamily::VideoProcAmp, capture::ControlFamily::CameraControl}) {
+      for (int32_t property = 0; property < 32; ++property) {
+        const ControlMapping m = MappingFor(family, property);
+        if (m.Cid == 0 || !HasControl(m.Cid)) continue;
+        controls.insert(m.Cid);
+        if (m.AutoCid != 0 && HasControl(m.AutoCid)) {
+          controls.insert(m.AutoCid);
+          governed.insert(m.Cid);
+        }
+      }
+    }
+    events_ = std::make_unique<ControlEventQueue>(io_, fd_, controls, std::move(governed));
+  }
+  return events_->Subscribed() ? events_.get() : nullptr;
+}
+
+int V4l2Device::DrainEvents() {
+  ControlEventQueue* queue = Events();
+  const int r = queue ? queue->Drain() : 0;
+  if (r == -ENODEV) gone_ = true;
+  return r;
+}
+
 int V4l2Device::GetCtrl(uint32_t cid, int32_t& value) {
+  DrainEvents();
   v4l2_control c{};
   c.id = cid;
-  const int r = io_.Ioctl(fd_, VIDIOC_G_CTRL, &c);
-  if (r == 0) value = c.value;
+  const int r = Ioctl(VIDIOC_G_CTRL, &c);
+  if (r == 0) value = Corrected(cid, c.value);
   return r;
+}
+
+int32_t V4l2Device::Corrected(uint32_t cid, int32_t read) {
+  if (!events_) return read;
+  // A volatile control is read from the camera itself each time: the read is the news.
+  const v4l2_queryctrl* q = Query(cid);
+  if (q && (q->flags & V4L2_CTRL_FLAG_VOLATILE)) return read;
+  return events_->Corrected(cid, read);
 }
 
 int V4l2Device::GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue,
@@ -73,10 +119,11 @@ int V4l2Device::GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue
     ext.which = V4L2_CTRL_WHICH_CUR_VAL;
     ext.count = 2;
     ext.controls = c;
-    const int r = io_.Ioctl(fd_, VIDIOC_G_EXT_CTRLS, &ext);
+    DrainEvents();
+    const int r = Ioctl(VIDIOC_G_EXT_CTRLS, &ext);
     if (r == 0) {
-      firstValue = c[0].value;
-      secondValue = c[1].value;
+      firstValue = Corrected(first, c[0].value);
+      secondValue = Corrected(second, c[1].value);
       return 0;
     }
     if (r != -ENOTTY && r != -EINVAL) return r;
@@ -90,7 +137,9 @@ int V4l2Device::SetCtrl(uint32_t cid, int32_t value) {
   v4l2_control c{};
   c.id = cid;
   c.value = value;
-  return io_.Ioctl(fd_, VIDIOC_S_CTRL, &c);
+  const int r = Ioctl(VIDIOC_S_CTRL, &c);
+  if (r == 0 && events_) events_->Written(cid);
+  return r;
 }
 
 std::optional<int32_t> V4l2Device::AutoValue(const ControlMapping& m, bool on) {
@@ -160,6 +209,11 @@ HRESULT V4l2Device::Set(capture::ControlFamily family, int32_t property, int32_t
   // Each write is a USB transfer on a real camera, so what was just read is not written back.
   const bool justRead = seen && seen->cid == m.Cid;
   const bool automatic = flags == capture::kFlagsAuto;
+  const bool unchanged = justRead && ToUserUnits(m.Units, seen->raw) == value;
+  // The driver would clamp and round what it does not offer (uvcvideo does); DirectShow refuses
+  // such a value, and so does this backend, so one profile ends the same on every system. A
+  // refused write changes nothing, the automatic mode included.
+  if (!automatic && !unchanged && !Offers(*q, m.Units, value)) return hr::kInvalidArg;
   const std::optional<int32_t> autoOn = AutoValue(m, true);
   const std::optional<int32_t> autoOff = AutoValue(m, false);
   if (autoOn && autoOff) {
@@ -172,11 +226,31 @@ HRESULT V4l2Device::Set(capture::ControlFamily family, int32_t property, int32_t
   } else if (automatic) {
     return hr::kInvalidArg;  // this control has no automatic mode
   }
-  if (justRead && ToUserUnits(m.Units, seen->raw) == value) return hr::kOk;
-  int64_t device = ToDeviceUnits(m.Units, value);
-  if (m.Units != Unit::Raw) device = std::clamp<int64_t>(device, q->minimum, q->maximum);
-  device = std::clamp<int64_t>(device, INT32_MIN, INT32_MAX);
-  return ResultFromErrno(SetCtrl(m.Cid, static_cast<int32_t>(device)));
+  if (unchanged) return hr::kOk;
+  return ResultFromErrno(SetCtrl(m.Cid, ToOfferedDeviceValue(*q, m.Units, value)));
+}
+
+bool V4l2Device::Offers(const v4l2_queryctrl& q, Unit units, int32_t value) {
+  if (value < ToUserUnits(units, q.minimum) || value > ToUserUnits(units, q.maximum)) return false;
+  if (q.type == V4L2_CTRL_TYPE_MENU || q.type == V4L2_CTRL_TYPE_INTEGER_MENU)
+    return MenuHas(q.id, value);
+  // A step in user units: every converted value lies on one, so the device's step is met below.
+  const int64_t step = units == Unit::Raw ? q.step : StepToUserUnits(units, q.step);
+  if (step <= 1 || units == Unit::Log2Seconds) return true;
+  const int64_t from = units == Unit::Raw ? q.minimum : ToUserUnits(units, q.minimum);
+  return (int64_t{value} - from) % step == 0;
+}
+
+int32_t V4l2Device::ToOfferedDeviceValue(const v4l2_queryctrl& q, Unit units, int32_t value) {
+  if (units == Unit::Raw) return value;
+  // A converted value is rounded: keep it inside the range and on the device's own step.
+  int64_t device = std::clamp<int64_t>(ToDeviceUnits(units, value), q.minimum, q.maximum);
+  if (q.step > 1) {
+    const int64_t steps = (device - q.minimum + q.step / 2) / q.step;
+    device = q.minimum + steps * q.step;
+    if (device > q.maximum) device -= q.step;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(device, INT32_MIN, INT32_MAX));
 }
 
 HRESULT V4l2Device::GetStabilization(uint32_t& mode, uint32_t& caps) {
@@ -209,15 +283,14 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
   v4l2_queryctrl q{};
   q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
   for (;;) {
-    const int r = io_.Ioctl(fd_, VIDIOC_QUERYCTRL, &q);
+    const int r = Ioctl(VIDIOC_QUERYCTRL, &q);
     if (r == -EINVAL) break;  // past the last control
     if (r != 0) return ResultFromErrno(r);
     const uint32_t id = q.id;
     if (!(q.flags & V4L2_CTRL_FLAG_DISABLED) && q.type != V4L2_CTRL_TYPE_CTRL_CLASS) {
       capture::DeviceControl d;
       d.Id = id;
-      d.Name.assign(reinterpret_cast<const char*>(q.name),
-                    strnlen(reinterpret_cast<const char*>(q.name), sizeof q.name));
+      d.Name = FieldText(q.name);
       d.Min = q.minimum;
       d.Max = q.maximum;
       d.Step = q.step;
@@ -247,12 +320,9 @@ HRESULT V4l2Device::ListControls(std::vector<capture::DeviceControl>& out) {
           v4l2_querymenu m{};
           m.id = id;
           m.index = static_cast<uint32_t>(i);
-          if (io_.Ioctl(fd_, VIDIOC_QUERYMENU, &m) != 0) continue;  // holes are allowed
+          if (Ioctl(VIDIOC_QUERYMENU, &m) != 0) continue;  // holes are allowed
           d.MenuItems.emplace_back(
-              i, q.type == V4L2_CTRL_TYPE_MENU
-                     ? std::string(reinterpret_cast<const char*>(m.name),
-                                   strnlen(reinterpret_cast<const char*>(m.name), sizeof m.name))
-                     : std::to_string(m.value));
+              i, q.type == V4L2_CTRL_TYPE_MENU ? FieldText(m.name) : std::to_string(m.value));
         }
       }
       const bool readable = d.Type != capture::DeviceControl::Kind::Button &&
@@ -392,6 +462,7 @@ class V4l2Filter final : public capture::CaptureFilter {
     if (!units_) units_ = MakeV4l2ExtensionUnits(device_, sysClassDir_, nodeName_);
     return units_;
   }
+  bool Gone() const override { return device_->Gone(); }
 
  private:
   std::shared_ptr<V4l2Device> device_;

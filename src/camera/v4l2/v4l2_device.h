@@ -16,6 +16,8 @@
 
 namespace lumora::v4l2 {
 
+class ControlEventQueue;
+
 class V4l2Device {
  public:
   // Takes ownership of `fd`.
@@ -47,6 +49,14 @@ class V4l2Device {
 
   V4l2Io& Io() { return io_; }
   int Descriptor() const { return fd_; }
+  // An ioctl on the node: 0 or -errno. ENODEV marks the device as gone.
+  int Ioctl(unsigned long request, void* arg);
+  // True once a call found the device unplugged.
+  bool Gone() const { return gone_; }
+  // The binding's control events, subscribed at the first use; null when the driver has none.
+  ControlEventQueue* Events();
+  // Takes the pending control events: 0 or -errno.
+  int DrainEvents();
 
  private:
   // The driver's description of a control, asked once per binding. Returns 0 with `out` null
@@ -63,6 +73,13 @@ class V4l2Device {
   // Reads two controls, in one VIDIOC_G_EXT_CTRLS where the driver has it.
   int GetCtrlPair(uint32_t first, uint32_t second, int32_t& firstValue, int32_t& secondValue);
   int SetCtrl(uint32_t cid, int32_t value);
+  // A value the driver read, or the newer one it announced (ControlEventQueue::Corrected).
+  int32_t Corrected(uint32_t cid, int32_t read);
+  // Whether the control offers `value` (user units): within its range, on its step, a menu
+  // entry it has.
+  bool Offers(const v4l2_queryctrl& q, Unit units, int32_t value);
+  // An offered value in device units, on the device's step.
+  static int32_t ToOfferedDeviceValue(const v4l2_queryctrl& q, Unit units, int32_t value);
   // The value that puts an automatic control on or off.
   std::optional<int32_t> AutoValue(const ControlMapping& m, bool on);
   // Tells each automatic-mode switch in `controls` which control it governs.
@@ -82,6 +99,9 @@ class V4l2Device {
   std::map<uint32_t, std::optional<v4l2_queryctrl>> queries_;
   std::map<std::pair<uint32_t, int32_t>, bool> menus_;  // menu items, like the ranges, per binding
   bool extendedReads_ = true;  // until the driver refuses VIDIOC_G_EXT_CTRLS
+  bool gone_ = false;
+  std::unique_ptr<ControlEventQueue> events_;
+  bool eventsAsked_ = false;
 };
 
 // Wraps a device as the capture layer's bound filter. With the node's name ("video0") and the

@@ -54,7 +54,7 @@ class V4l2ExtensionUnits final : public capture::ExtensionUnits {
     q.query = request;
     q.size = size;
     q.data = data;
-    const int r = device_->Io().Ioctl(device_->Descriptor(), UVCIOC_CTRL_QUERY, &q);
+    const int r = device_->Ioctl(UVCIOC_CTRL_QUERY, &q);
     switch (-r) {
       case ENOENT:   // no such unit or control in the driver's view
       case EBADRQC:  // the control does not take that request

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "model/utf8.h"
 #include "platform/files/utf8_path.h"
 
 namespace lumora::vendor {
@@ -240,9 +241,9 @@ class Parser {
       if (!into) Fail(lineNo, "\"" + name + "\" needs a number");
     };
     if (name == "name") {
-      d.Name = std::string(value);
+      d.Name = model::ValidUtf8(value);
     } else if (name == "help") {
-      d.Help = std::string(value);
+      d.Help = model::ValidUtf8(value);
     } else if (name == "devices") {
       const auto ids = ParseDevices(value);
       if (!ids) return Fail(lineNo, "devices are vendor:product ids in hex (046d:085e, 046d:*)");
@@ -312,7 +313,7 @@ class Parser {
     if (what == "choice") {
       if (value.empty()) return Fail(lineNo, "a choice needs a label");
       s.choiceOrder.push_back(key);
-      s.labels[key] = std::string(value);
+      s.labels[key] = model::ValidUtf8(value);
     } else if (what == "value") {
       const auto n = ParseNumber(value);
       if (!n) return Fail(lineNo, "\"" + name + "\" needs a number");

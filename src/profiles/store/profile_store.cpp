@@ -59,15 +59,24 @@ ProfileStore::ProfileStore(camera::CameraControl& cameras, fs::path profileRoot)
     : cameras_(cameras), root_(std::move(profileRoot)) {}
 
 fs::path ProfileStore::CameraFolder(int cam) const {
+  const std::vector<std::string> names = cameras_.GetCameraNames(cam);
   const std::string name = cameras_.GetCameraIdentity(cam, 1);
   const fs::path folder = root_ / platform::PathFromUtf8(MakeSafeFileName(name));
-  // Earlier versions dropped letters outside ASCII from the folder's name: a camera whose
-  // profiles are still there keeps finding them.
-  const std::string earlier = MakeAsciiSafeFileName(name);
-  if (!earlier.empty() && root_ / platform::PathFromUtf8(earlier) != folder &&
-      platform::KindOf(folder) == platform::PathKind::Missing &&
-      platform::KindOf(root_ / platform::PathFromUtf8(earlier)) == platform::PathKind::Folder)
-    return root_ / platform::PathFromUtf8(earlier);
+  if (platform::KindOf(folder) != platform::PathKind::Missing) return folder;
+  // A camera whose profiles are still where an earlier version put them keeps finding them:
+  // versions that dropped letters outside ASCII from folder names, and versions that showed
+  // the driver's shorter name of a camera whose whole name is shown now.
+  std::vector<std::string> earlier{MakeAsciiSafeFileName(name)};
+  for (size_t i = 1; i < names.size(); ++i) {
+    earlier.push_back(MakeSafeFileName(names[i]));
+    earlier.push_back(MakeAsciiSafeFileName(names[i]));
+  }
+  for (const std::string& e : earlier) {
+    const fs::path candidate = root_ / platform::PathFromUtf8(e);
+    if (!e.empty() && candidate != folder &&
+        platform::KindOf(candidate) == platform::PathKind::Folder)
+      return candidate;
+  }
   return folder;
 }
 
@@ -143,8 +152,14 @@ void ProfileStore::WriteProfile(int cam, std::string_view name,
                              e.what() + ")");
   };
   IniFile(path).Update([&](IniDocument& doc) {
-    doc.WriteString(kProfileSection, kCameraNameKey,
-                    MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
+    // A profile saved under the driver's shorter name keeps it, so it still names the camera
+    // for versions that show that name.
+    const std::string stored = doc.ReadString(kProfileSection, kCameraNameKey, "");
+    const std::vector<std::string> names = cameras_.GetCameraNames(cam);
+    const bool savedUnderDriverName = names.size() > 1 && SafeNameMatches(names[1], stored);
+    if (!savedUnderDriverName)
+      doc.WriteString(kProfileSection, kCameraNameKey,
+                      MakeSafeFileName(cameras_.GetCameraIdentity(cam, 1)));
     doc.WriteString(kProfileSection, kCameraPathKey, cameras_.GetCameraIdentity(cam, 2));
     for (int f = 1; f <= model::kRowFeatureCount; ++f) {
       if (!cameras_.IsFeatureSupported(cam, f)) continue;

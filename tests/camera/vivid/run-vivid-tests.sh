@@ -26,7 +26,12 @@ ln -s ../../video4 /dev/v4l/by-id/usb-vivid_Webcam_001-video-index0 &&
 exec /usr/local/bin/lumora_vivid_tests --gtest_color=no'
 
 set +e
-"$vm" -t 240 -f "$bin:/usr/local/bin/lumora_vivid_tests" -- sh -c "$prelude"
+# The programs whose silent runs are tested, where the build has them.
+programs=()
+for p in src/web/lumoraweb src/desktop/lumora; do
+  [ -x "$build/$p" ] && programs+=(-f "$build/$p:/usr/local/bin/${p##*/}")
+done
+"$vm" -t 240 -f "$bin:/usr/local/bin/lumora_vivid_tests" "${programs[@]}" -- sh -c "$prelude"
 rc=$?
 set -e
 if [ $rc -eq 125 ]; then

@@ -16,6 +16,7 @@
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "profiles/automation.h"
+#include "support/child_process.h"
 #include "vivid_support.h"
 
 namespace lumora::camera {
@@ -145,33 +146,32 @@ TEST_F(Vivid, SettingsDialogListsEveryControl) {
   EXPECT_TRUE(sawReadOnly);
 }
 
-// Whether the kernel flags pending events on the descriptor within `ms` milliseconds.
-bool PriorityReady(const capture::ControlEvents& events, int ms) {
+// Whether the watch descriptor says changes are waiting, within `ms` milliseconds.
+bool WatchReady(const capture::ControlEvents& events, int ms) {
   pollfd p{};
   p.fd = events.Descriptor();
-  p.events = POLLPRI;
-  return ::poll(&p, 1, ms) == 1 && (p.revents & POLLPRI);
+  p.events = events.Wake() == capture::ControlEvents::Readiness::Priority ? POLLPRI : POLLIN;
+  return ::poll(&p, 1, ms) == 1 && (p.revents & p.events);
 }
 
 TEST_F(Vivid, AnotherOpenOfTheNodeReachesTheWatcherAndOurOwnWritesDoNot) {
   const std::shared_ptr<capture::ControlEvents> events = cams->WatchControlChanges(0);
   ASSERT_NE(events, nullptr);
-  EXPECT_EQ(events->Wake(), capture::ControlEvents::Readiness::Priority);
   const int32_t before = cams->GetFeatureValue(0, 2);
   ASSERT_TRUE(cams->SetFeatureValue(0, 2, before == 60 ? 61 : 60));
   cams->SetFeatureAuto(0, 7, false);  // gain's cluster changes flags too
   cams->SetFeatureAuto(0, 7, true);
   // The switches leave notices of gain's flags, which are ours and not reported.
   EXPECT_FALSE(events->TakeChanges());
-  EXPECT_FALSE(PriorityReady(*events, 0));
+  EXPECT_FALSE(WatchReady(*events, 0));
 
   const int fd = ::open("/dev/video0", O_RDWR | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   v4l2_control c{V4L2_CID_BRIGHTNESS, 99};
   ASSERT_EQ(::ioctl(fd, VIDIOC_S_CTRL, &c), 0);
-  EXPECT_TRUE(PriorityReady(*events, 1000));
+  EXPECT_TRUE(WatchReady(*events, 1000));
   EXPECT_TRUE(events->TakeChanges());
-  EXPECT_FALSE(PriorityReady(*events, 0));
+  EXPECT_FALSE(WatchReady(*events, 0));
   EXPECT_FALSE(events->TakeChanges());
   ::close(fd);
   EXPECT_EQ(cams->GetFeatureValue(0, 2), 99);
@@ -239,6 +239,46 @@ TEST(VividCommandLine, AppliesAFourValueProfileOpeningEachNodeOnce) {
   EXPECT_EQ(cams.GetFeatureValue(0, 4), 70);
   EXPECT_EQ(cams.GetFeatureValue(0, 9), 12);
 }
+
+// A profile value outside vivid's range is refused, as on every other system, instead of the
+// kernel clamping it: the camera keeps its own value and the rest of the profile applies. The
+// real programs, as a script runs them.
+class VividPrograms : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(VividPrograms, AProfileValueOutsideTheRangeIsRefusedAndTheCameraKeepsItsOwn) {
+  SKIP_WITHOUT_VIVID();
+  const std::string program = "/usr/local/bin/" + GetParam();
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not in the VM";
+  const int fd = ::open("/dev/video0", O_RDWR);
+  ASSERT_GE(fd, 0);
+  v4l2_control brightness{V4L2_CID_BRIGHTNESS, 0};
+  ASSERT_EQ(::ioctl(fd, VIDIOC_G_CTRL, &brightness), 0);
+  const int32_t before = brightness.value;
+  const std::string home = "/tmp/home-" + GetParam();
+  std::filesystem::create_directories(home + "/Documents");
+  std::ofstream(home + "/out-of-range.ccs", std::ios::binary)
+      << "[Camera Settings]\r\nCamera Name=vivid\r\n"
+         "Camera Path=/dev/v4l/by-id/usb-vivid_Webcam_000-video-index0\r\n"
+         "Brightness=999\r\nContrast=61\r\n";
+  const testing::ChildRun run = testing::RunChild(
+      {program, "-file:" + home + "/out-of-range.ccs", "-silent"},
+      {"HOME=" + home, "XDG_DOCUMENTS_DIR=" + home + "/Documents", "PATH=/usr/bin:/bin"}, 60000);
+  EXPECT_EQ(run.exitCode, profiles::kExitApplied) << run.output << run.errors;
+  ASSERT_EQ(::ioctl(fd, VIDIOC_G_CTRL, &brightness), 0);
+  EXPECT_EQ(brightness.value, before);  // not 255
+  v4l2_control contrast{V4L2_CID_CONTRAST, 0};
+  ASSERT_EQ(::ioctl(fd, VIDIOC_G_CTRL, &contrast), 0);
+  EXPECT_EQ(contrast.value, 61);
+  ::close(fd);
+  if (GetParam() == "lumoraweb") {  // the desktop tool's silent run logs nowhere
+    EXPECT_NE(run.output.find("Brightness set to " + std::to_string(before)), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Brightness set to 255"), std::string::npos) << run.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentRuns, VividPrograms, ::testing::Values("lumora", "lumoraweb"),
+                         [](const auto& item) { return item.param; });
 
 TEST(VividWithoutLinks, ListsNothingButBindsByPath) {
   SKIP_WITHOUT_VIVID();

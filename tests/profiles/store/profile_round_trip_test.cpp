@@ -36,14 +36,14 @@ std::string Name(const ::testing::TestParamInfo<RoundTripCase>& info) {
          loaders[static_cast<int>(info.param.loader)];
 }
 
-// Every control one unit away from its default (within range); auto on for some of the
+// Every control one step away from its default (within range); auto on for some of the
 // auto-capable ones, off for the others; 60 Hz; low-light compensation on.
 void MoveToStateA(json& doc) {
   json& cam = doc["cameras"][0];
   for (const char* family : {"videoProcAmp", "cameraControl"}) {
     for (auto& [name, c] : cam[family].items()) {
-      const int def = c["default"], max = c["max"];
-      c["value"] = def < max ? def + 1 : def - 1;
+      const int def = c["default"], max = c["max"], step = c.value("step", 1);
+      c["value"] = def < max ? def + step : def - step;
       if (c["caps"] == 3) c["flags"] = (name == "Hue" || name == "Focus") ? 1 : 2;
     }
   }

@@ -57,7 +57,9 @@ inline const std::vector<UrlCase> kUrlCases = {
     {"RangeEndsAccepted",
      "/set?bn=255,ct=0",
      {{0, kVpa, "Brightness", "value", 255}, {0, kVpa, "Contrast", "value", 0}}},
-    {"StepNotChecked", "/set?focus=4", {{0, kCc, "Focus", "value", 4}}},
+    // The command passes it on unchecked; the camera refuses a value off its step of 5.
+    {"OffTheStepTheCameraRefuses", "/set?focus=4", {{0, kCc, "Focus", "value", 0}}},
+    {"OnTheStepTheCameraTakes", "/set?focus=10", {{0, kCc, "Focus", "value", 10}}},
     {"FrequencyOtherThan50Or60",
      "/set?frequency=55",
      {{0, kVpa, "PowerLineFrequency", "value", 1}}},
