@@ -126,7 +126,7 @@ fi
 # Screenshots stay in BUILD-WINDOWS/wine-screenshots.
 if [ -f "$windows/src/desktop/lumora.exe" ] && [ -x "$linux/tests/windows/lumora_wine_desktop_tests" ]; then
   wineserver -k 2>/dev/null || true
-  installer=$(find "$windows/packages" -maxdepth 1 -name 'Lumora-*-setup.exe' 2>/dev/null | head -1)
+  installer=$(find "$windows/packages" -maxdepth 1 -name 'Lumora-*-setup.exe' 2>/dev/null | head -1 || true)
   [ -n "$installer" ] || echo "wine: no installer in $windows/packages (scripts/package-windows): its test is skipped"
   LUMORA_WINE_BUILD="$windows" LUMORA_WINE_INSTALLER="$installer" \
     LUMORA_WINE_SHOTS="$windows/wine-screenshots" \
