@@ -154,11 +154,14 @@ std::string HelpText(const FeatureRanges& ranges, bool configurable);
 // The help section, kept while the camera's ranges stay the same.
 const std::string& HelpList(WebContext& ctx, const camera::CameraSnapshot& snapshot);
 
-// The camera part, from the snapshot taken for this page; empty when reading the camera failed.
+// The camera part, from the snapshot taken for this page; when reading the camera failed (an
+// unplugged camera above all), what went wrong in place of the rows.
 std::string Controls(WebContext& ctx, const camera::CameraSnapshot& snapshot) {
   if (!snapshot.Complete()) {
     ctx.Log.Logme("--> MakeValuesListNew: controls left out: " + snapshot.Error);
-    return {};
+    return "<table class=\"rows\"><tr><td colspan=\"4\" class=\"name\">The camera could not be "
+           "read: " +
+           EscapeHtml(snapshot.Error) + "</td></tr></table>";
   }
   AnswerMemos& memos = ctx.State.Memos;
   Lines lines(16384);
@@ -211,7 +214,9 @@ std::string PageHead() {
       "<style>input{border:none;background:#eee} .no-outline:focus{outline:none} "
       ".slidecontainer{width:100%}</style>",
       // The page was first laid out in quirks mode; these keep its look in standards mode.
-      "<style>td input,td select{vertical-align:middle}@media (min-width:641px){td input[type=range],td.value input{position:relative;top:-1px}}input[type=text]{box-sizing:border-box}"
+      "<style>td input,td select{vertical-align:middle}@media (min-width:641px){td "
+      "input[type=range],td.value "
+      "input{position:relative;top:-1px}}input[type=text]{box-sizing:border-box}"
       "</style>",
       // Buttons grow with their text instead of cutting it; below 640 pixels each row wraps into
       // two lines and every control is at least 40 pixels high for a finger.

@@ -126,6 +126,21 @@ TEST(ControlPage, CameraErrorLeavesOutTheControlsOnly) {
   EXPECT_TRUE(Has(page, "/set?Brightness=255 alias /set?bn=255"));
 }
 
+// Unplugged while it is the page's camera: the page says so in place of the rows (not an empty
+// form), and shows the rows again once the camera is back, without a restart.
+TEST(ControlPage, ACameraUnpluggedWhileShownIsToldAndItsRowsComeBackWithIt) {
+  WebHarness web;
+  web.Start();
+  ASSERT_TRUE(Has(web.Get("/"), "type=\"range\""));
+  web.Sim().Edit([](json& doc) { doc["cameras"][0]["present"] = false; });
+  const std::string gone = web.Get("/");
+  EXPECT_TRUE(Has(gone, "<option value=\"Cam A\" selected>"));
+  EXPECT_TRUE(Has(gone, "The camera could not be read: ")) << gone;
+  EXPECT_FALSE(Has(gone, "type=\"range\""));
+  web.Sim().Edit([](json& doc) { doc["cameras"][0]["present"] = true; });
+  EXPECT_TRUE(Has(web.Get("/"), "type=\"range\""));
+}
+
 // The page keeps the profile list between requests; a file another program saves or removes in
 // the camera's folder shows on the next page all the same.
 TEST(ControlPage, AProfileAnotherProgramSavesShowsOnTheNextPage) {
