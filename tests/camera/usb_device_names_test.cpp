@@ -12,6 +12,7 @@
 #include "profiles/files/ini_file.h"
 #include "profiles/store/profile_format.h"
 #include "profiles/store/web_profile_store.h"
+#include "support/automation_fakes.h"
 #include "support/fake_uvc_device.h"
 #include "support/fake_v4l2_cameras.h"
 #include "support/sim_fixture.h"
@@ -65,27 +66,6 @@ const NameCase kNameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WholeUsbNames, ::testing::ValuesIn(kNameCases),
                          [](const auto& item) { return std::string(item.param.what); });
 
-class QuietLog : public profiles::AutomationWindow {
- public:
-  void SetLastmessage(std::string_view line) override { lines.emplace_back(line); }
-  std::vector<std::string> lines;
-};
-
-class QuietOutput : public platform::DebugOutput {
- public:
-  void Write(std::string_view) override {}
-};
-
-class Folder : public platform::ProcessPaths {
- public:
-  explicit Folder(fs::path folder) : folder_(std::move(folder)) {}
-  fs::path WorkingFolder() const override { return folder_; }
-  fs::path ProgramFolder() const override { return folder_; }
-
- private:
-  fs::path folder_;
-};
-
 // A camera whose product string is longer than the 31 bytes uvcvideo keeps, and what an earlier
 // version stored for it under the cut name.
 class CutName : public ::testing::Test {
@@ -135,9 +115,9 @@ TEST_F(CutName, TheCameraIsListedUnderItsWholeNameAndAnswersToBoth) {
 
 TEST_F(CutName, AProfileSavedUnderTheCutNameAppliesFromTheCommandLine) {
   const fs::path file = EarlierProfile("Stage", 40);
-  QuietLog log;
-  QuietOutput out;
-  Folder folder(fs::path(root.Path()));
+  testing::RecordingLog log;
+  testing::SilentDebugOutput out;
+  testing::FixedFolders folder(fs::path(root.Path()));
   profiles::Automation automation(profiles::Edition::Web, *cams, log, out, folder);
   EXPECT_EQ(automation.Run({"-file:" + file.string(), "-silent"}).exitCode, profiles::kExitApplied);
   EXPECT_EQ(Brightness(), 40);

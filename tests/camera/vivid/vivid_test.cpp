@@ -16,6 +16,7 @@
 #include "camera/camera_control.h"
 #include "camera/v4l2/v4l2_capture_system.h"
 #include "profiles/automation.h"
+#include "support/automation_fakes.h"
 #include "support/child_process.h"
 #include "vivid_support.h"
 
@@ -194,22 +195,6 @@ class CountingIo : public v4l2::V4l2Io {
   long ioctls = 0;
 };
 
-class QuietLog : public profiles::AutomationWindow {
- public:
-  void SetLastmessage(std::string_view) override {}
-};
-
-class QuietOutput : public platform::DebugOutput {
- public:
-  void Write(std::string_view) override {}
-};
-
-class Folder : public platform::ProcessPaths {
- public:
-  std::filesystem::path WorkingFolder() const override { return "/tmp"; }
-  std::filesystem::path ProgramFolder() const override { return "/tmp"; }
-};
-
 TEST(VividCommandLine, AppliesAFourValueProfileOpeningEachNodeOnce) {
   SKIP_WITHOUT_VIVID();
   std::ofstream("/tmp/four.ccs", std::ios::binary)
@@ -224,9 +209,9 @@ TEST(VividCommandLine, AppliesAFourValueProfileOpeningEachNodeOnce) {
   s.OpenSystem = [&io] { return v4l2::OpenV4l2CaptureSystem(io, {}); };
   CameraControl cams(s);
   cams.OpenCameraAccess();
-  QuietLog log;
-  QuietOutput out;
-  Folder folder;
+  testing::RecordingLog log;
+  testing::SilentDebugOutput out;
+  testing::FixedFolders folder("/tmp");
   profiles::Automation automation(profiles::Edition::Web, cams, log, out, folder);
   EXPECT_EQ(automation.Run({"-file:/tmp/four.ccs", "-silent"}).exitCode, profiles::kExitApplied);
   long opens = 0;

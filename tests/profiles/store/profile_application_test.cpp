@@ -16,6 +16,7 @@
 #include "profiles/store/desktop_profile_store.h"
 #include "profiles/store/profile_format.h"
 #include "profiles/store/web_profile_store.h"
+#include "support/automation_fakes.h"
 #include "support/fake_uvc_device.h"
 #include "support/fake_v4l2_cameras.h"
 #include "support/sim_fixture.h"
@@ -44,27 +45,6 @@ std::string WayName(Way way) {
   }
   return {};
 }
-
-class QuietLog : public AutomationWindow {
- public:
-  void SetLastmessage(std::string_view line) override { lines.emplace_back(line); }
-  std::vector<std::string> lines;
-};
-
-class QuietOutput : public platform::DebugOutput {
- public:
-  void Write(std::string_view) override {}
-};
-
-class Folder : public platform::ProcessPaths {
- public:
-  explicit Folder(fs::path folder) : folder_(std::move(folder)) {}
-  fs::path WorkingFolder() const override { return folder_; }
-  fs::path ProgramFolder() const override { return folder_; }
-
- private:
-  fs::path folder_;
-};
 
 // Saves and applies profiles of camera 0 the three ways.
 class Loads {
@@ -106,9 +86,9 @@ class Loads {
   FakeClock slowdownClock_;
   DesktopProfileStore desktop_{cams_, root_, window_, pump_, slowdownClock_};
   WebProfileStore web_{cams_, root_};
-  QuietLog log_;
-  QuietOutput out_;
-  Folder paths_{root_};
+  lumora::testing::RecordingLog log_;
+  lumora::testing::SilentDebugOutput out_;
+  lumora::testing::FixedFolders paths_{root_};
 };
 
 void Manual(IniDocument& doc, const char* feature, int value) {
@@ -265,9 +245,9 @@ TEST(CommandLineOnFakeUvc, OpensNoNodeTwice) {
 
   camera::CameraControl cams(s);
   cams.OpenCameraAccess();
-  QuietLog log;
-  QuietOutput out;
-  Folder paths(file.parent_path());
+  lumora::testing::RecordingLog log;
+  lumora::testing::SilentDebugOutput out;
+  lumora::testing::FixedFolders paths(file.parent_path());
   Automation automation(Edition::Web, cams, log, out, paths);
   EXPECT_EQ(automation.Run({"-silent", "-file:" + file.string()}).exitCode, kExitApplied);
   for (const auto& [node, opens] : tree.opensByNode) EXPECT_EQ(opens, 1) << "video" << node;
